@@ -1,0 +1,33 @@
+# Two entry points for a fresh machine: `make run` and `make check`.
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build build-asan run check check-asan bench install clean
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake --preset dev >/dev/null
+	cmake --build build -j $(JOBS)
+
+build-asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build build-asan -j $(JOBS)
+
+run: build
+	build/bin/vxn
+
+check: build check-asan
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+check-asan: build-asan
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+bench: build
+	bench/run.sh
+
+install: build
+	cmake --install build
+
+clean:
+	rm -rf build build-asan build-release

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vxn {
+
+/// Holds an exclusive advisory lock (an open-file-description lock) on a lock file for its lifetime,
+/// so read-modify-write cycles of other threads and processes on the same file wait for each other.
+class FileLock {
+public:
+    explicit FileLock(const std::string& lockPath);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool held() const { return m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+/// Writes `bytes` to a temporary file beside `path`, syncs it and renames it over `path`, so that
+/// `path` holds either its old or its new content, never a part. Returns false and leaves `path`
+/// untouched when any step fails (a full disk, no permission).
+bool ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+/// close() that ignores a negative descriptor and errors.
+void CloseQuietly(int fd);
+
+} // namespace vxn

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace vxn {
+
+/// The text after the last '/', the whole path when it has none, "" when it ends with '/'.
+std::string FileNameOf(const std::string& path);
+
+/// The path unchanged when it ends with '/' (or '\\'), else the path followed by '/'. "" gives "/".
+std::string AddTrailingBackslash(const std::string& path);
+
+/// Creates every folder level of `path`, one after another; errors (an existing folder, no right to
+/// create it) are ignored, so a folder that cannot be made shows up later when a file is created in it.
+void CreateTargetFolders(const std::string& path);
+
+/// The name of the partial file that a copy to `target` writes into.
+std::string PartialPathOf(const std::string& target);
+
+} // namespace vxn
