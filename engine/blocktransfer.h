@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vxn {
+
+class BlockIo;
+
+/// Moves whole blocks from the source to the partial file at the same offsets.
+///
+/// Where nothing fails, a run of blocks moves with one in-kernel copy (or one read and one write);
+/// when a run fails, it is moved again block by block with a zero-filled buffer per block, so that
+/// exactly the unreadable blocks become zeros and the results (what is written, the write position,
+/// the reported positions) are the same as with one read and one write per block.
+class BlockTransfer {
+public:
+    using Report = std::function<void(const std::string&)>;
+
+    BlockTransfer(BlockIo& io, int source, int partial, std::int32_t blockSize, bool stopOnReadError,
+                  Report report);
+
+    /// Moves blocks first .. first + count - 1. False when a block failed: a write error, or a read
+    /// error while reads must not fail; `lastError()` then holds the error.
+    bool moveBlocks(std::int64_t first, std::int64_t count);
+    /// Moves the last `rest` bytes of the file, starting at block `block`.
+    bool moveFinalPart(std::int64_t block, std::int32_t rest);
+
+    /// Where the partial file ends when it is cut now: after the last block written in order.
+    std::int64_t writePosition() const { return m_writePosition; }
+    void setWritePosition(std::int64_t position) { m_writePosition = position; }
+    int lastError() const { return m_lastError; }
+
+    /// Reports the pending run of unreadable blocks that were written as zeros, if any.
+    void reportZeroedRun();
+
+private:
+    bool moveRunFast(std::int64_t offset, std::int64_t length);
+    bool moveOne(std::int64_t offset, std::int32_t count);
+    bool readFully(std::int64_t offset, std::size_t count, int& error);
+    bool writeFully(std::int64_t offset, std::size_t count, int& error);
+    void noteZeroed(std::int64_t offset, std::int32_t count);
+
+    BlockIo& m_io;
+    int m_source;
+    int m_partial;
+    std::int32_t m_blockSize;
+    bool m_stopOnReadError;
+    Report m_report;
+    std::vector<char> m_buffer;
+    bool m_copyRangeWorks = true;
+    std::int64_t m_writePosition = 0;
+    int m_lastError = 0;
+    std::int64_t m_zeroedStart = -1; ///< first byte of the current run of zeroed blocks, -1 for none
+    std::int64_t m_zeroedLength = 0;
+};
+
+} // namespace vxn

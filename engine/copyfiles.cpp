@@ -1,0 +1,123 @@
+#include "copyfiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vxn {
+namespace {
+
+bool LockWhole(int fd, short type)
+{
+    struct flock request {};
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &request) == 0;
+}
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+CopyFiles::~CopyFiles()
+{
+    CloseQuietly();
+}
+
+SourceOpenResult CopyFiles::TestOpenSource(const std::string& path)
+{
+    CloseFd(m_source);
+    m_sourceSize = 0;
+    // O_NONBLOCK so that a FIFO given as source cannot hang the copy in open().
+    m_source = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (m_source < 0)
+        return errno == EACCES || errno == EPERM ? SourceOpenResult::Locked : SourceOpenResult::Unreadable;
+    struct stat st {};
+    if (::fstat(m_source, &st) != 0 || !S_ISREG(st.st_mode)) {
+        CloseFd(m_source);
+        return SourceOpenResult::Unreadable;
+    }
+    if (!LockWhole(m_source, F_RDLCK)) {
+        const int error = errno;
+        CloseFd(m_source);
+        return error == EAGAIN || error == EACCES ? SourceOpenResult::Locked : SourceOpenResult::Unreadable;
+    }
+    ::fcntl(m_source, F_SETFL, 0);
+    // The copy reads the file once, front to back.
+    ::posix_fadvise(m_source, 0, 0, POSIX_FADV_SEQUENTIAL);
+    m_sourceSize = st.st_size;
+    return SourceOpenResult::Ok;
+}
+
+bool CopyFiles::OpenPartial(const std::string& path)
+{
+    CloseFd(m_partial);
+    m_partial = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (m_partial < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(m_partial, &st) != 0 || !S_ISREG(st.st_mode) || !LockWhole(m_partial, F_WRLCK)) {
+        CloseFd(m_partial);
+        return false;
+    }
+    m_partialSize = st.st_size;
+    m_syncedUpTo = 0;
+    return true;
+}
+
+void CopyFiles::Checkpoint(std::int64_t writePosition)
+{
+    if (m_partial < 0)
+        return;
+    // Bytes beyond the write position (an older, longer partial file) go at the first checkpoint;
+    // after that the file never runs ahead of the write position and no cut is needed.
+    if (m_partialSize > writePosition && ::ftruncate(m_partial, writePosition) == 0)
+        m_partialSize = writePosition;
+    if (writePosition > m_partialSize)
+        m_partialSize = writePosition;
+    // Start write-back of what this checkpoint added; a blocking sync here would cost 3x the copy.
+    if (writePosition > m_syncedUpTo) {
+        ::sync_file_range(m_partial, m_syncedUpTo, writePosition - m_syncedUpTo, SYNC_FILE_RANGE_WRITE);
+        m_syncedUpTo = writePosition;
+    }
+}
+
+int CopyFiles::CloseCopyFiles(std::int64_t writePosition)
+{
+    CloseFd(m_source);
+    if (m_partial < 0)
+        return 0;
+    int error = 0;
+    if (::ftruncate(m_partial, writePosition) != 0)
+        error = errno;
+    if (::fdatasync(m_partial) != 0 && error == 0)
+        error = errno;
+    if (::close(m_partial) != 0 && error == 0)
+        error = errno;
+    m_partial = -1;
+    return error;
+}
+
+int CopyFiles::ReleasePartial(std::int64_t writePosition)
+{
+    CloseFd(m_source);
+    if (m_partial < 0 || ::ftruncate(m_partial, writePosition) != 0)
+        return -1;
+    const int fd = m_partial;
+    m_partial = -1;
+    return fd;
+}
+
+void CopyFiles::CloseQuietly()
+{
+    CloseFd(m_source);
+    CloseFd(m_partial);
+}
+
+} // namespace vxn

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vxn {
+
+/// How opening the source ended.
+enum class SourceOpenResult {
+    Ok,         ///< open, and read-locked against other writers for the copy
+    Locked,     ///< another program holds it (a conflicting lock), or access is refused
+    Unreadable, ///< missing, not a plain file, or any other failure
+};
+
+/// The two open files of one copy: the source, and the partial file the data go into.
+/// Both are locked with open-file-description locks for as long as they are open: the source
+/// against writers, the partial file against everyone, so two running copies can never write one
+/// partial file. The destructor closes whatever is still open, so no way out of a copy leaks them.
+class CopyFiles {
+public:
+    CopyFiles() = default;
+    ~CopyFiles();
+    CopyFiles(const CopyFiles&) = delete;
+    CopyFiles& operator=(const CopyFiles&) = delete;
+
+    SourceOpenResult TestOpenSource(const std::string& path);
+    /// Size of the open source, 0 when it cannot be read.
+    std::int64_t SourceSize() const { return m_sourceSize; }
+
+    /// Opens the partial file for writing, creating it empty when missing; never shortens it.
+    bool OpenPartial(const std::string& path);
+
+    /// A checkpoint: cuts the partial file at `writePosition` when it is longer, and starts writing
+    /// the new data back to the disk without waiting for it.
+    void Checkpoint(std::int64_t writePosition);
+
+    /// Closes the source; cuts the partial file at `writePosition`, syncs it to the disk and closes
+    /// it. Returns 0, or the error of the cut, sync or close (so a late ENOSPC is not missed).
+    int CloseCopyFiles(std::int64_t writePosition);
+    /// Closes the source, cuts the partial file at `writePosition` and hands its still open
+    /// descriptor over to the caller (who syncs and closes it later). -1 when the cut failed.
+    int ReleasePartial(std::int64_t writePosition);
+    /// Closes both files without touching the partial file's content (nothing was written).
+    void CloseQuietly();
+
+    int source() const { return m_source; }
+    int partial() const { return m_partial; }
+
+private:
+    int m_source = -1;
+    int m_partial = -1;
+    std::int64_t m_sourceSize = 0;
+    std::int64_t m_partialSize = 0;  ///< the partial file's size as far as this copy knows it
+    std::int64_t m_syncedUpTo = 0;   ///< write-back has been started for the bytes before this
+};
+
+} // namespace vxn

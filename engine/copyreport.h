@@ -1,0 +1,36 @@
+#pragma once
+
+#include <ctime>
+#include <mutex>
+#include <string>
+
+namespace vxn {
+
+/// The report of one batch: time-stamped lines "[hh:mm:ss] message\r\n", oldest first.
+/// Lines come from the copy (possibly on a worker thread) and are read by the window: thread-safe.
+class CopyReport {
+public:
+    /// Appends a line stamped with the local wall-clock time and returns it (without CR LF).
+    std::string AddReportLine(const std::string& message);
+    /// Appends a line with a given time (tests and replays).
+    std::string AddReportLine(const std::string& message, const std::tm& localTime);
+
+    void clear();
+    std::string text() const;
+
+    /// The text the report window shows: a report longer than 32700 characters is first cut to its
+    /// first 32600 characters and a "[no space to continue report]" marker, and keeps that form.
+    std::string TextForWindow();
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_text;
+};
+
+/// "hh:mm:ss" of a local time.
+std::string FormatClock(const std::tm& localTime);
+
+/// The local time now.
+std::tm LocalTimeNow();
+
+} // namespace vxn

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vxn {
+
+/// What the copy can learn about a path before it opens anything.
+enum class PathState {
+    PlainFile = 1,    ///< an existing file (any name, dot-files included)
+    Missing = -1,     ///< nothing there, or not a plain file
+    NotUsable = -2,   ///< the path cannot be examined (no access to its folder, a file used as folder, ...)
+};
+
+/// Whether `path` names an existing plain file. Symbolic links are followed.
+PathState FileState(const std::string& path);
+
+/// True when `path` names an existing folder.
+bool IsFolder(const std::string& path);
+
+/// Size of a plain file, 0 when it cannot be measured.
+std::int64_t SizeOfFile(const std::string& path);
+
+/// Renames `from` to `to`, replacing `to` in one step. A `to` the user may not write counts as
+/// read-only and is not replaced; then nothing changes. Returns whether the rename happened.
+bool MoveReplacing(const std::string& from, const std::string& to);
+
+/// True when a file may be renamed to `path`: its folder is writable and an existing `path` is too.
+bool CanReplace(const std::string& path);
+
+/// Deletes a file, ignoring errors.
+void DeleteFileQuiet(const std::string& path);
+
+/// True when both paths name the same existing file (hard links, symbolic links, "a/./b").
+bool SameFile(const std::string& a, const std::string& b);
+
+/// True for the errors of a full disk or an exhausted quota.
+bool IsDiskFull(int error);
+
+} // namespace vxn
