@@ -84,9 +84,13 @@ public:
     bool finish()
     {
         std::size_t out = 0;
-        for (std::size_t i = 0; i < m_record.entries.size(); ++i)
-            if (m_alive[i])
-                m_record.entries[out++] = std::move(m_record.entries[i]);
+        for (std::size_t i = 0; i < m_record.entries.size(); ++i) {
+            if (!m_alive[i])
+                continue;
+            if (out != i) // a self-move would empty the strings
+                m_record.entries[out] = std::move(m_record.entries[i]);
+            ++out;
+        }
         m_record.entries.resize(out);
         return m_changed;
     }

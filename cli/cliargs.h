@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/conflictrule.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vxn::cli {
+
+/// How conflicts are answered: from the terminal, or always the same way.
+enum class ConflictMode { Ask, Rewrite, Resume, Skip, Auto };
+
+/// The parsed command line of vxn-copy.
+struct CliOptions {
+    std::vector<std::string> sources;
+    std::string targetFolder;
+    std::int32_t blockSize = 512;
+    ConflictMode conflicts = ConflictMode::Auto; ///< Auto: ask on a terminal, skip otherwise
+    bool stopOnReadError = false;
+    std::int64_t limitKBps = 0;
+    std::optional<std::string> journalPath;
+    bool noJournal = false;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+/// The result of parsing: options, or a message for a bad command line.
+struct ParseResult {
+    CliOptions options;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+std::string UsageText();
+
+/// The default action a conflict mode stands for (Ask for Ask and Auto).
+DefaultAction DefaultActionOf(ConflictMode mode);
+
+} // namespace vxn::cli

@@ -1,0 +1,175 @@
+// vxn-copy: the copy engine without a window, for scripts, servers and benchmarks.
+
+#include "cliargs.h"
+#include "clihost.h"
+#include "engine/copybatch.h"
+#include "engine/copysession.h"
+#include "engine/fileaccess.h"
+#include "engine/journal.h"
+#include "engine/paths.h"
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace vxn;
+using namespace vxn::cli;
+
+namespace {
+
+enum ExitCode { AllCopied = 0, SomeNotCopied = 1, BadArguments = 2, StoppedByError = 3, Interrupted = 4 };
+
+std::string Absolute(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    std::string cwd(4096, '\0');
+    if (!::getcwd(cwd.data(), cwd.size()))
+        return path;
+    cwd.resize(std::char_traits<char>::length(cwd.c_str()));
+    return AddTrailingBackslash(cwd) + path;
+}
+
+// SIGINT and SIGTERM act as Stop!. They are taken by a thread of their own with sigwait, so the
+// stop runs as ordinary code instead of inside a signal handler.
+class StopOnSignals {
+public:
+    StopOnSignals()
+    {
+        sigemptyset(&m_set);
+        sigaddset(&m_set, SIGINT);
+        sigaddset(&m_set, SIGTERM);
+        sigaddset(&m_set, SIGUSR1); // our own wake-up at the end
+        pthread_sigmask(SIG_BLOCK, &m_set, nullptr);
+    }
+    void start(CopySession& session)
+    {
+        m_thread = std::thread([this, &session] {
+            for (;;) {
+                int signal = 0;
+                if (sigwait(&m_set, &signal) != 0 || signal == SIGUSR1)
+                    return;
+                m_interrupted = true;
+                session.requestStop();
+            }
+        });
+    }
+    ~StopOnSignals()
+    {
+        if (m_thread.joinable()) {
+            pthread_kill(m_thread.native_handle(), SIGUSR1);
+            m_thread.join();
+        }
+    }
+    bool interrupted() const { return m_interrupted.load(); }
+
+private:
+    sigset_t m_set;
+    std::thread m_thread;
+    std::atomic<bool> m_interrupted{false};
+};
+
+// The 500 ms tick: speed text, progress line, a new speed-limit window, journal write-behind.
+class Ticker {
+public:
+    Ticker(CopySession& session, CliHost& host, Journal* journal)
+    {
+        const std::string separator = std::localeconv()->decimal_point;
+        m_thread = std::thread([this, &session, &host, journal, separator] {
+            std::unique_lock lock(m_mutex);
+            while (!m_cv.wait_for(lock, std::chrono::milliseconds(500), [this] { return m_done; })) {
+                const auto tick = session.ProgressTick(separator);
+                if (journal)
+                    journal->flushIfDue();
+                const auto status = tick.statusLine;
+                const auto open = status.rfind(" [");
+                if (open != std::string::npos) {
+                    const auto speed = status.substr(open + 2, status.size() - open - 2 - 6); // drop " KB/s]"
+                    host.showProgress(status.substr(0, open), session.progress().BytesDone.load(),
+                                      session.sourceSize(), speed);
+                }
+            }
+        });
+    }
+    ~Ticker()
+    {
+        {
+            std::lock_guard guard(m_mutex);
+            m_done = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "");
+    const ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.ok()) {
+        std::cerr << "vxn-copy: " << parsed.error << "\nTry 'vxn-copy --help' for more information.\n";
+        return BadArguments;
+    }
+    const CliOptions& options = parsed.options;
+    if (options.help) {
+        std::cout << UsageText();
+        return AllCopied;
+    }
+    if (options.version) {
+        std::cout << "vxn-copy " << VXN_VERSION_STRING << "\n";
+        return AllCopied;
+    }
+
+    StopOnSignals signals;
+    std::vector<std::string> sources;
+    for (const auto& s : options.sources)
+        sources.push_back(Absolute(s));
+    const std::string target = Absolute(options.targetFolder);
+
+    std::unique_ptr<Journal> journal;
+    if (!options.noJournal)
+        journal = std::make_unique<Journal>(options.journalPath ? *options.journalPath : DefaultJournalPath());
+
+    const bool showProgress = !options.quiet && ::isatty(STDERR_FILENO);
+    CliHost host(sources, options.quiet, showProgress);
+    CopySession session(host, journal.get());
+    session.setBlockSize(options.blockSize);
+    session.setStopOnReadError(options.stopOnReadError);
+    ConflictMode mode = options.conflicts;
+    if (mode == ConflictMode::Auto)
+        mode = ::isatty(STDIN_FILENO) ? ConflictMode::Ask : ConflictMode::Skip;
+    session.setDefaultAction(DefaultActionOf(mode));
+    session.speedBudget().setBudget(options.limitKBps * 512);
+    signals.start(session);
+
+    if (journal)
+        journal->JournalAddSources(sources);
+    CreateTargetFolders(target);
+    {
+        Ticker ticker(session, host, journal.get());
+        CopyBatch batch(session, target);
+        RunBatch(batch, session);
+    }
+    host.clearProgress();
+
+    if (signals.interrupted())
+        return Interrupted;
+    if (session.stopRequested() || IsDiskFull(session.lastCopyError()))
+        return StoppedByError;
+    return host.notCopiedCount() == 0 ? AllCopied : SomeNotCopied;
+}

@@ -1,0 +1,472 @@
+#include "engine/copysession.h"
+#include "engine/journal.h"
+
+#include "faultyio.h"
+#include "scriptedhost.h"
+#include "tempdir.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace vxn;
+using test::Exists;
+using test::FileSize;
+using test::RandomBytes;
+using test::ReadFile;
+using test::WriteFile;
+
+namespace {
+
+class CopyTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string src = dir.file("src");
+    std::string dst = dir.file("dst");
+    test::ScriptedHost host;
+    Journal journal{dir.file("transact.vxn")};
+    test::FaultyIo io;
+    CopySession session{host, &journal, &io};
+
+    void SetUp() override
+    {
+        ::mkdir(src.c_str(), 0755);
+        ::mkdir(dst.c_str(), 0755);
+    }
+
+    // Copies src/name to dst/name through a list entry, as the batch does.
+    EntryId copy(const std::string& name)
+    {
+        const std::string source = src + "/" + name;
+        const EntryId id = host.addEntry(source);
+        journal.JournalAdd(source, dst + "/" + name);
+        session.clearStop();
+        session.CopyOneFile(source, dst + "/" + name, id);
+        session.CommitCompleted();
+        return id;
+    }
+    bool inJournal(const std::string& name)
+    {
+        for (const auto& e : journal.JournalLoad().entries)
+            if (e.source == src + "/" + name)
+                return true;
+        return false;
+    }
+    std::string partial(const std::string& name) { return dst + "/" + name + ".vx"; }
+};
+
+std::string Zeros(std::size_t n)
+{
+    return std::string(n, '\0');
+}
+
+} // namespace
+
+TEST_F(CopyTest, CopiesThroughThePartialFileAndCleansUp)
+{
+    const std::string data = RandomBytes(300000, 1);
+    WriteFile(src + "/a.bin", data);
+    const EntryId id = copy("a.bin");
+    EXPECT_EQ(ReadFile(dst + "/a.bin"), data);
+    EXPECT_FALSE(Exists(partial("a.bin")));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"a.bin...", "File copied!"}));
+    EXPECT_TRUE(host.entry(id).removed);
+    EXPECT_FALSE(inJournal("a.bin"));
+    EXPECT_FALSE(session.stopRequested());
+}
+
+TEST_F(CopyTest, SizesAroundBlockBoundariesCopyExactly)
+{
+    for (const std::int32_t blockSize : {512, 4096, 32768}) {
+        session.setBlockSize(blockSize);
+        for (const std::int64_t size : {0LL, 1LL, 511LL, 512LL, 513LL, 5LL * blockSize, 300LL * blockSize + 7}) {
+            const std::string name = "f" + std::to_string(blockSize) + "_" + std::to_string(size);
+            const std::string data = RandomBytes(static_cast<std::size_t>(size), 7);
+            WriteFile(src + "/" + name, data);
+            copy(name);
+            EXPECT_EQ(ReadFile(dst + "/" + name), data) << name;
+        }
+    }
+}
+
+TEST_F(CopyTest, FileLevelOutcomesReportUncheckAndKeepOrDropTheJournal)
+{
+    WriteFile(src + "/locked", "x");
+    WriteFile(src + "/ok", "data");
+    ::mkdir((src + "/folder").c_str(), 0755);
+    const int holder = ::open((src + "/locked").c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &lock), 0);
+    WriteFile(dir.file("notafolder"), "file in the way");
+
+    const struct {
+        const char* what;
+        std::string source, target, message;
+        bool journalKept;
+    } cases[] = {
+        {"folder", src + "/folder", dst + "/folder", src + "/folder is folder or locked, skipping", false},
+        {"itself", src + "/ok", src + "/OK", "Can't copy file to itself!", false},
+        {"locked", src + "/locked", dst + "/locked", "File " + src + "/locked locked!", true},
+        {"missing", src + "/missing", dst + "/missing", "Data read error " + src + "/missing, skipping!", true},
+        {"partial path not usable", src + "/ok", dir.file("notafolder") + "/ok",
+         "Can't write to " + dir.file("notafolder") + "/ok.vx", true},
+        {"partial cannot be created", src + "/ok", dst + "/no/such/folder/ok", "Can't create file!", true},
+    };
+    for (const auto& c : cases) {
+        host.messages.clear();
+        const EntryId id = host.addEntry(c.source);
+        journal.JournalAdd(c.source, c.target);
+        session.CopyOneFile(c.source, c.target, id);
+        ASSERT_FALSE(host.messages.empty()) << c.what;
+        EXPECT_EQ(host.messages.back(), c.message) << c.what;
+        EXPECT_FALSE(host.entry(id).checked) << c.what;
+        EXPECT_FALSE(host.entry(id).removed) << c.what;
+        bool kept = false;
+        for (const auto& e : journal.JournalLoad().entries)
+            kept = kept || e.source == c.source;
+        EXPECT_EQ(kept, c.journalKept) << c.what;
+        EXPECT_FALSE(session.stopRequested()) << c.what;
+        journal.JournalRemove(c.source);
+    }
+    ::close(holder);
+    EXPECT_EQ(ReadFile(dir.file("notafolder")), "file in the way");
+}
+
+TEST_F(CopyTest, TheSameFileUnderAnotherPathIsNeverCopiedOntoItself)
+{
+    WriteFile(src + "/precious", "only copy");
+    ASSERT_EQ(::symlink(src.c_str(), dir.file("alias").c_str()), 0);
+    session.setDefaultAction(DefaultAction::Rewrite);
+    const EntryId id = host.addEntry(src + "/precious");
+    session.CopyOneFile(src + "/precious", dir.file("alias") + "/precious", id);
+    EXPECT_EQ(host.messages.back(), "Can't copy file to itself!");
+    EXPECT_EQ(ReadFile(src + "/precious"), "only copy");
+}
+
+TEST_F(CopyTest, ResumeRestartsAtTheLastIncompleteBlockAndTrustsWhatCameBefore)
+{
+    const std::int64_t size = 20 * 512 + 100;
+    const std::string data = RandomBytes(static_cast<std::size_t>(size), 3);
+    const struct {
+        const char* what;
+        std::int32_t blockSize;
+        std::int64_t partialSize;
+        std::int64_t restart; // first byte taken from the source
+    } cases[] = {
+        {"10.5 blocks", 512, 10 * 512 + 256, 10 * 512},
+        {"exactly 10 blocks", 512, 10 * 512, 10 * 512},
+        {"the source's size", 512, size, 20 * 512},
+        {"empty partial", 512, 0, 0},
+        {"other block size", 4096, 10 * 512 + 256, 4096},
+    };
+    for (const auto& c : cases) {
+        WriteFile(src + "/r", data);
+        // The partial file holds marks, not the source's bytes: what survives shows where the copy restarted.
+        WriteFile(partial("r"), std::string(static_cast<std::size_t>(c.partialSize), 'M'));
+        host.messages.clear();
+        session.setBlockSize(c.blockSize);
+        host.answers = {{ConflictDecision::Resume, ApplyToAllChoice::None}};
+        copy("r");
+        const std::string result = ReadFile(dst + "/r");
+        ASSERT_EQ(result.size(), data.size()) << c.what;
+        EXPECT_EQ(result.substr(0, c.restart), std::string(static_cast<std::size_t>(c.restart), 'M')) << c.what;
+        EXPECT_EQ(result.substr(c.restart), data.substr(c.restart)) << c.what;
+        EXPECT_EQ(host.messages, (std::vector<std::string>{partial("r") + " exists!", "Appending r", "File copied!"}))
+            << c.what;
+        ::unlink((dst + "/r").c_str());
+    }
+}
+
+TEST_F(CopyTest, PartialLargerThanTheSourceIsNotResumedAndAnOldTargetGetsItsNameBack)
+{
+    WriteFile(src + "/s", "short");
+    WriteFile(dst + "/s", "a longer old target");
+    session.setDefaultAction(DefaultAction::Resume);
+    const EntryId id = copy("s");
+    EXPECT_EQ(host.messages, (std::vector<std::string>{partial("s") + " exists!", "New size, skipping " + src + "/s"}));
+    EXPECT_EQ(ReadFile(dst + "/s"), "a longer old target");
+    EXPECT_FALSE(Exists(partial("s")));
+    EXPECT_FALSE(host.entry(id).checked);
+    EXPECT_TRUE(inJournal("s"));
+}
+
+TEST_F(CopyTest, ExistingTargetReplacesAStalePartialBeforeTheDecision)
+{
+    const std::string data = RandomBytes(4000, 5);
+    WriteFile(src + "/t", data);
+    WriteFile(dst + "/t", data.substr(0, 1024));
+    WriteFile(partial("t"), "stale partial, longer than the target............................................");
+    host.answers = {{ConflictDecision::Resume, ApplyToAllChoice::None}};
+    copy("t");
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0].partialSize, 1024);
+    EXPECT_EQ(host.questions[0].sourceSize, 4000);
+    EXPECT_EQ(ReadFile(dst + "/t"), data);
+}
+
+TEST_F(CopyTest, SkipRenamesTheTargetStraightBackAndReportsOnlyTheConflict)
+{
+    WriteFile(src + "/k", "new");
+    WriteFile(dst + "/k", "old");
+    session.setDefaultAction(DefaultAction::Skip);
+    copy("k");
+    EXPECT_EQ(host.messages, (std::vector<std::string>{partial("k") + " exists!"}));
+    EXPECT_EQ(ReadFile(dst + "/k"), "old");
+    EXPECT_FALSE(Exists(partial("k")));
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_EQ(session.statusText(), "Skipping k");
+}
+
+TEST_F(CopyTest, RewriteStartsOverAndAnswersForAllLastUntilReset)
+{
+    for (const char* name : {"1", "2"}) {
+        WriteFile(src + "/" + name, "fresh content");
+        WriteFile(dst + "/" + name, "old content, longer than the new one");
+    }
+    host.answers = {{ConflictDecision::Rewrite, ApplyToAllChoice::RewriteAll}};
+    copy("1");
+    copy("2");
+    EXPECT_EQ(host.questions.size(), 1u) << "the second conflict is answered by the answer for all";
+    EXPECT_EQ(ReadFile(dst + "/1"), "fresh content");
+    EXPECT_EQ(ReadFile(dst + "/2"), "fresh content");
+    EXPECT_NE(std::find(host.messages.begin(), host.messages.end(), "Rewriting 2"), host.messages.end());
+}
+
+TEST_F(CopyTest, ClosingTheQuestionSkipsAndTheNextConflictAsksAgain)
+{
+    for (const char* name : {"1", "2"}) {
+        WriteFile(src + "/" + name, "new");
+        WriteFile(dst + "/" + name, "old");
+    }
+    copy("1"); // an empty script answers like the close box
+    copy("2");
+    EXPECT_EQ(host.questions.size(), 2u);
+    EXPECT_EQ(ReadFile(dst + "/1"), "old");
+}
+
+TEST_F(CopyTest, ReadErrorWithStopOnReadErrorBreaksAtTheBlocksFirstBytePosition)
+{
+    const std::string data = RandomBytes(512 * 8, 9);
+    WriteFile(src + "/bad", data);
+    io.addBadRange(600, 700); // inside the second block
+    session.setStopOnReadError(true);
+    const EntryId id = copy("bad");
+    EXPECT_EQ(host.messages.back(), "Break: error read block 513");
+    EXPECT_TRUE(host.entry(id).checked);
+    EXPECT_TRUE(session.stopRequested());
+    EXPECT_TRUE(inJournal("bad"));
+    EXPECT_EQ(ReadFile(partial("bad")), data.substr(0, 512));
+    EXPECT_FALSE(Exists(dst + "/bad"));
+}
+
+TEST_F(CopyTest, ReadErrorBeforeAnyWriteKeepsTheResumedPart)
+{
+    const std::string data = RandomBytes(512 * 8, 9);
+    WriteFile(src + "/bad", data);
+    WriteFile(partial("bad"), data.substr(0, 512 * 3 + 10));
+    io.addBadRange(512 * 3, 512 * 3 + 1);
+    session.setStopOnReadError(true);
+    session.setDefaultAction(DefaultAction::Resume);
+    copy("bad");
+    EXPECT_EQ(host.messages.back(), "Break: error read block 1537");
+    EXPECT_EQ(ReadFile(partial("bad")), data.substr(0, 512 * 3));
+}
+
+TEST_F(CopyTest, UnreadableBlocksBecomeZerosAndEachRunIsReported)
+{
+    const std::string data = RandomBytes(512 * 600, 11);
+    WriteFile(src + "/z", data);
+    io.addBadRange(512 * 2 + 10, 512 * 4);     // blocks 2 and 3
+    io.addBadRange(512 * 300, 512 * 300 + 1); // block 300, past a checkpoint
+    copy("z");
+    std::string expected = data;
+    expected.replace(512 * 2, 1024, Zeros(1024));
+    expected.replace(512 * 300, 512, Zeros(512));
+    // What lies before the bad sector within block 2 is kept, as the disk delivered it.
+    expected.replace(512 * 2, 10, data.substr(512 * 2, 10));
+    EXPECT_EQ(ReadFile(dst + "/z"), expected);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"z...", "Read error at position 1025: 1024 bytes written as zeros",
+                                                       "Read error at position 153601: 512 bytes written as zeros",
+                                                       "File copied!"}));
+}
+
+TEST_F(CopyTest, RunsGiveTheSameResultAsOneReadAndWritePerBlock)
+{
+    // Reference: every block read alone into zeros; a block touching a bad range keeps only what
+    // precedes the bad byte. Compared for many layouts, with and without in-kernel copies.
+    std::mt19937 gen(42);
+    for (int round = 0; round < 40; ++round) {
+        test::FaultyIo faulty;
+        if (round % 2)
+            faulty.disableCopyRange();
+        CopySession s(host, nullptr, &faulty);
+        const std::int32_t blockSize = kBlockSizes[gen() % kBlockSizes.size()];
+        s.setBlockSize(blockSize);
+        const std::size_t size = gen() % (blockSize * 70);
+        const std::string data = RandomBytes(size, round);
+        std::string expected = data;
+        for (int b = 0; b < 3 && size > 0; ++b) {
+            const std::int64_t begin = gen() % size;
+            const std::int64_t end = std::min<std::int64_t>(size, begin + 1 + gen() % (blockSize * 3));
+            faulty.addBadRange(begin, end);
+            for (std::int64_t block = begin / blockSize * blockSize; block < end; block += blockSize) {
+                const std::int64_t from = std::max(block, begin);
+                const std::int64_t to = std::min<std::int64_t>(block + blockSize, size);
+                if (from < to)
+                    expected.replace(from, to - from, Zeros(to - from));
+            }
+        }
+        const std::string name = "p" + std::to_string(round);
+        WriteFile(src + "/" + name, data);
+        s.CopyOneFile(src + "/" + name, dst + "/" + name, kNoEntry);
+        s.CommitCompleted();
+        ASSERT_EQ(ReadFile(dst + "/" + name), expected) << "round " << round << " block size " << blockSize;
+    }
+}
+
+TEST_F(CopyTest, WriteErrorStopsAndCutsAtTheWritePosition)
+{
+    const std::string data = RandomBytes(512 * 300, 13);
+    WriteFile(src + "/w", data);
+    io.setWriteLimit(512 * 100 + 20);
+    const EntryId id = copy("w");
+    EXPECT_EQ(host.messages.back(), "Error: can't write!");
+    EXPECT_EQ(session.lastCopyError(), ENOSPC);
+    EXPECT_TRUE(session.stopRequested());
+    EXPECT_TRUE(host.entry(id).checked);
+    EXPECT_EQ(ReadFile(partial("w")), data.substr(0, 512 * 100));
+}
+
+TEST_F(CopyTest, DiskFullInTheFinalPartSaysSo)
+{
+    const std::string data = RandomBytes(512 * 4 + 100, 13);
+    WriteFile(src + "/f", data);
+    io.setWriteLimit(512 * 4 + 50);
+    copy("f");
+    const std::vector<std::string> tail(host.messages.end() - 2, host.messages.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"Error: can't write!", "Write Error! Disk Full!"}));
+    EXPECT_EQ(ReadFile(partial("f")), data.substr(0, 512 * 4));
+}
+
+TEST_F(CopyTest, StopAtACheckpointInterruptsAndKeepsACutPartial)
+{
+    const std::string data = RandomBytes(512 * 1000, 17);
+    WriteFile(src + "/s", data);
+    host.onYield = [&](int turn) {
+        if (turn == 3) // the turn before the file, then the checkpoints after blocks 0 and 256
+            session.requestStop();
+    };
+    const EntryId id = copy("s");
+    EXPECT_EQ(host.messages.back(), "Copying has been interrupted!");
+    EXPECT_TRUE(host.entry(id).checked);
+    EXPECT_TRUE(inJournal("s"));
+    EXPECT_EQ(ReadFile(partial("s")), data.substr(0, 257 * 512));
+    EXPECT_EQ(host.tips.size(), 2u);
+    EXPECT_EQ(host.tips[0], src + "/s - 0 %");
+
+    // The next copy meets the partial file and can resume it to the end.
+    host.onYield = nullptr;
+    host.answers = {{ConflictDecision::Resume, ApplyToAllChoice::None}};
+    copy("s");
+    EXPECT_EQ(ReadFile(dst + "/s"), data);
+}
+
+TEST_F(CopyTest, TargetThatCannotBeReplacedIsAFailureAndKeepsTheJournal)
+{
+    const std::string data = RandomBytes(2 << 20, 19); // large enough to be renamed at once
+    WriteFile(src + "/big", data);
+    WriteFile(dst + "/big", "old");
+    session.setDefaultAction(DefaultAction::Rewrite);
+    if (std::system(("chattr +i " + dst + "/big 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "chattr is not available here";
+    const EntryId id = copy("big");
+    std::system(("chattr -i " + dst + "/big").c_str());
+    EXPECT_EQ(host.messages.back(), "Can't rename " + partial("big") + " to " + dst + "/big!");
+    EXPECT_EQ(ReadFile(dst + "/big"), "old");
+    EXPECT_TRUE(inJournal("big"));
+    EXPECT_FALSE(host.entry(id).checked);
+    EXPECT_FALSE(host.entry(id).removed);
+}
+
+TEST_F(CopyTest, SmallFilesGetTheirNamesOnlyWhenCommitted)
+{
+    WriteFile(src + "/small", "tiny");
+    const EntryId id = host.addEntry(src + "/small");
+    journal.JournalAdd(src + "/small", dst + "/small");
+    session.CopyOneFile(src + "/small", dst + "/small", id);
+    EXPECT_EQ(host.messages.back(), "File copied!");
+    EXPECT_TRUE(Exists(partial("small"))) << "the rename waits for the group's sync";
+    EXPECT_TRUE(inJournal("small")) << "the journal never runs ahead of the data";
+    session.CommitCompleted();
+    EXPECT_EQ(ReadFile(dst + "/small"), "tiny");
+    EXPECT_FALSE(inJournal("small"));
+}
+
+TEST_F(CopyTest, ResumeBeyond4GiBUses64BitPositions)
+{
+    const std::int64_t size = (4LL << 30) + 5000;
+    const std::string tail = RandomBytes(3000, 23);
+    {
+        const int fd = ::open((src + "/huge").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size), 0); // sparse: zeros up to the tail
+        ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), size - 3000), 3000);
+        ::close(fd);
+        const int pfd = ::open(partial("huge").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_EQ(::ftruncate(pfd, (4LL << 30) + 1000), 0);
+        ::close(pfd);
+    }
+    session.setDefaultAction(DefaultAction::Resume);
+    copy("huge");
+    EXPECT_EQ(host.messages.back(), "File copied!");
+    ASSERT_EQ(FileSize(dst + "/huge"), size);
+    const int fd = ::open((dst + "/huge").c_str(), O_RDONLY);
+    std::string back(3000, '\0');
+    ASSERT_EQ(::pread(fd, back.data(), 3000, size - 3000), 3000);
+    ::close(fd);
+    EXPECT_EQ(back, tail);
+}
+
+TEST_F(CopyTest, ProgressCountsAndTheTickShowsTheSpeed)
+{
+    const std::string data = RandomBytes(4620, 29);
+    WriteFile(src + "/p", data);
+    host.onYield = [&](int) {
+        if (session.progress().BytesDone.load() > 0) {
+            const auto tick = session.ProgressTick(".");
+            EXPECT_EQ(tick.units, session.progress().BytesDone.load() / 15);
+            EXPECT_NE(tick.statusLine.find("p... ["), std::string::npos) << tick.statusLine;
+        }
+    };
+    copy("p");
+    EXPECT_EQ(session.progress().UnitBytes.load(), 15);
+}
+
+TEST_F(CopyTest, SpeedLimitMovesNoMoreThanTheBudgetPerWindow)
+{
+    const std::string data = RandomBytes(512 * 64, 31);
+    WriteFile(src + "/l", data);
+    session.speedBudget().setBudget(4 * 512);
+    std::vector<std::int64_t> perWindow;
+    std::int64_t last = 0;
+    std::atomic<bool> done{false};
+    std::thread ticker([&] {
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const std::int64_t now = session.progress().BytesDone.load();
+            perWindow.push_back(now - last);
+            last = now;
+            session.ProgressTick(".");
+        }
+    });
+    copy("l");
+    done = true;
+    ticker.join();
+    EXPECT_EQ(ReadFile(dst + "/l"), data);
+    for (std::int64_t bytes : perWindow)
+        EXPECT_LE(bytes, 4 * 512 + 512 /* the final part is not counted */);
+}

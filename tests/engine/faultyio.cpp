@@ -1,0 +1,64 @@
+#include "faultyio.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace vxn::test {
+
+std::int64_t FaultyIo::firstBad(std::int64_t offset, std::size_t count) const
+{
+    std::int64_t first = -1;
+    const std::int64_t end = offset + static_cast<std::int64_t>(count);
+    for (const auto& [b, e] : m_bad)
+        if (b < end && e > offset) {
+            const std::int64_t f = std::max(b, offset);
+            if (first < 0 || f < first)
+                first = f;
+        }
+    return first;
+}
+
+ssize_t FaultyIo::pread(int fd, void* buffer, std::size_t count, std::int64_t offset)
+{
+    ++preadCalls;
+    const std::int64_t bad = firstBad(offset, count);
+    if (bad == offset) {
+        errno = EIO;
+        return -1;
+    }
+    if (bad > offset)
+        count = static_cast<std::size_t>(bad - offset);
+    return BlockIo::pread(fd, buffer, count, offset);
+}
+
+ssize_t FaultyIo::pwrite(int fd, const void* buffer, std::size_t count, std::int64_t offset)
+{
+    if (m_writeLimit >= 0 && offset + static_cast<std::int64_t>(count) > m_writeLimit) {
+        if (offset >= m_writeLimit) {
+            errno = ENOSPC;
+            return -1;
+        }
+        count = static_cast<std::size_t>(m_writeLimit - offset);
+    }
+    return BlockIo::pwrite(fd, buffer, count, offset);
+}
+
+ssize_t FaultyIo::copyRange(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::size_t count)
+{
+    ++copyRangeCalls;
+    if (!m_copyRange) {
+        errno = EXDEV;
+        return -1;
+    }
+    if (firstBad(inOffset, count) >= 0) {
+        errno = EIO;
+        return -1;
+    }
+    if (m_writeLimit >= 0 && outOffset + static_cast<std::int64_t>(count) > m_writeLimit) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return BlockIo::copyRange(in, inOffset, out, outOffset, count);
+}
+
+} // namespace vxn::test

@@ -1,0 +1,105 @@
+#include "engine/journalrecord.h"
+
+#include <gtest/gtest.h>
+
+using namespace vxn;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes Text(const std::string& s)
+{
+    Bytes b{static_cast<std::uint8_t>(s.size()), static_cast<std::uint8_t>(s.size() >> 8)};
+    b.insert(b.end(), s.begin(), s.end());
+    return b;
+}
+
+JournalRecord ThreeEntries()
+{
+    JournalRecord r;
+    r.reserved = 0x01020304;
+    r.entries = {{"/a/one", "/t/one"}, {"/a/two", ""}, {"/a/three", "/t/three"}};
+    return r;
+}
+
+} // namespace
+
+TEST(JournalRecord, OneEntryWithoutTargetIsTheDocumented44Bytes)
+{
+    JournalRecord r;
+    r.entries = {{"c:\\a.txt", ""}};
+    const Bytes expected = Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0} + Text("c:\\a.txt") +
+                           Bytes{1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes encoded = EncodeJournal(r);
+    EXPECT_EQ(encoded.size(), 44u);
+    EXPECT_EQ(encoded, expected);
+    EXPECT_EQ(DecodeJournal(expected).entries, r.entries);
+}
+
+TEST(JournalRecord, EmptyJournalIs32Bytes)
+{
+    const Bytes expected{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                         1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(EncodeJournal({}), expected);
+    EXPECT_TRUE(DecodeJournal(expected).entries.empty());
+}
+
+TEST(JournalRecord, RoundTripKeepsOrderTargetsAndReserved)
+{
+    const JournalRecord r = ThreeEntries();
+    const JournalRecord back = DecodeJournal(EncodeJournal(r));
+    EXPECT_EQ(back.entries, r.entries);
+    EXPECT_EQ(back.reserved, r.reserved);
+}
+
+TEST(JournalRecord, EveryTruncationGivesAPrefixOfTheEntries)
+{
+    const JournalRecord r = ThreeEntries();
+    const Bytes full = EncodeJournal(r);
+    for (std::size_t length = 0; length < full.size(); ++length) {
+        const JournalRecord back = DecodeJournal(Bytes(full.begin(), full.begin() + length));
+        ASSERT_LE(back.entries.size(), r.entries.size()) << length;
+        for (std::size_t i = 0; i < back.entries.size(); ++i)
+            EXPECT_EQ(back.entries[i].source, r.entries[i].source) << length;
+    }
+}
+
+TEST(JournalRecord, DamagedHeadersNeverReadOutOfBounds)
+{
+    const Bytes sourcesOne = Bytes{1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0} + Text("/x");
+    const Bytes targetsOne = Bytes{1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0} + Text("/y");
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::vector<JournalEntry> entries;
+    } cases[] = {
+        {"count larger than the stored elements", Bytes{9, 0, 0, 0, 0, 0, 0, 0} + sourcesOne + targetsOne,
+         {{"/x", "/y"}}},
+        {"negative count", Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0} + sourcesOne + targetsOne, {}},
+        {"two dimensions", Bytes{1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0} + Text("") + Text("/x"), {}},
+        {"huge element count, no data", Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}, {}},
+        {"string longer than the file", Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 50, 0, 'a'},
+         {}},
+        {"targets missing", Bytes{1, 0, 0, 0, 0, 0, 0, 0} + sourcesOne, {{"/x", ""}}},
+        {"lower bound 1 shifts the elements",
+         Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 0} + Text("/x") +
+             Bytes{1, 0, 1, 0, 0, 0, 1, 0, 0, 0} + Text("/y"),
+         {{"/x", "/y"}}},
+        {"empty file", Bytes{}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeJournal(c.bytes).entries, c.entries) << c.what;
+}
+
+TEST(JournalRecord, KeyIgnoresOuterBlanksAndAsciiCase)
+{
+    EXPECT_EQ(JournalKey("  C:\\A.TXT "), JournalKey("c:\\a.txt"));
+    EXPECT_NE(JournalKey("/a/b"), JournalKey("/a/b c"));
+    EXPECT_EQ(JournalKey("/Ärger"), "/Ärger"); // UTF-8 bytes are kept as they are
+}
