@@ -1,0 +1,176 @@
+// Runs the vxn-copy program itself: exit codes, signals, and copies killed at random moments.
+
+#include "engine/journal.h"
+
+#include "tempdir.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace vxn;
+using test::Exists;
+using test::ReadFile;
+using test::WriteFile;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    bool killed = false;
+    std::string out;
+};
+
+// Starts vxn-copy with `args`; standard input is /dev/null, standard output goes to a file.
+pid_t Start(const std::vector<std::string>& args, const std::string& outFile)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        std::vector<char*> argv{const_cast<char*>(VXN_COPY_PATH)};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(VXN_COPY_PATH, argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+Outcome Wait(pid_t pid, const std::string& outFile)
+{
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Outcome r;
+    r.killed = WIFSIGNALED(status);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadFile(outFile);
+    return r;
+}
+
+class VxnCopyTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string src = dir.file("src");
+    std::string dst = dir.file("dst");
+    std::string journal = dir.file("transact.vxn");
+    void SetUp() override { ::mkdir(src.c_str(), 0755); }
+
+    Outcome run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"--journal", journal});
+        const std::string out = dir.file("out.txt");
+        return Wait(Start(args, out), out);
+    }
+};
+
+} // namespace
+
+TEST_F(VxnCopyTest, ExitCodesTellTheOutcomesApart)
+{
+    WriteFile(src + "/a", "alpha");
+    WriteFile(src + "/b", "beta");
+    Outcome r = run({src + "/a", src + "/b", dst});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(ReadFile(dst + "/b"), "beta");
+    EXPECT_NE(r.out.find("] File copied!"), std::string::npos) << r.out;
+
+    r = run({src + "/a", src + "/missing", dst}); // a exists now: skipped without a terminal
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find(dst + "/a.vx exists!"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Data read error " + src + "/missing, skipping!"), std::string::npos) << r.out;
+
+    r = run({"--default-action", "rewrite", src + "/a", dst});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+}
+
+TEST_F(VxnCopyTest, BadArgumentsExitWith2AndTouchNothing)
+{
+    WriteFile(src + "/a", "alpha");
+    const Outcome r = run({"--block-size", "100", src + "/a", dst});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.out.find("--block-size"), std::string::npos);
+    EXPECT_FALSE(Exists(dst));
+    EXPECT_FALSE(Exists(journal));
+}
+
+TEST_F(VxnCopyTest, AReadErrorStopIsExitCode3)
+{
+    // A source that shrinks can't be made to fail reads here; a full target can: a 64 KiB tmpfs.
+    const std::string mnt = dir.file("small");
+    ::mkdir(mnt.c_str(), 0755);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + mnt + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no tmpfs mounts here";
+    WriteFile(src + "/big", std::string(256 * 1024, 'x'));
+    WriteFile(src + "/next", "n");
+    const Outcome r = run({src + "/big", src + "/next", mnt});
+    std::system(("umount " + mnt).c_str());
+    EXPECT_EQ(r.exitCode, 3) << r.out;
+    EXPECT_NE(r.out.find("Error: can't write!"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("next..."), std::string::npos) << "the batch ends at a full disk";
+}
+
+TEST_F(VxnCopyTest, SigintInterruptsAndTheSameCommandResumes)
+{
+    const std::string data = test::RandomBytes(4 << 20, 3);
+    WriteFile(src + "/big", data);
+    const std::string out = dir.file("out.txt");
+    const pid_t pid = Start({"--journal", journal, "--limit", "2048", src + "/big", dst}, out);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ::kill(pid, SIGINT);
+    Outcome r = Wait(pid, out);
+    EXPECT_EQ(r.exitCode, 4) << r.out;
+    EXPECT_NE(r.out.find("Copying has been interrupted!"), std::string::npos) << r.out;
+    ASSERT_TRUE(Exists(dst + "/big.vx"));
+    EXPECT_GT(test::FileSize(dst + "/big.vx"), 0);
+    EXPECT_EQ(Journal(journal).JournalLoad().entries.size(), 1u);
+
+    r = run({"--default-action", "resume", src + "/big", dst});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("Appending big"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(dst + "/big"), data);
+    EXPECT_TRUE(Journal(journal).JournalLoad().entries.empty());
+}
+
+TEST_F(VxnCopyTest, CopiesKilledAtRandomMomentsResumeToIdenticalFiles)
+{
+    // 3 MiB at about 2 MB/s: a copy takes a second and a half, so a kill lands in its middle.
+    const std::string data = test::RandomBytes(3 << 20, 5);
+    WriteFile(src + "/k", data);
+    std::mt19937 gen(2024);
+    const int kRounds = 24;
+    int kills = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        ::unlink((dst + "/k").c_str());
+        ::unlink((dst + "/k.vx").c_str());
+        const std::string blockSize = round % 3 == 0 ? "512" : round % 3 == 1 ? "4096" : "32768";
+        const std::vector<std::string> args{"--journal",      journal, "--block-size", blockSize, "--limit",
+                                            round % 2 ? "2000" : "1500",          "--default-action",      "resume",  src + "/k",
+                                            dst};
+        const std::string out = dir.file("out.txt");
+        const pid_t pid = Start(args, out);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 + gen() % 1200));
+        ::kill(pid, SIGKILL);
+        if (Wait(pid, out).killed)
+            ++kills;
+        // The journal is always whole and still names the copy.
+        const auto entries = Journal(journal).JournalLoad().entries;
+        ASSERT_LE(entries.size(), 1u);
+
+        const Outcome finish = Wait(Start(args, out), out);
+        ASSERT_EQ(finish.exitCode, 0) << finish.out;
+        ASSERT_EQ(ReadFile(dst + "/k"), data) << "round " << round;
+        ASSERT_FALSE(Exists(dst + "/k.vx"));
+    }
+    EXPECT_GE(kills, 20);
+}

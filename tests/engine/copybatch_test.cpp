@@ -1,0 +1,156 @@
+#include "engine/copybatch.h"
+#include "engine/copysession.h"
+#include "engine/journal.h"
+#include "engine/paths.h"
+
+#include "faultyio.h"
+#include "scriptedhost.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace vxn;
+using test::ReadFile;
+using test::WriteFile;
+
+namespace {
+
+class BatchTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string src = dir.file("src");
+    std::string dst = dir.file("out/deeper");
+    test::ScriptedHost host;
+    Journal journal{dir.file("transact.vxn")};
+    test::FaultyIo io;
+    CopySession session{host, &journal, &io};
+    int setUps = 0;
+
+    void SetUp() override { ::mkdir(src.c_str(), 0755); }
+
+    EntryId add(const std::string& name, const std::string& content, bool checked = true)
+    {
+        WriteFile(src + "/" + name, content);
+        journal.JournalAddSources({src + "/" + name});
+        return host.addEntry(src + "/" + name, checked);
+    }
+    bool run()
+    {
+        CreateTargetFolders(dst);
+        CopyBatch batch(session, dst, [this] { ++setUps; });
+        return RunBatch(batch, session);
+    }
+};
+
+} // namespace
+
+TEST_F(BatchTest, CopiesEveryCheckedEntryAndLeavesUncheckedOnes)
+{
+    const EntryId a = add("a", "aaa");
+    const EntryId b = add("b", "bbb", false);
+    const EntryId c = add("c", "ccc");
+    EXPECT_TRUE(run());
+    EXPECT_EQ(setUps, 1);
+    EXPECT_TRUE(host.entry(a).removed);
+    EXPECT_FALSE(host.entry(b).removed);
+    EXPECT_TRUE(host.entry(c).removed);
+    EXPECT_EQ(ReadFile(dst + "/c"), "ccc");
+    const auto left = journal.JournalLoad().entries;
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].source, src + "/b");
+}
+
+TEST_F(BatchTest, NoCheckedEntryNeverStartsAndKeepsTheReport)
+{
+    add("a", "x", false);
+    session.report().AddReportLine("from the last batch");
+    EXPECT_FALSE(run());
+    EXPECT_EQ(setUps, 0);
+    EXPECT_NE(session.report().text().find("from the last batch"), std::string::npos);
+}
+
+TEST_F(BatchTest, AnEntryEndingInASlashIsUncheckedSilentlyAndKeepsItsJournalEntry)
+{
+    journal.JournalAddSources({src + "/"});
+    const EntryId folder = host.addEntry(src + "/");
+    const EntryId a = add("a", "x");
+    run();
+    EXPECT_FALSE(host.entry(folder).checked);
+    EXPECT_TRUE(host.entry(a).removed);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"a...", "File copied!"}));
+    EXPECT_EQ(journal.JournalLoad().entries.size(), 1u);
+}
+
+TEST_F(BatchTest, TwoSourcesWithOneNameMeetAsAConflict)
+{
+    ::mkdir((src + "/other").c_str(), 0755);
+    add("same", "first");
+    add("other/same", "second");
+    session.setDefaultAction(DefaultAction::Skip);
+    run();
+    EXPECT_EQ(ReadFile(dst + "/same"), "first");
+    EXPECT_EQ(host.messages.back(), dst + "/same.vx exists!");
+}
+
+TEST_F(BatchTest, AFailedBlockEndsTheScanWithTheEntryChecked)
+{
+    const EntryId a = add("a", std::string(2048, 'a'));
+    const EntryId b = add("b", "b");
+    io.setWriteLimit(1000);
+    run();
+    EXPECT_TRUE(host.entry(a).checked);
+    EXPECT_FALSE(host.entry(b).removed) << "the scan stopped before b";
+    EXPECT_EQ(session.lastCopyError(), ENOSPC) << "the batch keeps the disk-full code for its caller";
+}
+
+TEST_F(BatchTest, StopEndsTheScanAfterTheCurrentFile)
+{
+    const EntryId a = add("a", std::string(512 * 600, 'a'));
+    const EntryId b = add("b", "b");
+    host.onYield = [&](int turn) {
+        if (turn == 2)
+            session.requestStop();
+    };
+    run();
+    EXPECT_EQ(host.messages.back(), "Copying has been interrupted!");
+    EXPECT_TRUE(host.entry(a).checked);
+    EXPECT_FALSE(host.entry(b).removed);
+}
+
+TEST_F(BatchTest, EntriesRemovedDuringTheBatchAreNeverTouched)
+{
+    add("a", "a");
+    const EntryId b = add("b", "b");
+    const EntryId c = add("c", "c");
+    // The user deletes b while a is copied.
+    host.onYield = [&](int) { host.removeEntry(b); };
+    run();
+    EXPECT_FALSE(test::Exists(dst + "/b"));
+    EXPECT_TRUE(host.entry(c).removed);
+}
+
+TEST_F(BatchTest, AnAnswerForAllLastsOneBatch)
+{
+    add("a", "new");
+    CreateTargetFolders(dst);
+    WriteFile(dst + "/a", "old");
+    host.answers = {{ConflictDecision::Skip, ApplyToAllChoice::SkipAll}};
+    run();
+    EXPECT_EQ(session.applyToAllChoice(), ApplyToAllChoice::SkipAll);
+    EXPECT_EQ(host.questions.size(), 1u);
+    add("a2", "x");
+    WriteFile(dst + "/a2", "old");
+    run();
+    EXPECT_EQ(host.questions.size(), 2u) << "a new batch asks again";
+}
+
+TEST_F(BatchTest, JournalTargetsAreOnDiskWhenTheBatchEnds)
+{
+    add("a", std::string(512 * 10, 'a'));
+    io.setWriteLimit(512);
+    run();
+    const auto entries = Journal(dir.file("transact.vxn")).JournalLoad().entries;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].target, dst + "/a");
+}

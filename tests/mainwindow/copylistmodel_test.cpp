@@ -1,0 +1,285 @@
+#include "copylistmodel.h"
+
+#include "engine/journal.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Mode = CopyListModel::AddMode;
+
+class CopyListModelTest : public ::testing::Test {
+protected:
+    CopyListModelTest()
+        : m_journal(m_dir.filePath(QStringLiteral("transact.vxn")).toStdString()), m_model(&m_journal)
+    {
+    }
+
+    // The journal's sources as saved on disk.
+    QStringList journalSources()
+    {
+        QStringList sources;
+        for (const auto& e : m_journal.JournalLoad().entries)
+            sources.append(QString::fromStdString(e.source));
+        return sources;
+    }
+
+    QList<bool> checks() const
+    {
+        QList<bool> marks;
+        for (int row = 0; row < m_model.count(); ++row)
+            marks.append(m_model.isCheckedAt(row));
+        return marks;
+    }
+
+    QTemporaryDir m_dir;
+    vxn::Journal m_journal;
+    CopyListModel m_model;
+};
+
+TEST_F(CopyListModelTest, AddCheckedPutsEachPathOnTopAndRecordsIt)
+{
+    m_model.add(QStringLiteral("/x"), -1, Mode::AddOnly);
+    m_model.addPaths({"/a", "/b", "/c"}, 0, Mode::AddCheckedAndRecord);
+
+    EXPECT_EQ(m_model.texts(), (QStringList{"/c", "/b", "/a", "/x"}));
+    EXPECT_EQ(checks(), (QList<bool>{true, true, true, false}));
+    EXPECT_EQ(journalSources(), (QStringList{"/a", "/b", "/c"})); // "add only" records nothing
+    for (const auto& e : m_journal.JournalLoad().entries)
+        EXPECT_TRUE(e.target.empty());
+}
+
+TEST_F(CopyListModelTest, AppendKeepsTheOrderGiven)
+{
+    m_model.add(QStringLiteral("/x"), 0, Mode::AddOnly);
+    m_model.addPaths({"/a", "/b"}, -1, Mode::AddOnly);
+    m_model.addPaths({"/c"}, 1000, Mode::AddOnly); // past the end appends
+    EXPECT_EQ(m_model.texts(), (QStringList{"/x", "/a", "/b", "/c"}));
+    EXPECT_EQ(m_model.checkedCount(), 0);
+}
+
+TEST_F(CopyListModelTest, SamePathInOtherCaseChecksTheExistingEntryWithoutRecording)
+{
+    m_model.add(QStringLiteral("/data/a.txt"), -1, Mode::AddOnly);
+    m_model.add(QStringLiteral("/Data/A.TXT"), 0, Mode::AddCheckedAndRecord);
+
+    EXPECT_EQ(m_model.texts(), (QStringList{"/data/a.txt"}));
+    EXPECT_TRUE(m_model.isCheckedAt(0));
+    EXPECT_TRUE(journalSources().isEmpty());
+}
+
+TEST_F(CopyListModelTest, AddOnlyLeavesAnExistingEntryAlone)
+{
+    m_model.add(QStringLiteral("/a"), -1, Mode::AddCheckedAndRecord);
+    m_model.add(QStringLiteral("/b"), -1, Mode::AddOnly);
+    m_model.add(QStringLiteral("/A"), 0, Mode::AddOnly);
+    m_model.add(QStringLiteral("/B"), 0, Mode::AddOnly);
+    EXPECT_EQ(m_model.texts(), (QStringList{"/a", "/b"}));
+    EXPECT_EQ(checks(), (QList<bool>{true, false}));
+}
+
+TEST_F(CopyListModelTest, SamenessComparesTheWholeTextOnly)
+{
+    // No trimming and no unification of separators: these are all different entries.
+    m_model.addPaths({"/a/b", "/a/b ", "/a\\b", "/a//b"}, -1, Mode::AddOnly);
+    EXPECT_EQ(m_model.count(), 4);
+}
+
+TEST_F(CopyListModelTest, OneOperationWithTheSamePathTwiceAddsItOnce)
+{
+    m_model.addPaths({"/dir/Readme", "/dir/README"}, 0, Mode::AddCheckedAndRecord);
+    EXPECT_EQ(m_model.texts(), (QStringList{"/dir/Readme"}));
+    EXPECT_EQ(journalSources(), (QStringList{"/dir/Readme"}));
+    EXPECT_EQ(m_model.checkedCount(), 1);
+}
+
+TEST_F(CopyListModelTest, AFullListDropsAddsAndChecksAndLeavesTheSummaryAlone)
+{
+    QStringList paths;
+    for (int i = 0; i < CopyListModel::kMaxEntries + 5; ++i)
+        paths.append(QStringLiteral("/f%1").arg(i));
+    m_model.addPaths(paths, -1, Mode::AddOnly);
+    ASSERT_EQ(m_model.count(), CopyListModel::kMaxEntries);
+    EXPECT_EQ(m_model.textAt(CopyListModel::kMaxEntries - 1), QStringLiteral("/f32761"));
+
+    QSignalSpy summaries(&m_model, &CopyListModel::summaryChanged);
+    m_model.add(QStringLiteral("/new"), 0, Mode::AddCheckedAndRecord);
+    m_model.add(QStringLiteral("/f0"), 0, Mode::AddCheckedAndRecord); // would check it if not full
+    EXPECT_EQ(m_model.count(), CopyListModel::kMaxEntries);
+    EXPECT_EQ(m_model.textAt(0), QStringLiteral("/f0"));
+    EXPECT_FALSE(m_model.isCheckedAt(0));
+    EXPECT_EQ(summaries.count(), 0);
+    EXPECT_TRUE(journalSources().isEmpty());
+}
+
+TEST_F(CopyListModelTest, OneBelowFullStillTakesOneMore)
+{
+    QStringList paths;
+    for (int i = 0; i < CopyListModel::kMaxEntries - 1; ++i)
+        paths.append(QStringLiteral("/f%1").arg(i));
+    m_model.addPaths(paths, -1, Mode::AddOnly);
+    m_model.addPaths({"/last", "/one-too-many"}, 0, Mode::AddCheckedAndRecord);
+    EXPECT_EQ(m_model.count(), CopyListModel::kMaxEntries);
+    EXPECT_EQ(m_model.textAt(0), QStringLiteral("/last"));
+    EXPECT_EQ(journalSources(), (QStringList{"/last"}));
+}
+
+TEST_F(CopyListModelTest, SummaryCountsEntriesAndChecks)
+{
+    struct Case {
+        int entries;
+        int checked;
+        const char* summary;
+    };
+    const Case cases[] = {{0, 0, "0 files, 0 selected"},
+                          {1, 0, "1 file, 0 selected"},
+                          {1, 1, "1 file, 1 selected"},
+                          {2, 1, "2 files, 1 selected"},
+                          {12, 3, "12 files, 3 selected"}};
+    for (const Case& c : cases) {
+        CopyListModel model(nullptr);
+        for (int i = 0; i < c.entries; ++i)
+            model.add(QStringLiteral("/f%1").arg(i), -1, i < c.checked ? Mode::AddCheckedAndRecord : Mode::AddOnly);
+        EXPECT_EQ(model.summary(), QString::fromLatin1(c.summary)) << c.entries << " " << c.checked;
+    }
+    EXPECT_EQ(CopyListModel::FileWord(0), QStringLiteral("files"));
+    EXPECT_EQ(CopyListModel::FileWord(1), QStringLiteral("file"));
+    EXPECT_EQ(CopyListModel::FileWord(2), QStringLiteral("files"));
+    EXPECT_EQ(CopyListModel::FileWord(-1), QStringLiteral("files"));
+}
+
+TEST_F(CopyListModelTest, CheckBoxChangesTheSummaryButNotTheJournal)
+{
+    m_model.addPaths({"/a", "/b"}, -1, Mode::AddCheckedAndRecord);
+    QSignalSpy summaries(&m_model, &CopyListModel::summaryChanged);
+    EXPECT_TRUE(m_model.setData(m_model.index(1), Qt::Unchecked, Qt::CheckStateRole));
+    ASSERT_EQ(summaries.count(), 1);
+    EXPECT_EQ(summaries.at(0).at(0).toString(), QStringLiteral("2 files, 1 selected"));
+    EXPECT_EQ(journalSources(), (QStringList{"/a", "/b"}));
+}
+
+TEST_F(CopyListModelTest, DeleteRowRemovesTheEntryAndItsJournalRecord)
+{
+    m_model.addPaths({"/a", "/b", "/c"}, -1, Mode::AddCheckedAndRecord);
+    EXPECT_TRUE(m_model.deleteRow(1));
+    EXPECT_FALSE(m_model.deleteRow(7));
+    EXPECT_EQ(m_model.texts(), (QStringList{"/a", "/c"}));
+    EXPECT_EQ(journalSources(), (QStringList{"/a", "/c"}));
+    // The path can come back as a new entry.
+    m_model.add(QStringLiteral("/B"), 0, Mode::AddCheckedAndRecord);
+    EXPECT_EQ(m_model.texts(), (QStringList{"/B", "/a", "/c"}));
+}
+
+TEST_F(CopyListModelTest, RemoveCheckedKeepsUncheckedEntriesInOrder)
+{
+    m_model.addPaths({"/a", "/b", "/c", "/d", "/e"}, -1, Mode::AddCheckedAndRecord);
+    m_model.setCheckedRows({1, 3}, false);
+    EXPECT_EQ(m_model.removeChecked(), 3);
+    EXPECT_EQ(m_model.texts(), (QStringList{"/b", "/d"}));
+    EXPECT_EQ(m_model.checkedCount(), 0);
+    EXPECT_EQ(journalSources(), (QStringList{"/b", "/d"}));
+}
+
+TEST_F(CopyListModelTest, RemoveCheckedWithNothingCheckedRemovesNothing)
+{
+    m_model.addPaths({"/a", "/b"}, -1, Mode::AddCheckedAndRecord);
+    m_model.setCheckedRows({0, 1}, false);
+    QSignalSpy summaries(&m_model, &CopyListModel::summaryChanged);
+    EXPECT_EQ(m_model.removeChecked(), 0);
+    EXPECT_EQ(m_model.count(), 2);
+    EXPECT_EQ(summaries.count(), 1); // the summary is still refreshed
+    EXPECT_EQ(journalSources(), (QStringList{"/a", "/b"}));
+}
+
+TEST_F(CopyListModelTest, RemoveCheckedWithManyScatteredEntries)
+{
+    // Every other entry checked: more separate runs than are removed one by one.
+    QStringList paths;
+    for (int i = 0; i < 300; ++i)
+        paths.append(QStringLiteral("/f%1").arg(i));
+    m_model.addPaths(paths, -1, Mode::AddCheckedAndRecord);
+    QList<int> odd;
+    for (int i = 1; i < 300; i += 2)
+        odd.append(i);
+    m_model.setCheckedRows(odd, false);
+
+    EXPECT_EQ(m_model.removeChecked(), 150);
+    ASSERT_EQ(m_model.count(), 150);
+    for (int row = 0; row < 150; ++row)
+        EXPECT_EQ(m_model.textAt(row), QStringLiteral("/f%1").arg(2 * row + 1));
+    EXPECT_EQ(journalSources().size(), 150);
+    // Sameness still knows exactly the entries that are left.
+    m_model.add(QStringLiteral("/F0"), 0, Mode::AddOnly);
+    m_model.add(QStringLiteral("/F1"), 0, Mode::AddOnly);
+    EXPECT_EQ(m_model.count(), 151);
+    EXPECT_EQ(m_model.textAt(0), QStringLiteral("/F0"));
+}
+
+TEST_F(CopyListModelTest, ClearEmptiesListAndJournal)
+{
+    m_model.addPaths({"/a", "/b"}, -1, Mode::AddCheckedAndRecord);
+    m_model.clear();
+    EXPECT_EQ(m_model.count(), 0);
+    EXPECT_EQ(m_model.summary(), QStringLiteral("0 files, 0 selected"));
+    EXPECT_TRUE(journalSources().isEmpty());
+    m_model.add(QStringLiteral("/a"), 0, Mode::AddCheckedAndRecord);
+    EXPECT_EQ(m_model.count(), 1);
+}
+
+TEST_F(CopyListModelTest, EntriesKeepTheirIdentityWhileOthersComeAndGo)
+{
+    m_model.addPaths({"/a", "/b", "/c"}, -1, Mode::AddCheckedAndRecord);
+    const auto first = m_model.firstChecked();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->text, QStringLiteral("/a"));
+    const CopyListModel::EntryId a = first->id, c = m_model.idAt(2);
+
+    // The user removes entries above and inserts new ones while the batch holds on to "/c".
+    m_model.deleteRow(0);
+    m_model.add(QStringLiteral("/new"), 0, Mode::AddOnly);
+    EXPECT_EQ(m_model.rowOf(a), -1);
+    EXPECT_FALSE(m_model.setChecked(a, false));
+    EXPECT_FALSE(m_model.removeEntry(a)); // gone: nothing else is hit
+    EXPECT_EQ(m_model.texts(), (QStringList{"/new", "/b", "/c"}));
+
+    EXPECT_TRUE(m_model.setChecked(c, false));
+    EXPECT_FALSE(m_model.isCheckedAt(2));
+    EXPECT_EQ(m_model.entry(c)->text, QStringLiteral("/c"));
+    EXPECT_EQ(m_model.firstChecked()->text, QStringLiteral("/b"));
+
+    // The batch's removal leaves the journal to the batch.
+    EXPECT_TRUE(m_model.removeEntry(c));
+    EXPECT_EQ(m_model.texts(), (QStringList{"/new", "/b"}));
+    EXPECT_EQ(journalSources(), (QStringList{"/b", "/c"}));
+}
+
+TEST_F(CopyListModelTest, IdsAreNeverReused)
+{
+    m_model.add(QStringLiteral("/a"), 0, Mode::AddOnly);
+    const auto old = m_model.idAt(0);
+    m_model.clear();
+    m_model.add(QStringLiteral("/a"), 0, Mode::AddOnly);
+    EXPECT_NE(m_model.idAt(0), old);
+    EXPECT_FALSE(m_model.entry(old).has_value());
+}
+
+TEST_F(CopyListModelTest, FirstCheckedIsEmptyWithoutChecks)
+{
+    EXPECT_FALSE(m_model.firstChecked().has_value());
+    m_model.add(QStringLiteral("/a"), 0, Mode::AddOnly);
+    EXPECT_FALSE(m_model.firstChecked().has_value());
+}
+
+TEST_F(CopyListModelTest, NonAsciiPathsReachTheJournalAsUtf8)
+{
+    const QString path = QString::fromUtf8("/daten/Übersicht – 2024.txt");
+    m_model.add(path, 0, Mode::AddCheckedAndRecord);
+    EXPECT_EQ(journalSources(), QStringList{path});
+    m_model.add(QString::fromUtf8("/DATEN/üBERSICHT – 2024.TXT"), 0, Mode::AddCheckedAndRecord);
+    EXPECT_EQ(m_model.count(), 1);
+}
+
+} // namespace
