@@ -285,11 +285,17 @@ void FrmRs::onSplitFinished(const SplitResult& result) {
 }
 
 void FrmRs::setSplitting(bool splitting) {
+    if (splitting)
+        m_focusBeforeSplit = focusWidget();
     m_text1->setReadOnly(splitting);
     for (QLineEdit* field : m_tent)
         field->setEnabled(!splitting);
     for (QPushButton* button : {m_command1, m_command2, m_command3, m_command4})
         button->setEnabled(!splitting);
+    // Without this the focus stays where disabling left it: on the path field, all of it selected,
+    // where the next key typed would replace the path.
+    if (!splitting && m_focusBeforeSplit)
+        m_focusBeforeSplit->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmRs::closeEvent(QCloseEvent* event) {

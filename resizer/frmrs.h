@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -78,6 +79,7 @@ class FrmRs : public QWidget {
     SplitOptions m_splitOptions;
     SplitJob* m_job = nullptr; // child of the window while a split runs
     QString m_lastProgress;
+    QPointer<QWidget> m_focusBeforeSplit; // locking the controls moves the focus; it comes back after
 };
 
 } // namespace resizer

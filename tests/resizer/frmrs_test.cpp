@@ -241,6 +241,19 @@ TEST_F(FrmRsTest, SplitWritesTheFirstByte) {
     EXPECT_EQ(window.parts(), QStringList{"from 1 to 1 with size 1"}) << "a split keeps the list";
 }
 
+TEST_F(FrmRsTest, FocusReturnsToStartSplttingAfterASplit) {
+    Window window(m_source);
+    window.widget().show();
+    QApplication::setActiveWindow(&window.widget());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.widget()));
+    window.addPart("1", "1");
+    auto* start = window.get<QPushButton>("Command2");
+    start->setFocus();
+    window.split();
+    EXPECT_TRUE(start->hasFocus());
+    EXPECT_FALSE(window.get<QLineEdit>("Text1")->hasSelectedText());
+}
+
 TEST_F(FrmRsTest, DeletingTheSelectedPartRenumbersTheRest) {
     Window window(m_source);
     window.addPart("1", "2");
