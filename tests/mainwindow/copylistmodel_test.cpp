@@ -12,23 +12,19 @@ namespace {
 using Mode = CopyListModel::AddMode;
 
 class CopyListModelTest : public ::testing::Test {
-protected:
+  protected:
     CopyListModelTest()
-        : m_journal(m_dir.filePath(QStringLiteral("transact.vxn")).toStdString()), m_model(&m_journal)
-    {
-    }
+        : m_journal(m_dir.filePath(QStringLiteral("transact.vxn")).toStdString()), m_model(&m_journal) {}
 
     // The journal's sources as saved on disk.
-    QStringList journalSources()
-    {
+    QStringList journalSources() {
         QStringList sources;
         for (const auto& e : m_journal.JournalLoad().entries)
             sources.append(QString::fromStdString(e.source));
         return sources;
     }
 
-    QList<bool> checks() const
-    {
+    QList<bool> checks() const {
         QList<bool> marks;
         for (int row = 0; row < m_model.count(); ++row)
             marks.append(m_model.isCheckedAt(row));
@@ -40,8 +36,7 @@ protected:
     CopyListModel m_model;
 };
 
-TEST_F(CopyListModelTest, AddCheckedPutsEachPathOnTopAndRecordsIt)
-{
+TEST_F(CopyListModelTest, AddCheckedPutsEachPathOnTopAndRecordsIt) {
     m_model.add(QStringLiteral("/x"), -1, Mode::AddOnly);
     m_model.addPaths({"/a", "/b", "/c"}, 0, Mode::AddCheckedAndRecord);
 
@@ -52,8 +47,7 @@ TEST_F(CopyListModelTest, AddCheckedPutsEachPathOnTopAndRecordsIt)
         EXPECT_TRUE(e.target.empty());
 }
 
-TEST_F(CopyListModelTest, AppendKeepsTheOrderGiven)
-{
+TEST_F(CopyListModelTest, AppendKeepsTheOrderGiven) {
     m_model.add(QStringLiteral("/x"), 0, Mode::AddOnly);
     m_model.addPaths({"/a", "/b"}, -1, Mode::AddOnly);
     m_model.addPaths({"/c"}, 1000, Mode::AddOnly); // past the end appends
@@ -61,8 +55,7 @@ TEST_F(CopyListModelTest, AppendKeepsTheOrderGiven)
     EXPECT_EQ(m_model.checkedCount(), 0);
 }
 
-TEST_F(CopyListModelTest, SamePathInOtherCaseChecksTheExistingEntryWithoutRecording)
-{
+TEST_F(CopyListModelTest, SamePathInOtherCaseChecksTheExistingEntryWithoutRecording) {
     m_model.add(QStringLiteral("/data/a.txt"), -1, Mode::AddOnly);
     m_model.add(QStringLiteral("/Data/A.TXT"), 0, Mode::AddCheckedAndRecord);
 
@@ -71,8 +64,7 @@ TEST_F(CopyListModelTest, SamePathInOtherCaseChecksTheExistingEntryWithoutRecord
     EXPECT_TRUE(journalSources().isEmpty());
 }
 
-TEST_F(CopyListModelTest, AddOnlyLeavesAnExistingEntryAlone)
-{
+TEST_F(CopyListModelTest, AddOnlyLeavesAnExistingEntryAlone) {
     m_model.add(QStringLiteral("/a"), -1, Mode::AddCheckedAndRecord);
     m_model.add(QStringLiteral("/b"), -1, Mode::AddOnly);
     m_model.add(QStringLiteral("/A"), 0, Mode::AddOnly);
@@ -81,23 +73,20 @@ TEST_F(CopyListModelTest, AddOnlyLeavesAnExistingEntryAlone)
     EXPECT_EQ(checks(), (QList<bool>{true, false}));
 }
 
-TEST_F(CopyListModelTest, SamenessComparesTheWholeTextOnly)
-{
+TEST_F(CopyListModelTest, SamenessComparesTheWholeTextOnly) {
     // No trimming and no unification of separators: these are all different entries.
     m_model.addPaths({"/a/b", "/a/b ", "/a\\b", "/a//b"}, -1, Mode::AddOnly);
     EXPECT_EQ(m_model.count(), 4);
 }
 
-TEST_F(CopyListModelTest, OneOperationWithTheSamePathTwiceAddsItOnce)
-{
+TEST_F(CopyListModelTest, OneOperationWithTheSamePathTwiceAddsItOnce) {
     m_model.addPaths({"/dir/Readme", "/dir/README"}, 0, Mode::AddCheckedAndRecord);
     EXPECT_EQ(m_model.texts(), (QStringList{"/dir/Readme"}));
     EXPECT_EQ(journalSources(), (QStringList{"/dir/Readme"}));
     EXPECT_EQ(m_model.checkedCount(), 1);
 }
 
-TEST_F(CopyListModelTest, AFullListDropsAddsAndChecksAndLeavesTheSummaryAlone)
-{
+TEST_F(CopyListModelTest, AFullListDropsAddsAndChecksAndLeavesTheSummaryAlone) {
     QStringList paths;
     for (int i = 0; i < CopyListModel::kMaxEntries + 5; ++i)
         paths.append(QStringLiteral("/f%1").arg(i));
@@ -115,8 +104,7 @@ TEST_F(CopyListModelTest, AFullListDropsAddsAndChecksAndLeavesTheSummaryAlone)
     EXPECT_TRUE(journalSources().isEmpty());
 }
 
-TEST_F(CopyListModelTest, OneBelowFullStillTakesOneMore)
-{
+TEST_F(CopyListModelTest, OneBelowFullStillTakesOneMore) {
     QStringList paths;
     for (int i = 0; i < CopyListModel::kMaxEntries - 1; ++i)
         paths.append(QStringLiteral("/f%1").arg(i));
@@ -127,8 +115,7 @@ TEST_F(CopyListModelTest, OneBelowFullStillTakesOneMore)
     EXPECT_EQ(journalSources(), (QStringList{"/last"}));
 }
 
-TEST_F(CopyListModelTest, SummaryCountsEntriesAndChecks)
-{
+TEST_F(CopyListModelTest, SummaryCountsEntriesAndChecks) {
     struct Case {
         int entries;
         int checked;
@@ -142,7 +129,8 @@ TEST_F(CopyListModelTest, SummaryCountsEntriesAndChecks)
     for (const Case& c : cases) {
         CopyListModel model(nullptr);
         for (int i = 0; i < c.entries; ++i)
-            model.add(QStringLiteral("/f%1").arg(i), -1, i < c.checked ? Mode::AddCheckedAndRecord : Mode::AddOnly);
+            model.add(QStringLiteral("/f%1").arg(i), -1,
+                      i < c.checked ? Mode::AddCheckedAndRecord : Mode::AddOnly);
         EXPECT_EQ(model.summary(), QString::fromLatin1(c.summary)) << c.entries << " " << c.checked;
     }
     EXPECT_EQ(CopyListModel::FileWord(0), QStringLiteral("files"));
@@ -151,8 +139,7 @@ TEST_F(CopyListModelTest, SummaryCountsEntriesAndChecks)
     EXPECT_EQ(CopyListModel::FileWord(-1), QStringLiteral("files"));
 }
 
-TEST_F(CopyListModelTest, CheckBoxChangesTheSummaryButNotTheJournal)
-{
+TEST_F(CopyListModelTest, CheckBoxChangesTheSummaryButNotTheJournal) {
     m_model.addPaths({"/a", "/b"}, -1, Mode::AddCheckedAndRecord);
     QSignalSpy summaries(&m_model, &CopyListModel::summaryChanged);
     EXPECT_TRUE(m_model.setData(m_model.index(1), Qt::Unchecked, Qt::CheckStateRole));
@@ -161,8 +148,7 @@ TEST_F(CopyListModelTest, CheckBoxChangesTheSummaryButNotTheJournal)
     EXPECT_EQ(journalSources(), (QStringList{"/a", "/b"}));
 }
 
-TEST_F(CopyListModelTest, DeleteRowRemovesTheEntryAndItsJournalRecord)
-{
+TEST_F(CopyListModelTest, DeleteRowRemovesTheEntryAndItsJournalRecord) {
     m_model.addPaths({"/a", "/b", "/c"}, -1, Mode::AddCheckedAndRecord);
     EXPECT_TRUE(m_model.deleteRow(1));
     EXPECT_FALSE(m_model.deleteRow(7));
@@ -173,8 +159,7 @@ TEST_F(CopyListModelTest, DeleteRowRemovesTheEntryAndItsJournalRecord)
     EXPECT_EQ(m_model.texts(), (QStringList{"/B", "/a", "/c"}));
 }
 
-TEST_F(CopyListModelTest, RemoveCheckedKeepsUncheckedEntriesInOrder)
-{
+TEST_F(CopyListModelTest, RemoveCheckedKeepsUncheckedEntriesInOrder) {
     m_model.addPaths({"/a", "/b", "/c", "/d", "/e"}, -1, Mode::AddCheckedAndRecord);
     m_model.setCheckedRows({1, 3}, false);
     EXPECT_EQ(m_model.removeChecked(), 3);
@@ -183,8 +168,7 @@ TEST_F(CopyListModelTest, RemoveCheckedKeepsUncheckedEntriesInOrder)
     EXPECT_EQ(journalSources(), (QStringList{"/b", "/d"}));
 }
 
-TEST_F(CopyListModelTest, RemoveCheckedWithNothingCheckedRemovesNothing)
-{
+TEST_F(CopyListModelTest, RemoveCheckedWithNothingCheckedRemovesNothing) {
     m_model.addPaths({"/a", "/b"}, -1, Mode::AddCheckedAndRecord);
     m_model.setCheckedRows({0, 1}, false);
     QSignalSpy summaries(&m_model, &CopyListModel::summaryChanged);
@@ -194,8 +178,7 @@ TEST_F(CopyListModelTest, RemoveCheckedWithNothingCheckedRemovesNothing)
     EXPECT_EQ(journalSources(), (QStringList{"/a", "/b"}));
 }
 
-TEST_F(CopyListModelTest, RemoveCheckedWithManyScatteredEntries)
-{
+TEST_F(CopyListModelTest, RemoveCheckedWithManyScatteredEntries) {
     // Every other entry checked: more separate runs than are removed one by one.
     QStringList paths;
     for (int i = 0; i < 300; ++i)
@@ -218,8 +201,7 @@ TEST_F(CopyListModelTest, RemoveCheckedWithManyScatteredEntries)
     EXPECT_EQ(m_model.textAt(0), QStringLiteral("/F0"));
 }
 
-TEST_F(CopyListModelTest, ClearEmptiesListAndJournal)
-{
+TEST_F(CopyListModelTest, ClearEmptiesListAndJournal) {
     m_model.addPaths({"/a", "/b"}, -1, Mode::AddCheckedAndRecord);
     m_model.clear();
     EXPECT_EQ(m_model.count(), 0);
@@ -229,8 +211,7 @@ TEST_F(CopyListModelTest, ClearEmptiesListAndJournal)
     EXPECT_EQ(m_model.count(), 1);
 }
 
-TEST_F(CopyListModelTest, EntriesKeepTheirIdentityWhileOthersComeAndGo)
-{
+TEST_F(CopyListModelTest, EntriesKeepTheirIdentityWhileOthersComeAndGo) {
     m_model.addPaths({"/a", "/b", "/c"}, -1, Mode::AddCheckedAndRecord);
     const auto first = m_model.firstChecked();
     ASSERT_TRUE(first.has_value());
@@ -256,8 +237,7 @@ TEST_F(CopyListModelTest, EntriesKeepTheirIdentityWhileOthersComeAndGo)
     EXPECT_EQ(journalSources(), (QStringList{"/b", "/c"}));
 }
 
-TEST_F(CopyListModelTest, IdsAreNeverReused)
-{
+TEST_F(CopyListModelTest, IdsAreNeverReused) {
     m_model.add(QStringLiteral("/a"), 0, Mode::AddOnly);
     const auto old = m_model.idAt(0);
     m_model.clear();
@@ -266,15 +246,13 @@ TEST_F(CopyListModelTest, IdsAreNeverReused)
     EXPECT_FALSE(m_model.entry(old).has_value());
 }
 
-TEST_F(CopyListModelTest, FirstCheckedIsEmptyWithoutChecks)
-{
+TEST_F(CopyListModelTest, FirstCheckedIsEmptyWithoutChecks) {
     EXPECT_FALSE(m_model.firstChecked().has_value());
     m_model.add(QStringLiteral("/a"), 0, Mode::AddOnly);
     EXPECT_FALSE(m_model.firstChecked().has_value());
 }
 
-TEST_F(CopyListModelTest, NonAsciiPathsReachTheJournalAsUtf8)
-{
+TEST_F(CopyListModelTest, NonAsciiPathsReachTheJournalAsUtf8) {
     const QString path = QString::fromUtf8("/daten/Übersicht – 2024.txt");
     m_model.add(path, 0, Mode::AddCheckedAndRecord);
     EXPECT_EQ(journalSources(), QStringList{path});

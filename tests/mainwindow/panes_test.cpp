@@ -15,15 +15,13 @@
 
 namespace {
 
-QStringList Names(const FilePane& pane)
-{
+QStringList Names(const FilePane& pane) {
     return pane.names();
 }
 
 class FilePaneTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         m_folder = m_dir.filePath(QStringLiteral("f"));
         MakeFiles(m_folder, {"b.txt", "A.txt", "c.doc", ".hidden"});
         QDir().mkpath(m_folder + QStringLiteral("/sub"));
@@ -35,8 +33,7 @@ protected:
     FilePane m_pane;
 };
 
-TEST_F(FilePaneTest, ListsFilesOnlySortedWithTheFiltersDecidingHiddenAndSystemFiles)
-{
+TEST_F(FilePaneTest, ListsFilesOnlySortedWithTheFiltersDecidingHiddenAndSystemFiles) {
     struct Case {
         bool hidden;
         bool system;
@@ -56,8 +53,7 @@ TEST_F(FilePaneTest, ListsFilesOnlySortedWithTheFiltersDecidingHiddenAndSystemFi
     }
 }
 
-TEST_F(FilePaneTest, SocketsCountAsSystemFiles)
-{
+TEST_F(FilePaneTest, SocketsCountAsSystemFiles) {
     const QString socketPath = m_folder + QStringLiteral("/sock");
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
@@ -74,20 +70,19 @@ TEST_F(FilePaneTest, SocketsCountAsSystemFiles)
     ::close(fd);
 }
 
-TEST_F(FilePaneTest, AFolderThatCannotBeListedLeavesThePaneAsItWas)
-{
+TEST_F(FilePaneTest, AFolderThatCannotBeListedLeavesThePaneAsItWas) {
     ASSERT_TRUE(m_pane.setPath(m_folder));
     QSignalSpy changes(&m_pane, &FilePane::pathChanged);
     const QStringList before = Names(m_pane);
-    for (const QString& bad : {m_dir.filePath(QStringLiteral("missing")), m_folder + QStringLiteral("/A.txt"), QString()})
+    for (const QString& bad :
+         {m_dir.filePath(QStringLiteral("missing")), m_folder + QStringLiteral("/A.txt"), QString()})
         EXPECT_FALSE(m_pane.setPath(bad)) << bad.toStdString();
     EXPECT_EQ(m_pane.path(), m_folder);
     EXPECT_EQ(Names(m_pane), before);
     EXPECT_EQ(changes.count(), 0);
 }
 
-TEST_F(FilePaneTest, RefreshDropsDeletedFilesAndKeepsTheSelectionOfTheOthers)
-{
+TEST_F(FilePaneTest, RefreshDropsDeletedFilesAndKeepsTheSelectionOfTheOthers) {
     ASSERT_TRUE(m_pane.setPath(m_folder));
     m_pane.setShowHidden(false);
     m_pane.setShowSystem(false);
@@ -99,8 +94,7 @@ TEST_F(FilePaneTest, RefreshDropsDeletedFilesAndKeepsTheSelectionOfTheOthers)
     EXPECT_EQ(m_pane.selectedRows(), QList<int>{1});
 }
 
-TEST_F(FilePaneTest, FollowsChangesOnDisk)
-{
+TEST_F(FilePaneTest, FollowsChangesOnDisk) {
     ASSERT_TRUE(m_pane.setPath(m_folder));
     MakeFile(m_folder + QStringLiteral("/appeared.txt"));
     EXPECT_TRUE(WaitFor([&] { return Names(m_pane).contains(QStringLiteral("appeared.txt")); }));
@@ -108,8 +102,7 @@ TEST_F(FilePaneTest, FollowsChangesOnDisk)
     EXPECT_TRUE(WaitFor([&] { return !Names(m_pane).contains(QStringLiteral("b.txt")); }));
 }
 
-TEST_F(FilePaneTest, AFolderDeletedOutsideLeavesThePaneWhereItWas)
-{
+TEST_F(FilePaneTest, AFolderDeletedOutsideLeavesThePaneWhereItWas) {
     ASSERT_TRUE(m_pane.setPath(m_folder));
     const QStringList before = Names(m_pane);
     ASSERT_TRUE(QDir(m_folder).removeRecursively());
@@ -120,8 +113,7 @@ TEST_F(FilePaneTest, AFolderDeletedOutsideLeavesThePaneWhereItWas)
     EXPECT_EQ(Names(m_pane), before);
 }
 
-TEST_F(FilePaneTest, SelectionOperations)
-{
+TEST_F(FilePaneTest, SelectionOperations) {
     ASSERT_TRUE(m_pane.setPath(m_folder));
     m_pane.setShowHidden(false);
     m_pane.setShowSystem(false);
@@ -138,8 +130,7 @@ TEST_F(FilePaneTest, SelectionOperations)
     EXPECT_TRUE(m_pane.selectedRows().isEmpty());
 }
 
-TEST(FolderPaneTest, ShowsAncestorsThenSubfolders)
-{
+TEST(FolderPaneTest, ShowsAncestorsThenSubfolders) {
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("top"));
     for (const char* sub : {"b", "A", ".cfg"})
@@ -165,8 +156,7 @@ TEST(FolderPaneTest, ShowsAncestorsThenSubfolders)
     EXPECT_EQ(pane.list(pane.count() - 3), base + "/.cfg");
 }
 
-TEST(FolderPaneTest, OpeningTheHighlightedFolder)
-{
+TEST(FolderPaneTest, OpeningTheHighlightedFolder) {
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("top"));
     QDir().mkpath(base + QStringLiteral("/sub"));
@@ -195,8 +185,7 @@ TEST(FolderPaneTest, OpeningTheHighlightedFolder)
     EXPECT_EQ(pane.path(), QStringLiteral("/"));
 }
 
-TEST(FolderPaneTest, FailuresLeaveThePaneWhereItWas)
-{
+TEST(FolderPaneTest, FailuresLeaveThePaneWhereItWas) {
     QTemporaryDir dir;
     FolderPane pane;
     ASSERT_TRUE(pane.setPath(dir.path()));
@@ -207,8 +196,7 @@ TEST(FolderPaneTest, FailuresLeaveThePaneWhereItWas)
     EXPECT_EQ(pane.path(), QDir::cleanPath(dir.path()));
 }
 
-TEST(FolderPaneTest, FollowsSubfoldersCreatedOnDisk)
-{
+TEST(FolderPaneTest, FollowsSubfoldersCreatedOnDisk) {
     QTemporaryDir dir;
     FolderPane pane;
     ASSERT_TRUE(pane.setPath(dir.path()));
@@ -218,11 +206,11 @@ TEST(FolderPaneTest, FollowsSubfoldersCreatedOnDisk)
     EXPECT_EQ(pane.list(pane.count() - 1), dir.filePath(QStringLiteral("fresh")));
 }
 
-TEST(DriveSelectorTest, TheDriveOfAPathIsTheLongestMountPointHoldingIt)
-{
+TEST(DriveSelectorTest, TheDriveOfAPathIsTheLongestMountPointHoldingIt) {
     DriveSelector selector;
     selector.setDriveSource([] {
-        return QList<DriveSelector::Drive>{{"/", {}}, {"/home", "data"}, {"/home/user/usb", "USB"}, {"/media/x", {}}};
+        return QList<DriveSelector::Drive>{
+            {"/", {}}, {"/home", "data"}, {"/home/user/usb", "USB"}, {"/media/x", {}}};
     });
     struct Case {
         const char* path;
@@ -244,8 +232,7 @@ TEST(DriveSelectorTest, TheDriveOfAPathIsTheLongestMountPointHoldingIt)
         EXPECT_EQ(selector.driveOf(QString::fromLatin1(c.path)), QString::fromLatin1(c.drive)) << c.path;
 }
 
-TEST(DriveSelectorTest, SelectingADriveSignalsAChangeOnce)
-{
+TEST(DriveSelectorTest, SelectingADriveSignalsAChangeOnce) {
     DriveSelector selector;
     selector.setDriveSource([] { return QList<DriveSelector::Drive>{{"/", {}}, {"/mnt/a", "A"}}; });
     EXPECT_EQ(selector.count(), 2);
@@ -262,8 +249,7 @@ TEST(DriveSelectorTest, SelectingADriveSignalsAChangeOnce)
     EXPECT_EQ(changes.at(0).at(0).toString(), QStringLiteral("/mnt/a"));
 }
 
-TEST(DriveSelectorTest, RefreshKeepsTheDriveOrFallsBackToTheOneHoldingIt)
-{
+TEST(DriveSelectorTest, RefreshKeepsTheDriveOrFallsBackToTheOneHoldingIt) {
     QList<DriveSelector::Drive> drives{{"/", {}}, {"/mnt/a", {}}, {"/mnt/b", {}}};
     DriveSelector selector;
     selector.setDriveSource([&] { return drives; });
@@ -280,8 +266,7 @@ TEST(DriveSelectorTest, RefreshKeepsTheDriveOrFallsBackToTheOneHoldingIt)
     EXPECT_EQ(changes.count(), 0);
 }
 
-TEST(DriveSelectorTest, TheSystemListHoldsTheRootAndNoKernelFileSystems)
-{
+TEST(DriveSelectorTest, TheSystemListHoldsTheRootAndNoKernelFileSystems) {
     const QList<DriveSelector::Drive> drives = DriveSelector::SystemDrives();
     QStringList mounts;
     for (const auto& d : drives)

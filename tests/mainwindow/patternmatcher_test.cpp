@@ -11,15 +11,13 @@ struct MatchCase {
     bool matches;
 };
 
-std::ostream& operator<<(std::ostream& os, const MatchCase& c)
-{
+std::ostream& operator<<(std::ostream& os, const MatchCase& c) {
     return os << "'" << c.pattern << "' vs '" << c.text << "' -> " << c.matches;
 }
 
 class PatternMatcherTest : public ::testing::TestWithParam<MatchCase> {};
 
-TEST_P(PatternMatcherTest, MatchesWholeText)
-{
+TEST_P(PatternMatcherTest, MatchesWholeText) {
     const MatchCase& c = GetParam();
     EXPECT_EQ(PatternMatcher(QString::fromUtf8(c.pattern)).matches(QString::fromUtf8(c.text)), c.matches);
 }
@@ -102,23 +100,20 @@ const MatchCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Language, PatternMatcherTest, ::testing::ValuesIn(kCases));
 
-TEST(PatternMatcherValidity, MalformedPatternsAreInvalid)
-{
+TEST(PatternMatcherValidity, MalformedPatternsAreInvalid) {
     EXPECT_FALSE(PatternMatcher(QStringLiteral("[abc")).isValid());
     EXPECT_FALSE(PatternMatcher(QStringLiteral("[9-0]")).isValid());
     EXPECT_TRUE(PatternMatcher(QStringLiteral("[0-9]")).isValid());
 }
 
-TEST(PatternMatcherSpeed, ManyStarsStayLinearEnough)
-{
+TEST(PatternMatcherSpeed, ManyStarsStayLinearEnough) {
     // Backtracking only to the last star keeps a hostile pattern quick; a naive recursive
     // matcher would take exponential time here.
     const QString text(5000, QLatin1Char('a'));
     EXPECT_FALSE(PatternMatcher(QStringLiteral("*a*a*a*a*a*a*a*a*a*a*b")).matches(text));
 }
 
-TEST(PatternSelection, PromptExplainsTheLanguageLineByLine)
-{
+TEST(PatternSelection, PromptExplainsTheLanguageLineByLine) {
     const QString expected = QString::fromUtf8("Enter pattern to select\n"
                                                "\n"
                                                "Characters in pattern:\n"
@@ -131,8 +126,7 @@ TEST(PatternSelection, PromptExplainsTheLanguageLineByLine)
     EXPECT_EQ(PatternSelection::promptText(QStringLiteral("Enter pattern to select")), expected);
 }
 
-TEST(PatternSelection, MatchingRowsAreTheMatchingTextsInOrder)
-{
+TEST(PatternSelection, MatchingRowsAreTheMatchingTextsInOrder) {
     const QStringList texts = {"a.txt", "b.doc", "C.TXT", "d.txt.bak"};
     EXPECT_EQ(PatternSelection::matchingRows(texts, QStringLiteral("*.txt")), (QList<int>{0, 2}));
     EXPECT_EQ(PatternSelection::matchingRows(texts, QStringLiteral("*")), (QList<int>{0, 1, 2, 3}));

@@ -10,15 +10,15 @@
 // Answers the window's input boxes from a script: each question takes the next answer (an empty
 // answer is Cancel); with no answer left it accepts the default. Every question is recorded.
 class ScriptedPrompt : public Prompt {
-public:
+  public:
     struct Question {
         QString title;
         QString label;
         QString defaultText;
     };
 
-    QString getText(QWidget*, const QString& title, const QString& label, const QString& defaultText) override
-    {
+    QString getText(QWidget*, const QString& title, const QString& label,
+                    const QString& defaultText) override {
         questions.append({title, label, defaultText});
         if (whileAsking)
             whileAsking();

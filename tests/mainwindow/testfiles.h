@@ -8,23 +8,19 @@
 
 // Small helpers for fixtures made in a temporary folder.
 
-inline void MakeFile(const QString& path)
-{
+inline void MakeFile(const QString& path) {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
 }
 
-inline void MakeFiles(const QString& folder, const QStringList& names)
-{
+inline void MakeFiles(const QString& folder, const QStringList& names) {
     QDir().mkpath(folder);
     for (const QString& name : names)
         MakeFile(folder + QLatin1Char('/') + name);
 }
 
 // Lets the event loop run until `done` holds or the time is up; returns whether it held.
-template <typename Condition>
-bool WaitFor(Condition done, int milliseconds = 5000)
-{
+template <typename Condition> bool WaitFor(Condition done, int milliseconds = 5000) {
     QDeadlineTimer deadline(milliseconds);
     while (!done()) {
         if (deadline.hasExpired())
@@ -32,4 +28,11 @@ bool WaitFor(Condition done, int milliseconds = 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+#include <ostream>
+
+// Readable strings in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
 }

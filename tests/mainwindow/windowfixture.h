@@ -26,11 +26,10 @@
 //   driveB/ (file z.txt)
 //   driveC   listed as a drive but missing, like an empty card reader.
 class WindowTest : public ::testing::Test {
-protected:
+  public:
     WindowTest()
         : m_journal(m_tmp.filePath(QStringLiteral("transact.vxn")).toStdString()),
-          m_window(&m_journal, &m_prompt)
-    {
+          m_window(&m_journal, &m_prompt) {
         m_driveA = m_tmp.filePath(QStringLiteral("driveA"));
         m_driveB = m_tmp.filePath(QStringLiteral("driveB"));
         m_driveC = m_tmp.filePath(QStringLiteral("driveC"));
@@ -48,23 +47,20 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window));
     }
 
-    ~WindowTest() override
-    {
+    ~WindowTest() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* menu = qobject_cast<QMenu*>(w))
                 menu->close();
     }
 
-    QStringList journalSources()
-    {
+    QStringList journalSources() {
         QStringList sources;
         for (const auto& e : m_journal.JournalLoad().entries)
             sources.append(QString::fromStdString(e.source));
         return sources;
     }
 
-    QList<bool> checks() const
-    {
+    QList<bool> checks() const {
         QList<bool> marks;
         for (int row = 0; row < list()->count(); ++row)
             marks.append(list()->isCheckedAt(row));
@@ -72,15 +68,13 @@ protected:
     }
 
     // Selects the file pane's entries with these names.
-    void selectFiles(const QStringList& names)
-    {
+    void selectFiles(const QStringList& names) {
         for (int i = 0; i < pane()->listCount(); ++i)
             if (names.contains(pane()->list(i)))
                 pane()->setSelected(i, true);
     }
 
-    QStringList selectedFiles() const
-    {
+    QStringList selectedFiles() const {
         QStringList names;
         for (int row : pane()->selectedRows())
             names.append(pane()->list(row));

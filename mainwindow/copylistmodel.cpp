@@ -1,0 +1,290 @@
+#include "copylistmodel.h"
+
+#include "engine/journal.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+QString KeyOf(const QString& text) {
+    return text.toLower();
+}
+
+// Past this many separate runs of rows a single reset is cheaper than one removal per run.
+constexpr int kMaxRemovalRuns = 64;
+
+} // namespace
+
+CopyListModel::CopyListModel(vxn::Journal* journal, QObject* parent)
+    : QAbstractListModel(parent), m_journal(journal) {}
+
+int CopyListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant CopyListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    const Entry& e = m_entries[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return e.text;
+    case Qt::CheckStateRole:
+        return e.checked ? Qt::Checked : Qt::Unchecked;
+    default:
+        return {};
+    }
+}
+
+bool CopyListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.row() >= count() || role != Qt::CheckStateRole)
+        return false;
+    const bool checked = value.toInt() != Qt::Unchecked;
+    Entry& e = m_entries[std::size_t(index.row())];
+    if (e.checked != checked) {
+        e.checked = checked;
+        m_checked += checked ? 1 : -1;
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        notifySummary();
+    }
+    return true;
+}
+
+Qt::ItemFlags CopyListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
+}
+
+void CopyListModel::add(const QString& path, int position, AddMode mode) {
+    addPaths(QStringList{path}, position, mode);
+}
+
+void CopyListModel::addPaths(const QStringList& paths, int position, AddMode mode) {
+    const bool record = mode == AddMode::AddCheckedAndRecord;
+    std::vector<Entry> fresh;
+    QSet<EntryId> toCheck;
+    std::vector<std::string> journalSources;
+    int held = count();
+    for (const QString& path : paths) {
+        if (held >= kMaxEntries)
+            break; // a full list drops the add before looking for the path
+        const QString key = KeyOf(path);
+        const auto found = m_idByKey.constFind(key);
+        if (found == m_idByKey.cend()) {
+            const EntryId id = m_nextId++;
+            m_idByKey.insert(key, id);
+            fresh.push_back({id, path, record});
+            ++held;
+            if (record)
+                journalSources.push_back(path.toStdString());
+        } else if (record) {
+            toCheck.insert(found.value());
+        }
+    }
+    if (fresh.empty() && toCheck.isEmpty())
+        return;
+
+    if (!toCheck.isEmpty()) {
+        int first = -1, last = -1;
+        for (int row = 0; row < count(); ++row) {
+            Entry& e = m_entries[std::size_t(row)];
+            if (!e.checked && toCheck.contains(e.id)) {
+                e.checked = true;
+                ++m_checked;
+                if (first < 0)
+                    first = row;
+                last = row;
+            }
+        }
+        if (first >= 0)
+            emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
+    }
+
+    if (!fresh.empty()) {
+        const int n = int(fresh.size());
+        int at = count();
+        if (position >= 0 && position < count()) {
+            at = position;
+            std::reverse(fresh.begin(), fresh.end()); // each add lands on top of the previous one
+        }
+        beginInsertRows({}, at, at + n - 1);
+        m_entries.insert(m_entries.begin() + at, std::make_move_iterator(fresh.begin()),
+                         std::make_move_iterator(fresh.end()));
+        if (record)
+            m_checked += n;
+        endInsertRows();
+    }
+
+    if (m_journal && !journalSources.empty())
+        m_journal->JournalAddSources(journalSources);
+    notifySummary();
+}
+
+QString CopyListModel::FileWord(qint64 n) {
+    return n == 1 ? QStringLiteral("file") : QStringLiteral("files");
+}
+
+QString CopyListModel::summary() const {
+    return QStringLiteral("%1 %2, %3 selected").arg(count()).arg(FileWord(count())).arg(m_checked);
+}
+
+QString CopyListModel::textAt(int row) const {
+    return row >= 0 && row < count() ? m_entries[std::size_t(row)].text : QString();
+}
+
+bool CopyListModel::isCheckedAt(int row) const {
+    return row >= 0 && row < count() && m_entries[std::size_t(row)].checked;
+}
+
+CopyListModel::EntryId CopyListModel::idAt(int row) const {
+    return row >= 0 && row < count() ? m_entries[std::size_t(row)].id : 0;
+}
+
+int CopyListModel::rowOf(EntryId id) const {
+    for (std::size_t row = 0; row < m_entries.size(); ++row)
+        if (m_entries[row].id == id)
+            return int(row);
+    return -1;
+}
+
+QStringList CopyListModel::texts() const {
+    QStringList list;
+    list.reserve(count());
+    for (const Entry& e : m_entries)
+        list.append(e.text);
+    return list;
+}
+
+void CopyListModel::setCheckedRows(const QList<int>& rows, bool checked) {
+    int first = -1, last = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= count())
+            continue;
+        Entry& e = m_entries[std::size_t(row)];
+        if (e.checked == checked)
+            continue;
+        e.checked = checked;
+        m_checked += checked ? 1 : -1;
+        first = first < 0 ? row : std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (first >= 0) {
+        emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
+        notifySummary();
+    }
+}
+
+std::optional<CopyListModel::Entry> CopyListModel::firstChecked() const {
+    for (const Entry& e : m_entries)
+        if (e.checked)
+            return e;
+    return std::nullopt;
+}
+
+std::optional<CopyListModel::Entry> CopyListModel::entry(EntryId id) const {
+    const int row = rowOf(id);
+    if (row < 0)
+        return std::nullopt;
+    return m_entries[std::size_t(row)];
+}
+
+bool CopyListModel::setChecked(EntryId id, bool checked) {
+    const int row = rowOf(id);
+    if (row < 0)
+        return false;
+    setData(index(row), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    return true;
+}
+
+bool CopyListModel::removeEntry(EntryId id) {
+    const int row = rowOf(id);
+    if (row < 0)
+        return false;
+    removeRowsRange(row, row);
+    notifySummary();
+    return true;
+}
+
+bool CopyListModel::deleteRow(int row) {
+    if (row < 0 || row >= count())
+        return false;
+    if (m_journal)
+        m_journal->JournalRemove(m_entries[std::size_t(row)].text.toStdString());
+    removeRowsRange(row, row);
+    notifySummary();
+    return true;
+}
+
+int CopyListModel::removeChecked() {
+    // Runs of checked rows, top to bottom.
+    std::vector<std::pair<int, int>> runs;
+    std::vector<std::string> sources;
+    for (int row = 0; row < count(); ++row) {
+        if (!m_entries[std::size_t(row)].checked)
+            continue;
+        sources.push_back(m_entries[std::size_t(row)].text.toStdString());
+        if (!runs.empty() && runs.back().second == row - 1)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    if (sources.empty()) {
+        notifySummary();
+        return 0;
+    }
+    if (m_journal)
+        m_journal->JournalRemoveSources(sources);
+
+    if (int(runs.size()) <= kMaxRemovalRuns) {
+        // Bottom up, so the rows of the runs still to go stay valid.
+        for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+            removeRowsRange(it->first, it->second);
+    } else {
+        beginResetModel();
+        std::vector<Entry> kept;
+        kept.reserve(m_entries.size() - sources.size());
+        for (Entry& e : m_entries) {
+            if (e.checked)
+                m_idByKey.remove(KeyOf(e.text));
+            else
+                kept.push_back(std::move(e));
+        }
+        m_entries = std::move(kept);
+        m_checked = 0;
+        endResetModel();
+    }
+    notifySummary();
+    return int(sources.size());
+}
+
+void CopyListModel::clear() {
+    beginResetModel();
+    m_entries.clear();
+    m_idByKey.clear();
+    m_checked = 0;
+    endResetModel();
+    if (m_journal)
+        m_journal->JournalClearAndSave();
+    notifySummary();
+}
+
+void CopyListModel::removeRowsRange(int first, int last) {
+    beginRemoveRows({}, first, last);
+    for (int row = first; row <= last; ++row) {
+        const Entry& e = m_entries[std::size_t(row)];
+        if (e.checked)
+            --m_checked;
+        m_idByKey.remove(KeyOf(e.text));
+    }
+    m_entries.erase(m_entries.begin() + first, m_entries.begin() + last + 1);
+    endRemoveRows();
+}
+
+void CopyListModel::notifySummary() {
+    emit summaryChanged(summary());
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace vxn {
+class Journal;
+}
+
+// The entries of the copy list: source paths waiting to be copied, each with a check mark, in the
+// order they were inserted. Two paths are the same entry when their lower-cased texts are equal.
+//
+// Every entry has an id that never changes and is never reused, so the copy batch can refer to the
+// entry it works on even while the user removes others.
+//
+// The user's commands keep the journal of pending copies in step, one journal save per command:
+// adding checked entries records them, "Delete from list", "Remove Selected" and "Clear List" remove
+// them. The batch's operations by id (setChecked, removeEntry) never touch the journal: the batch
+// owns the journal records of the files it copies.
+class CopyListModel : public QAbstractListModel {
+    Q_OBJECT
+
+  public:
+    using EntryId = quint64;
+    struct Entry {
+        EntryId id = 0;
+        QString text;
+        bool checked = false;
+    };
+    enum class AddMode {
+        AddOnly = 1, // a new entry goes in unchecked; an existing one is left alone
+        AddCheckedAndRecord =
+            2 // a new entry goes in checked and into the journal; an existing one is checked
+    };
+    // Positions are 16-bit in the original list control; an add is dropped once this many are held.
+    static constexpr int kMaxEntries = 32762;
+
+    explicit CopyListModel(vxn::Journal* journal, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // One add: `position` is the row to insert at, or -1 to append.
+    void add(const QString& path, int position, AddMode mode);
+    // The same as calling add() for each path in order with the same position (so paths inserted at
+    // a row end up there in reverse order), with one journal save and one view update.
+    void addPaths(const QStringList& paths, int position, AddMode mode);
+
+    int count() const { return int(m_entries.size()); }
+    int checkedCount() const { return m_checked; }
+    // "n files, m selected", the list's hover tip.
+    QString summary() const;
+    // "file" for one, "files" for any other number.
+    static QString FileWord(qint64 n);
+
+    QString textAt(int row) const;
+    bool isCheckedAt(int row) const;
+    EntryId idAt(int row) const;
+    // The row of an entry, -1 once it has left the list.
+    int rowOf(EntryId id) const;
+    QStringList texts() const;
+    void setCheckedRows(const QList<int>& rows, bool checked);
+
+    // The first checked entry from the top, if any.
+    std::optional<Entry> firstChecked() const;
+    std::optional<Entry> entry(EntryId id) const;
+    // Returns false when the entry has left the list.
+    bool setChecked(EntryId id, bool checked);
+    // Removes the entry from the list only; the caller keeps the journal.
+    bool removeEntry(EntryId id);
+
+    // "Delete from list": removes the entry at `row` from the journal and the list.
+    bool deleteRow(int row);
+    // "Remove Selected": removes every checked entry from the journal and the list; returns how many.
+    int removeChecked();
+    // "Clear List": empties the list and the journal.
+    void clear();
+
+  signals:
+    void summaryChanged(const QString& summary);
+
+  private:
+    void removeRowsRange(int first, int last);
+    void notifySummary();
+
+    vxn::Journal* m_journal;
+    std::vector<Entry> m_entries;
+    QHash<QString, EntryId> m_idByKey; // lower-cased text -> entry, so adds need no scan
+    int m_checked = 0;
+    EntryId m_nextId = 1;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QListView>
+#include <QStringList>
+
+class QMimeData;
+
+// The copy list on screen (List1): check boxes, files dropped from a file manager, the right
+// button for the list's menu and the summary as the hover tip. The window does the work; this view
+// reports what the user did.
+class CopyListView : public QListView {
+    Q_OBJECT
+
+  public:
+    explicit CopyListView(QWidget* parent = nullptr);
+
+    // The local file paths carried by a drop (text/uri-list), empty when it carries none.
+    static QStringList DroppedFiles(const QMimeData* mime);
+
+  signals:
+    void filesDropped(const QStringList& paths);
+    void menuRequested(const QPoint& globalPos);
+    void focusEntered();
+    void focusLeft(Qt::FocusReason reason);
+
+  protected:
+    bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};

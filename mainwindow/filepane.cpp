@@ -1,0 +1,199 @@
+#include "filepane.h"
+
+#include "viewtooltip.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QItemSelection>
+#include <QSet>
+#include <QTimer>
+
+namespace {
+
+// Changes on disk come in bursts (a copy into the folder, an unpacked archive); one refresh after
+// the burst settles is enough.
+constexpr int kRefreshDelayMs = 150;
+
+QItemSelection RowsToSelection(const QAbstractItemModel* model, QList<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    QItemSelection selection;
+    int i = 0;
+    while (i < rows.size()) {
+        int j = i;
+        while (j + 1 < rows.size() && rows[j + 1] <= rows[j] + 1)
+            ++j;
+        selection.select(model->index(rows[i], 0), model->index(rows[j], 0));
+        i = j + 1;
+    }
+    return selection;
+}
+
+} // namespace
+
+FilePane::FilePane(QWidget* parent)
+    : QListWidget(parent), m_watcher(new QFileSystemWatcher(this)), m_refreshDelay(new QTimer(this)) {
+    setSelectionMode(QAbstractItemView::MultiSelection);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_refreshDelay->setSingleShot(true);
+    m_refreshDelay->setInterval(kRefreshDelayMs);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_refreshDelay, qOverload<>(&QTimer::start));
+    connect(m_refreshDelay, &QTimer::timeout, this, [this] { refresh(); });
+    connect(this, &QAbstractItemView::clicked, this, [this] { emit entryClicked(); });
+}
+
+bool FilePane::readFolder(const QString& path, QStringList* names) const {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isDir() || !info.isReadable() || !info.isExecutable())
+        return false;
+    QDir dir(path);
+    QDir::Filters filters = QDir::Files;
+    if (m_showHidden)
+        filters |= QDir::Hidden;
+    if (m_showSystem)
+        filters |= QDir::System;
+    dir.setFilter(filters);
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    QStringList entries;
+    for (const QFileInfo& entry : dir.entryInfoList()) {
+        // QDir::System also lets broken links and folders through; the pane lists files only.
+        if (entry.isDir())
+            continue;
+        if (!m_showSystem && !entry.isFile())
+            continue;
+        entries.append(entry.fileName());
+    }
+    *names = entries;
+    return true;
+}
+
+bool FilePane::setPath(const QString& path) {
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (clean == m_path)
+        return refresh();
+    QStringList names;
+    if (!readFolder(clean, &names))
+        return false;
+    fill(names, {}, {});
+    m_path = clean;
+    watch(clean);
+    emit pathChanged(m_path);
+    return true;
+}
+
+bool FilePane::refresh() {
+    QStringList names;
+    if (!readFolder(m_path, &names))
+        return false;
+    QStringList selected;
+    for (int row : selectedRows())
+        selected.append(list(row));
+    fill(names, selected, fileName());
+    watch(m_path);
+    return true;
+}
+
+void FilePane::fill(const QStringList& names, const QStringList& selectedNames, const QString& currentName) {
+    setUpdatesEnabled(false);
+    clear();
+    addItems(names);
+    if (!selectedNames.isEmpty() || !currentName.isEmpty()) {
+        const QSet<QString> wanted(selectedNames.begin(), selectedNames.end());
+        QList<int> rows;
+        int current = -1;
+        for (int i = 0; i < names.size(); ++i) {
+            if (wanted.contains(names[i]))
+                rows.append(i);
+            if (names[i] == currentName)
+                current = i;
+        }
+        setRowsSelected(rows, true);
+        if (current >= 0)
+            selectionModel()->setCurrentIndex(model()->index(current, 0), QItemSelectionModel::NoUpdate);
+    }
+    setUpdatesEnabled(true);
+}
+
+void FilePane::watch(const QString& path) {
+    if (!m_watcher->directories().isEmpty())
+        m_watcher->removePaths(m_watcher->directories());
+    m_watcher->addPath(path);
+}
+
+QString FilePane::list(int i) const {
+    const QListWidgetItem* it = item(i);
+    return it ? it->text() : QString();
+}
+
+int FilePane::listIndex() const {
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+QString FilePane::fileName() const {
+    return list(listIndex());
+}
+
+bool FilePane::isSelected(int i) const {
+    return i >= 0 && i < count() && selectionModel()->isRowSelected(i, {});
+}
+
+void FilePane::setSelected(int i, bool selected) {
+    setRowsSelected({i}, selected);
+}
+
+QList<int> FilePane::selectedRows() const {
+    QList<int> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void FilePane::setRowsSelected(const QList<int>& rows, bool selected) {
+    QList<int> valid;
+    for (int row : rows)
+        if (row >= 0 && row < count())
+            valid.append(row);
+    if (valid.isEmpty())
+        return;
+    selectionModel()->select(RowsToSelection(model(), valid),
+                             selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+void FilePane::invertSelection() {
+    if (count() == 0)
+        return;
+    selectionModel()->select(QItemSelection(model()->index(0, 0), model()->index(count() - 1, 0)),
+                             QItemSelectionModel::Toggle);
+}
+
+QStringList FilePane::names() const {
+    QStringList all;
+    all.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        all.append(item(i)->text());
+    return all;
+}
+
+void FilePane::setShowHidden(bool on) {
+    if (m_showHidden == on)
+        return;
+    m_showHidden = on;
+    refresh();
+}
+
+void FilePane::setShowSystem(bool on) {
+    if (m_showSystem == on)
+        return;
+    m_showSystem = on;
+    refresh();
+}
+
+bool FilePane::viewportEvent(QEvent* event) {
+    if (ShowViewToolTip(this, event))
+        return true;
+    return QListWidget::viewportEvent(event);
+}

@@ -1,0 +1,132 @@
+#include "folderpane.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+// Coalesces a burst of changes on disk into one refresh.
+constexpr int kRefreshDelayMs = 150;
+
+QString Indent(int depth) {
+    return QString(depth * 2, QLatin1Char(' '));
+}
+
+} // namespace
+
+FolderPane::FolderPane(QWidget* parent)
+    : QListWidget(parent), m_watcher(new QFileSystemWatcher(this)), m_refreshDelay(new QTimer(this)) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_refreshDelay->setSingleShot(true);
+    m_refreshDelay->setInterval(kRefreshDelayMs);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_refreshDelay, qOverload<>(&QTimer::start));
+    connect(m_refreshDelay, &QTimer::timeout, this, [this] { refresh(); });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this] { openHighlighted(); });
+}
+
+bool FolderPane::readSubfolders(const QString& path, QStringList* names) const {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isDir() || !info.isReadable() || !info.isExecutable())
+        return false;
+    QDir dir(path);
+    QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot;
+    if (m_showHidden)
+        filters |= QDir::Hidden;
+    *names = dir.entryList(filters, QDir::Name | QDir::IgnoreCase);
+    return true;
+}
+
+bool FolderPane::setPath(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (clean == m_path)
+        return refresh();
+    QStringList subfolders;
+    if (!readSubfolders(clean, &subfolders))
+        return false;
+    fill(clean, subfolders, clean);
+    m_path = clean;
+    if (!m_watcher->directories().isEmpty())
+        m_watcher->removePaths(m_watcher->directories());
+    m_watcher->addPath(clean);
+    emit pathChanged(m_path);
+    return true;
+}
+
+bool FolderPane::refresh() {
+    QStringList subfolders;
+    if (!readSubfolders(m_path, &subfolders))
+        return false;
+    fill(m_path, subfolders, list(listIndex()));
+    if (m_watcher->directories().isEmpty())
+        m_watcher->addPath(m_path);
+    return true;
+}
+
+void FolderPane::fill(const QString& path, const QStringList& subfolders, const QString& highlighted) {
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+
+    // "/a/b" gives the ancestors "/", "/a" and the folder "/a/b".
+    QStringList chain;
+    for (QString p = path;; p = QFileInfo(p).path()) {
+        chain.prepend(p);
+        if (QDir(p).isRoot())
+            break;
+    }
+
+    setUpdatesEnabled(false);
+    clear();
+    int depth = 0;
+    int highlightRow = -1;
+    for (const QString& p : chain) {
+        const QString name = QDir(p).isRoot() ? p : QFileInfo(p).fileName();
+        auto* item = new QListWidgetItem(open, Indent(depth) + name, this);
+        item->setData(kPathRole, p);
+        if (p == highlighted)
+            highlightRow = row(item);
+        ++depth;
+    }
+    const QString base = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    for (const QString& name : subfolders) {
+        auto* item = new QListWidgetItem(closed, Indent(depth) + name, this);
+        item->setData(kPathRole, base + name);
+        if (base + name == highlighted)
+            highlightRow = row(item);
+    }
+    if (highlightRow < 0)
+        highlightRow = int(chain.size()) - 1; // the highlighted folder went away: back to the current one
+    setCurrentRow(highlightRow);
+    setUpdatesEnabled(true);
+}
+
+QString FolderPane::list(int i) const {
+    const QListWidgetItem* it = item(i);
+    return it ? it->data(kPathRole).toString() : QString();
+}
+
+int FolderPane::listIndex() const {
+    return currentRow();
+}
+
+void FolderPane::openHighlighted() {
+    const QString target = list(listIndex());
+    if (target.isEmpty() || target == m_path)
+        return;
+    setPath(target);
+}
+
+void FolderPane::setShowHidden(bool on) {
+    if (m_showHidden == on)
+        return;
+    m_showHidden = on;
+    refresh();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QListWidget>
+
+class QFileSystemWatcher;
+class QTimer;
+
+// The folder pane (Dir1): the current folder's ancestors from the root down, the current folder
+// itself, then its subfolders. Enter, Space or a double click opens the highlighted folder. The pane
+// follows subfolders created or removed on disk.
+class FolderPane : public QListWidget {
+    Q_OBJECT
+
+  public:
+    explicit FolderPane(QWidget* parent = nullptr);
+
+    QString path() const { return m_path; }
+    // Moves to another folder; one that does not exist or cannot be listed leaves the pane as it was
+    // and returns false.
+    bool setPath(const QString& path);
+    // Lists the current folder again; false (and no change) when it can no longer be listed.
+    bool refresh();
+
+    // Full path of entry i.
+    QString list(int i) const;
+    // The highlighted entry.
+    int listIndex() const;
+    // Opens the highlighted folder; nothing happens when it is the current folder or has gone.
+    void openHighlighted();
+
+    bool showHidden() const { return m_showHidden; }
+    // Whether folders whose names start with "." are listed.
+    void setShowHidden(bool on);
+
+  signals:
+    // The current folder changed (Change).
+    void pathChanged(const QString& path);
+
+  private:
+    bool readSubfolders(const QString& path, QStringList* names) const;
+    void fill(const QString& path, const QStringList& subfolders, const QString& highlighted);
+
+    QString m_path;
+    bool m_showHidden = false;
+    QFileSystemWatcher* m_watcher;
+    QTimer* m_refreshDelay;
+};
