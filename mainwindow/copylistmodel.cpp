@@ -108,7 +108,7 @@ void CopyListModel::addPaths(const QStringList& paths, int position, AddMode mod
     if (!fresh.empty()) {
         const int n = int(fresh.size());
         int at = count();
-        if (position >= 0 && position < count()) {
+        if (position >= 0 && position <= count()) {
             at = position;
             std::reverse(fresh.begin(), fresh.end()); // each add lands on top of the previous one
         }

@@ -54,6 +54,12 @@ TEST_F(CopyListWindowTest, AddFilesToListPutsTheSelectionOnTopInPaneOrderAndDock
     EXPECT_EQ(selectedFiles(), (QStringList{"a.txt", "b.txt", "c.txt"}));
 }
 
+TEST_F(CopyListWindowTest, AddFilesToAnEmptyListKeepsThePaneOrder) {
+    selectFiles({"a.txt", "c.txt"});
+    QTest::mouseClick(m_window.addButton(), Qt::LeftButton);
+    EXPECT_EQ(list()->texts(), (QStringList{m_driveA + "/a.txt", m_driveA + "/c.txt"}));
+}
+
 TEST_F(CopyListWindowTest, AddFilesToListWithNothingSelectedStillDocks) {
     QTest::mouseClick(m_window.addButton(), Qt::LeftButton);
     EXPECT_TRUE(m_window.isDockMode());

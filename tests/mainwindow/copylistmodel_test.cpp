@@ -47,6 +47,13 @@ TEST_F(CopyListModelTest, AddCheckedPutsEachPathOnTopAndRecordsIt) {
         EXPECT_TRUE(e.target.empty());
 }
 
+TEST_F(CopyListModelTest, InsertingAtTheTopOfAnEmptyListReversesTheOrderToo) {
+    m_model.addPaths({"/a", "/b", "/c"}, 0, Mode::AddCheckedAndRecord);
+    EXPECT_EQ(m_model.texts(), (QStringList{"/c", "/b", "/a"}));
+    m_model.addPaths({"/d", "/e"}, 3, Mode::AddOnly); // at the end position itself
+    EXPECT_EQ(m_model.texts(), (QStringList{"/c", "/b", "/a", "/e", "/d"}));
+}
+
 TEST_F(CopyListModelTest, AppendKeepsTheOrderGiven) {
     m_model.add(QStringLiteral("/x"), 0, Mode::AddOnly);
     m_model.addPaths({"/a", "/b"}, -1, Mode::AddOnly);
