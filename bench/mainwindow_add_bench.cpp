@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -73,5 +75,18 @@ int main(int argc, char* argv[]) {
     window.dockable(false);
     Time("Add files to list again", [&] { window.addButton()->click(); });
     Time("Clear List", [&] { window.menus().mnuCL->trigger(); });
+
+    // Where the time of the first add goes: the list without a journal, and the journal save alone.
+    QStringList paths;
+    std::vector<std::string> sources;
+    for (int i = 0; i < files; ++i) {
+        paths.append(folder + QStringLiteral("/file%1.dat").arg(i, 6, 10, QLatin1Char('0')));
+        sources.push_back(paths.back().toStdString());
+    }
+    CopyListModel bare(nullptr);
+    Time("  list model alone (no view, no journal)",
+         [&] { bare.addPaths(paths, 0, CopyListModel::AddMode::AddCheckedAndRecord); });
+    journal.JournalClearAndSave();
+    Time("  journal save alone", [&] { journal.JournalAddSources(sources); });
     return 0;
 }
