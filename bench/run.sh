@@ -11,14 +11,13 @@ mkdir -p "$work/src/small"
 
 echo "Preparing files in $work ..."
 head -c 1G /dev/urandom > "$work/src/big.bin"
-for i in $(seq 1 5000); do head -c 4096 /dev/urandom > "$work/src/small/f$i"; done
+head -c $((5000 * 4096)) /dev/urandom | split -b 4096 -a 4 - "$work/src/small/f"
 sync
 
-# time_cmd LABEL CMD...: prints seconds and peak resident memory (KiB) of CMD.
+# time_cmd CMD...: prints seconds and peak resident memory (KiB) of CMD.
 time_cmd() {
-    local out
-    out=$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n1 )
-    echo "$out"
+    /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" >/dev/null 2>&1
+    cat "$work/time.txt"
 }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 

@@ -28,12 +28,12 @@ enum ExitCode { AllCopied = 0, SomeNotCopied = 1, BadArguments = 2, StoppedByErr
 
 std::string Absolute(const std::string& path)
 {
-    if (!path.empty() && path[0] == '/')
+    static const std::string cwd = [] {
+        std::string buffer(4096, '\0');
+        return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.c_str()) : std::string();
+    }();
+    if ((!path.empty() && path[0] == '/') || cwd.empty())
         return path;
-    std::string cwd(4096, '\0');
-    if (!::getcwd(cwd.data(), cwd.size()))
-        return path;
-    cwd.resize(std::char_traits<char>::length(cwd.c_str()));
     return AddTrailingBackslash(cwd) + path;
 }
 

@@ -66,7 +66,7 @@ bool CopyFiles::OpenPartial(const std::string& path)
         CloseFd(m_partial);
         return false;
     }
-    m_partialSize = st.st_size;
+    m_openedSize = m_partialSize = st.st_size;
     m_syncedUpTo = 0;
     return true;
 }
@@ -82,7 +82,10 @@ void CopyFiles::Checkpoint(std::int64_t writePosition)
     if (writePosition > m_partialSize)
         m_partialSize = writePosition;
     // Start write-back of what this checkpoint added; a blocking sync here would cost 3x the copy.
-    if (writePosition > m_syncedUpTo) {
+    // Less than this is left for the final sync: starting write-back of a few bytes costs more
+    // than it saves, and small files are synced in groups.
+    constexpr std::int64_t kWriteBackAtLeast = 64 * 1024;
+    if (writePosition - m_syncedUpTo >= kWriteBackAtLeast) {
         ::sync_file_range(m_partial, m_syncedUpTo, writePosition - m_syncedUpTo, SYNC_FILE_RANGE_WRITE);
         m_syncedUpTo = writePosition;
     }
@@ -107,7 +110,10 @@ int CopyFiles::CloseCopyFiles(std::int64_t writePosition)
 int CopyFiles::ReleasePartial(std::int64_t writePosition)
 {
     CloseFd(m_source);
-    if (m_partial < 0 || ::ftruncate(m_partial, writePosition) != 0)
+    if (m_partial < 0)
+        return -1;
+    // A complete copy never wrote past its end; only an older, longer file needs the cut.
+    if (m_partialSize > writePosition && ::ftruncate(m_partial, writePosition) != 0)
         return -1;
     const int fd = m_partial;
     m_partial = -1;

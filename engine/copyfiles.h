@@ -43,6 +43,9 @@ public:
     /// Closes both files without touching the partial file's content (nothing was written).
     void CloseQuietly();
 
+    /// Size of the partial file when it was opened.
+    std::int64_t PartialSize() const { return m_openedSize; }
+
     int source() const { return m_source; }
     int partial() const { return m_partial; }
 
@@ -50,6 +53,7 @@ private:
     int m_source = -1;
     int m_partial = -1;
     std::int64_t m_sourceSize = 0;
+    std::int64_t m_openedSize = 0;
     std::int64_t m_partialSize = 0;  ///< the partial file's size as far as this copy knows it
     std::int64_t m_syncedUpTo = 0;   ///< write-back has been started for the bytes before this
 };

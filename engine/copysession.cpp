@@ -100,7 +100,8 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
             m_host.uncheckEntry(entry);
     };
 
-    if (IsFolder(source)) {
+    const PathInfo sourceInfo = Examine(source);
+    if (sourceInfo.folder) {
         AddReportLine(source + " is folder or locked, skipping");
         journalRemove(source);
         endListEntry();
@@ -108,14 +109,17 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
     }
     // Besides the same name, the same file under another name (a link, "dir/./file") would be
     // renamed away and deleted by a rewrite: never copy a file onto itself or its partial file.
-    if (EqualIgnoringCase(source, target) || SameFile(source, target) || SameFile(source, copy.partial)) {
+    const PathInfo targetInfo = Examine(target);
+    const PathInfo partialInfo = Examine(copy.partial);
+    if (EqualIgnoringCase(source, target) || sourceInfo.sameFileAs(targetInfo) || sourceInfo.sameFileAs(partialInfo)) {
         AddReportLine("Can't copy file to itself!");
         journalRemove(source);
         endListEntry();
         return;
     }
     // A completed file of the same target still waiting for its name must get it before we look.
-    if (m_commits.holdsTarget(target))
+    const bool committedNow = m_commits.holdsTarget(target);
+    if (committedNow)
         CommitCompleted();
 
     setStatusText(copy.name + "...");
@@ -133,8 +137,9 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
         return;
     }
 
-    const bool targetExisted = FileState(target) == PathState::PlainFile;
-    const PathState existing = targetExisted ? PathState::PlainFile : FileState(copy.partial);
+    const bool targetExisted = (committedNow ? FileState(target) : targetInfo.state) == PathState::PlainFile;
+    const PathState existing =
+        targetExisted ? PathState::PlainFile : committedNow ? FileState(copy.partial) : partialInfo.state;
     if (existing == PathState::NotUsable) {
         AddReportLine("Can't write to " + copy.partial);
         endListEntry();
@@ -213,7 +218,7 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
     BlockTransfer transfer(m_io, copy.files.source(), copy.files.partial(), copy.blockSize,
                            m_stopOnReadError.load(), [this](const std::string& m) { AddReportLine(m); });
     // Until a block is written, the partial file keeps what it had up to the resume point.
-    transfer.setWritePosition(std::min(startBlock * copy.blockSize, SizeOfFile(copy.partial)));
+    transfer.setWritePosition(std::min(startBlock * copy.blockSize, copy.files.PartialSize()));
 
     const auto endEarly = [&](bool interrupted) {
         transfer.reportZeroedRun();

@@ -12,6 +12,20 @@ enum class PathState {
     NotUsable = -2,   ///< the path cannot be examined (no access to its folder, a file used as folder, ...)
 };
 
+/// What one look at a path tells (symbolic links followed).
+struct PathInfo {
+    PathState state = PathState::Missing;
+    bool folder = false;
+    std::int64_t size = 0;          ///< of a plain file, else 0
+    std::uint64_t device = 0, inode = 0;
+    bool exists() const { return state == PathState::PlainFile || folder; }
+    bool sameFileAs(const PathInfo& other) const
+    {
+        return exists() && other.exists() && device == other.device && inode == other.inode;
+    }
+};
+PathInfo Examine(const std::string& path);
+
 /// Whether `path` names an existing plain file. Symbolic links are followed.
 PathState FileState(const std::string& path);
 

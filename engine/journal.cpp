@@ -127,7 +127,7 @@ JournalRecord Journal::JournalLoad()
 
 void Journal::JournalAdd(const std::string& source, const std::string& target)
 {
-    submit({{Change::Kind::Add, source, target}});
+    submit({{Change::Kind::Add, source, target}}, m_writeBehind);
 }
 
 void Journal::JournalAddSources(const std::vector<std::string>& sources)
@@ -136,13 +136,13 @@ void Journal::JournalAddSources(const std::vector<std::string>& sources)
     changes.reserve(sources.size());
     for (const auto& s : sources)
         changes.push_back({Change::Kind::Add, s, {}});
-    submit(std::move(changes));
+    submit(std::move(changes), false);
 }
 
 void Journal::JournalRemove(const std::string& source)
 {
     if (!source.empty())
-        submit({{Change::Kind::Remove, source, {}}});
+        submit({{Change::Kind::Remove, source, {}}}, m_writeBehind);
 }
 
 void Journal::JournalRemoveSources(const std::vector<std::string>& sources)
@@ -153,7 +153,7 @@ void Journal::JournalRemoveSources(const std::vector<std::string>& sources)
         if (!s.empty())
             changes.push_back({Change::Kind::Remove, s, {}});
     if (!changes.empty())
-        submit(std::move(changes));
+        submit(std::move(changes), false);
 }
 
 void Journal::JournalClearAndSave()
@@ -199,10 +199,10 @@ std::size_t Journal::pendingCount() const
     return m_pending.size();
 }
 
-void Journal::submit(std::vector<Change> changes)
+void Journal::submit(std::vector<Change> changes, bool deferred)
 {
     std::lock_guard guard(m_mutex);
-    if (m_writeBehind) {
+    if (deferred) {
         if (m_pending.empty())
             m_oldestPending = std::chrono::steady_clock::now();
         m_pending.insert(m_pending.end(), std::make_move_iterator(changes.begin()),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -34,12 +35,15 @@ public:
     JournalRecord JournalLoad();
 
     /// Adds `source`, or fills in the empty target of its entry. An entry that has a target keeps it.
+    /// Written behind while write-behind is on (a batch's per-file update).
     void JournalAdd(const std::string& source, const std::string& target);
-    /// Adds many sources with an empty target in one save.
+    /// Adds many sources with an empty target in one save, at once even during write-behind: what
+    /// the user adds to the list is on disk when this returns.
     void JournalAddSources(const std::vector<std::string>& sources);
-    /// Removes the entry of `source`; an empty or unknown source writes nothing.
+    /// Removes the entry of `source`; an empty or unknown source writes nothing. Written behind while
+    /// write-behind is on (the copy of a file is done).
     void JournalRemove(const std::string& source);
-    /// Removes many sources in one save.
+    /// Removes many sources in one save, at once.
     void JournalRemoveSources(const std::vector<std::string>& sources);
     /// Empties the journal on disk (keeps the reserved field).
     void JournalClearAndSave();
@@ -61,12 +65,12 @@ private:
         std::string target;
     };
 
-    void submit(std::vector<Change> changes);
+    void submit(std::vector<Change> changes, bool deferred);
     void applyLocked(const std::vector<Change>& changes);
 
     std::string m_path;
     mutable std::mutex m_mutex;
-    bool m_writeBehind = false;
+    std::atomic<bool> m_writeBehind{false};
     std::vector<Change> m_pending;
     std::chrono::steady_clock::time_point m_oldestPending;
 };

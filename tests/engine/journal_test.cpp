@@ -118,11 +118,14 @@ TEST_F(JournalTest, WriteBehindHoldsChangesUntilFlushedInOrder)
 TEST_F(JournalTest, UserOperationsReachTheDiskAtOnceEvenDuringWriteBehind)
 {
     journal.setWriteBehind(true);
+    journal.JournalAdd("/a/0", "/t/0"); // a batch's update: may trail
     journal.JournalAddSources({"/a/1"});
+    EXPECT_EQ(onDisk(), (std::vector<JournalEntry>{{"/a/0", "/t/0"}, {"/a/1", ""}}));
+    journal.JournalRemoveSources({"/a/0"});
+    EXPECT_EQ(onDisk(), (std::vector<JournalEntry>{{"/a/1", ""}}));
     journal.JournalClearAndSave();
-    journal.JournalAddSources({"/a/2"});
-    journal.setWriteBehind(false);
-    EXPECT_EQ(onDisk(), (std::vector<JournalEntry>{{"/a/2", ""}}));
+    EXPECT_TRUE(onDisk().empty());
+    EXPECT_EQ(journal.pendingCount(), 0u);
 }
 
 TEST_F(JournalTest, ConcurrentProcessesLoseNoChange)
