@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "engine/blockpolicy.h"
+
 #include "clientarea.h"
 #include "copylistview.h"
 #include "dialogprompt.h"
@@ -206,6 +208,10 @@ void MainWindow::connectMenus() {
     connect(m.mnuDele, &QAction::triggered, this, &MainWindow::DeleteFromList);
     connect(m.mnuRef, &QAction::triggered, this, &MainWindow::Refresh);
 
+    for (std::size_t i = 0; i < m.mnuNN.size(); ++i)
+        connect(m.mnuNN[i], &QAction::triggered, this, [this, i] { chooseBlockSize(int(i)); });
+    connect(m.mnuSNN, &QAction::triggered, this, [this] { emit blockSizeSaveRequested(m_blockSize); });
+
     connect(m.mnuCL, &QAction::triggered, this, [this] { m_model->clear(); });
     connect(m.mnuRC, &QAction::triggered, this, [this] { m_model->removeChecked(); });
     connect(m.mnuSBP, &QAction::triggered, this, [this] {
@@ -404,6 +410,14 @@ void MainWindow::toggleFocusedFile() {
 
 void MainWindow::ShowBlockSizeMenu() {
     m_menus.mnuNBL->popup(m_client->mapToGlobal(QPoint(0, 0)));
+}
+
+void MainWindow::chooseBlockSize(int position) {
+    if (position < 1 || position > int(vxn::kBlockSizes.size()))
+        return; // "Nothing, thanks!"
+    m_blockSize = vxn::kBlockSizes[std::size_t(position - 1)];
+    m_menus.mnuSNN->setText(QStringLiteral("Save %1 as default").arg(m_blockSize));
+    emit blockSizeChanged(m_blockSize);
 }
 
 // --- panes ----------------------------------------------------------------------------------------

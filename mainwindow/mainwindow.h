@@ -66,6 +66,11 @@ class MainWindow : public QMainWindow {
     // Re-reads folders, drives and files.
     void Refresh();
 
+    // The block-size menu's command at `position` (0 "Nothing, thanks!", 1 to 6 the sizes): sets the
+    // block size for the next file copied and the caption "Save N as default".
+    void chooseBlockSize(int position);
+    int blockSize() const { return m_blockSize; }
+
     const WindowOptions& options() const { return m_options; }
     // Takes options as loaded: sets the check marks and the file filters. The stacking order is
     // applied separately with ontopf(0).
@@ -103,6 +108,12 @@ class MainWindow : public QMainWindow {
     void copyRequested();
     // The user switched an option in the Options menu.
     void optionsChanged(const WindowOptions& options);
+    // "Save N as default" in the block-size menu: the settings store keeps N as the start size.
+    void blockSizeSaveRequested(int blockSize);
+    // The block size changed through the block-size menu.
+    void blockSizeChanged(int blockSize);
+    // A batch of copies ended (after it had started: not for a press with nothing to copy).
+    void batchFinished();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -132,6 +143,7 @@ class MainWindow : public QMainWindow {
     // The folder last shown on each drive, so that going back to a drive finds it.
     QHash<QString, QString> m_folderOnDrive;
     bool m_centred = false;
+    int m_blockSize = 512;
 
     ClientArea* m_client = nullptr;
     CopyListModel* m_model = nullptr;
