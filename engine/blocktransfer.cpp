@@ -156,8 +156,8 @@ void BlockTransfer::reportZeroedRun()
 {
     if (m_zeroedStart < 0)
         return;
-    m_report("Read error at position " + std::to_string(m_zeroedStart + 1) + ": " +
-             std::to_string(m_zeroedLength) + " bytes written as zeros");
+    m_report("Unreadable data in " + std::to_string(m_zeroedLength) + " bytes at position " +
+             std::to_string(m_zeroedStart + 1) + ", written as zeros");
     m_zeroedStart = -1;
     m_zeroedLength = 0;
 }

@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "batchcontroller.h"
+
 #include "engine/blockpolicy.h"
 
 #include "clientarea.h"
@@ -86,9 +88,15 @@ MainWindow::MainWindow(vxn::Journal* journal, Prompt* prompt, QWidget* parent)
     setFolder(QDir::homePath());
     UpdateListSummary();
     m_dir->setFocus();
+
+    m_batch = new BatchController(this, m_journal, *m_prompt);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The batch's worker must be gone before the widgets it reports to.
+    delete m_batch;
+    m_batch = nullptr;
+}
 
 void MainWindow::buildControls() {
     m_client = new ClientArea(kClientSize, this);

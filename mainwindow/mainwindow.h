@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class BatchController;
 class ClientArea;
 class CopyListView;
 class DriveSelector;
@@ -102,6 +103,8 @@ class MainWindow : public QMainWindow {
     QWidget* clientArea() const;
     const MainMenus& menus() const { return m_menus; }
     Prompt* prompt() const { return m_prompt; }
+    // The Copy command, the speed limit and the report window.
+    BatchController* batch() const { return m_batch; }
 
   signals:
     // The Copy button was pressed, or Enter in the target folder field.
@@ -112,8 +115,12 @@ class MainWindow : public QMainWindow {
     void blockSizeSaveRequested(int blockSize);
     // The block size changed through the block-size menu.
     void blockSizeChanged(int blockSize);
+    // A batch of copies started working on its first file: the options are saved now.
+    void batchStarted();
     // A batch of copies ended (after it had started: not for a press with nothing to copy).
     void batchFinished();
+    // The tray tip: "path - N %" while a file is copied, "Vexanor" when the batch ends.
+    void trayTipChanged(const QString& tip);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -160,4 +167,5 @@ class MainWindow : public QMainWindow {
     QLabel* m_status = nullptr;
     QLabel* m_progress = nullptr;
     QTimer* m_timer = nullptr;
+    BatchController* m_batch = nullptr;
 };

@@ -289,8 +289,8 @@ TEST_F(CopyTest, UnreadableBlocksBecomeZerosAndEachRunIsReported)
     // What lies before the bad sector within block 2 is kept, as the disk delivered it.
     expected.replace(512 * 2, 10, data.substr(512 * 2, 10));
     EXPECT_EQ(ReadFile(dst + "/z"), expected);
-    EXPECT_EQ(host.messages, (std::vector<std::string>{"z...", "Read error at position 1025: 1024 bytes written as zeros",
-                                                       "Read error at position 153601: 512 bytes written as zeros",
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"z...", "Unreadable data in 1024 bytes at position 1025, written as zeros",
+                                                       "Unreadable data in 512 bytes at position 153601, written as zeros",
                                                        "File copied!"}));
 }
 

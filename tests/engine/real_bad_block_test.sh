@@ -51,7 +51,7 @@ report=$("$vxn" --no-journal "$work/mnt/src.bin" "$work/out")
 status=$?
 echo "$report"
 [ $status = 0 ] || fail "exit status $status"
-grep -q "Read error at position 4097: 4096 bytes written as zeros" <<<"$report" || fail "no zeros line"
+grep -q "Unreadable data in 4096 bytes at position 4097, written as zeros" <<<"$report" || fail "no zeros line"
 expected="$work/expected.bin"
 { head -c 4096 "$work/src.bin"; head -c 4096 /dev/zero; tail -c +8193 "$work/src.bin"; } > "$expected"
 cmp "$expected" "$work/out/src.bin" || fail "copy differs from the source with one zeroed block"

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "windowcopyhost.h"
+
+#include "engine/copybatch.h"
+#include "engine/copysession.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+#include "frmrep.h"
+class MainWindow;
+class Prompt;
+class QThread;
+
+namespace vxn {
+class BlockIo;
+class Journal;
+} // namespace vxn
+
+// The Copy command of the main window: the batch over the checked entries of the copy list, each
+// file copied on a worker thread so that the window stays alive (the 500 ms tick, Stop!, repaints)
+// even while a read blocks on a failing disk. Also the commands that belong to copying: the speed
+// limit and the report window.
+class BatchController : public QObject {
+    Q_OBJECT
+
+  public:
+    BatchController(MainWindow* window, vxn::Journal* journal, Prompt& prompt);
+    ~BatchController() override;
+
+    // The Copy button: starts a batch, or, while one runs, asks it to stop.
+    void CopyCommand();
+    bool running() const { return bool(m_batch); }
+
+    // "Set speed limit..." (also the indicator on the menu bar).
+    void SpeedLimitCommand();
+    // "View report": opens the report window, or brings an open one forward.
+    void ViewReport();
+    FrmRep* reportWindow() const { return m_report; }
+
+    vxn::CopySession& session() { return *m_session; }
+    // For tests: the data calls of the copies (a disk with bad sectors), and the conflict answers.
+    void setBlockIo(vxn::BlockIo* io);
+    void setConflictAsker(WindowCopyHost::ConflictAsker asker);
+
+    // Stops a running batch and waits a few seconds for the file in progress to end; the journal
+    // is written either way. Returns false when the copy did not end in time (a read hanging on a
+    // failing disk); its partial file and journal entry stay for a later resume all the same.
+    bool stopAndWait();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void setUp();
+    void copyNext();
+    void fileDone();
+    void finish();
+    void tick();
+    void applyOptions();
+    void makeSession(vxn::BlockIo* io);
+
+    MainWindow* m_window;
+    vxn::Journal* m_journal;
+    Prompt& m_prompt;
+    std::unique_ptr<WindowCopyHost> m_host;
+    vxn::BlockIo* m_io = nullptr;
+    std::unique_ptr<vxn::CopySession> m_session;
+    std::unique_ptr<vxn::CopyBatch> m_batch;
+    QThread* m_thread;
+    QObject* m_worker;
+    bool m_fileRunning = false;
+    bool m_listWasVisible = false;
+    QString m_idleCaption;
+    QPointer<FrmRep> m_report;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QAction;
+class QWidget;
+class Prompt;
+namespace vxn {
+class SpeedBudget;
+}
+
+// "Set speed limit...": asks for a limit in KB/s and sets the copy's budget (KB/s × 512 bytes per
+// half-second tick) and the captions of the Actions menu item and the menu-bar indicator.
+class SpeedLimitCommand {
+  public:
+    SpeedLimitCommand(Prompt& prompt, QWidget* parent, vxn::SpeedBudget& budget, QAction* mnuSL, QAction* mnuIndicSL);
+    void run();
+
+    // The whole number an answer stands for: read as a number (either decimal point) and rounded
+    // half to even; nothing for an empty answer, text that is no number, or a limit whose budget
+    // does not fit in 32 bits.
+    static std::optional<std::int64_t> ParseLimit(const QString& answer);
+
+  private:
+    Prompt& m_prompt;
+    QWidget* m_parent;
+    vxn::SpeedBudget& m_budget;
+    QAction* m_mnuSL;
+    QAction* m_mnuIndicSL;
+};
