@@ -15,7 +15,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 
 namespace {
 
@@ -247,6 +249,35 @@ TEST_F(BatchWindowTest, ReadErrorsFollowDontIgnoreErrors) {
     EXPECT_EQ(Read(target("next.txt")), "next");
     EXPECT_NE(batch()->session().report().text().find("Unreadable data in 512 bytes at position 513, written as zeros"),
               std::string::npos);
+}
+
+// A disk whose every read takes a long time, as a failing one does while it retries.
+class SlowDisk : public vxn::BlockIo {
+  public:
+    ssize_t pread(int fd, void* buffer, std::size_t count, std::int64_t offset) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        return BlockIo::pread(fd, buffer, count, offset);
+    }
+    ssize_t copyRange(int, std::int64_t, int, std::int64_t, std::size_t) override {
+        errno = EXDEV;
+        return -1;
+    }
+};
+
+TEST_F(BatchWindowTest, TheWindowStaysAliveWhileAReadBlocks) {
+    makeSources({{"slow.bin", Bytes('s', 512 * 1024)}});
+    SlowDisk disk;
+    batch()->setBlockIo(&disk);
+    pane()->clearSelection();
+    selectFiles({"slow.bin"});
+    QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
+    // While the worker sleeps in a read, the 500 ms tick still shows the speed...
+    ASSERT_TRUE(WaitFor([&] { return status().endsWith(QStringLiteral(" KB/s]")); }, 3000));
+    // ...and Stop! is taken: the copy ends at its next checkpoint.
+    QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }, 5000));
+    EXPECT_EQ(status(), QStringLiteral("Copying has been interrupted!"));
+    batch()->setBlockIo(nullptr);
 }
 
 TEST_F(BatchWindowTest, AFullTargetStopsTheBatch) {
