@@ -1,0 +1,97 @@
+#pragma once
+
+#include "commandline.h"
+#include "programinfo.h"
+#include "settingsstore.h"
+#include "shellenvironment.h"
+
+#include "engine/journalrecord.h"
+
+#include <QObject>
+
+#include <memory>
+
+class MainWindow;
+class QIcon;
+class Prompt;
+class SendToShortcut;
+class TrayIcon;
+
+namespace vxn {
+class Journal;
+}
+
+// The program's start and end around its one main window. start() runs the start-up (program
+// values, first run, journal) and the window's load (options, command line, pending copies, tray,
+// stacking, block size, default target, Send To check mark, dock mode, autostart). Closing the
+// window in any way runs the shutdown: the tray icon goes, the options are saved, ended() is emitted.
+//
+// It also owns the settings store and answers the window's option commands: each switch is applied
+// and all options are saved; the Send To item creates or deletes the desktop entry.
+class AppShell : public QObject {
+    Q_OBJECT
+
+  public:
+    // `arguments`: the command line without the program's path. `prompt` answers the window's input
+    // boxes (null: the standard ones).
+    AppShell(ShellEnvironment env, QStringList arguments, Prompt* prompt = nullptr, QObject* parent = nullptr);
+    ~AppShell() override;
+
+    // Runs the start-up and the window's load; the window is shown when it returns.
+    void start();
+
+    // Writes every option key: the target folder field, the drive, the folder and the options as the
+    // window holds them. Called by the option commands, at shutdown, and by the batch when it starts.
+    // False when the store could not be written; the options in memory stay as they are.
+    bool SaveSettings();
+    // Applies the stored option keys to the window (places, options, check marks).
+    void LoadSettings();
+    // Sets the check mark of "Show 'Send To' icon" to whether the entry exists.
+    void RefreshSendToCheck();
+
+    const ProgramInfo& program() const { return m_program; }
+    const CommandLine& commandLine() const { return m_commandLine; }
+    MainWindow* window() const { return m_window.get(); }
+    TrayIcon* trayIcon() const { return m_tray.get(); }
+    SettingsStore& settings() { return m_settings; }
+    const SendToShortcut& sendTo() const { return *m_sendTo; }
+    vxn::Journal* journal() const { return m_journal.get(); }
+    // The program's own icon (window, tray).
+    static QIcon ProgramIcon();
+    // The default target folder: "newfiles" in the home folder.
+    QString defaultTarget() const;
+
+  signals:
+    // The main window exists and its load is about to run: the place to connect to it before the
+    // command line, the restored copies and an autostart act on it.
+    void windowCreated(MainWindow* window);
+    // The window was closed and the shutdown is done: the program ends now.
+    void ended();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void connectWindow();
+    void RestorePendingCopies();
+    void ApplyStoredBlockSize();
+    void SendToCommand();
+    void onOptionsChanged();
+    void Autostart();
+    void Shutdown();
+
+    ShellEnvironment m_env;
+    QStringList m_arguments;
+    Prompt* m_prompt;
+    ProgramInfo m_program;
+    SettingsStore m_settings;
+    CommandLine m_commandLine;
+    std::unique_ptr<SendToShortcut> m_sendTo;
+    std::unique_ptr<vxn::Journal> m_journal;
+    vxn::JournalRecord m_pending; // the journal as loaded at start
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<TrayIcon> m_tray;
+    bool m_dockRequested = false;
+    bool m_closeAfterBatch = false;
+    bool m_ended = false;
+};

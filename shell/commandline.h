@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the program's arguments ask for. Two forms are understood:
+//  - a Send To start: an argument "+st" (any letter case) among paths, as the Send To desktop entry
+//    passes them ("vxn +st %F"); every argument not starting with '+' is a path;
+//  - a start with the path of a partial file ending in ".vx" (any letter case): its pending copy
+//    goes to the top of the list.
+// Anything else is ignored.
+//
+// The system hands the arguments over already split, each path whole with its blanks, quotes and
+// non-ASCII letters, so nothing here splits or unquotes them again.
+struct CommandLine {
+    bool startedFromSendTo = false;
+    QStringList sendToPaths; // in command-line order; empty arguments are dropped
+    QString partialArgument; // the ".vx" path, empty when none was given
+
+    // `arguments` without the program's own path. Relative paths are taken against `currentFolder`,
+    // so that what is recorded in the journal still names the same file at the next start.
+    static CommandLine Parse(const QStringList& arguments, const QString& currentFolder);
+};

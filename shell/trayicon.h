@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class MainWindow;
+class QSystemTrayIcon;
+
+// The icon in the desktop's notification area while "Minimize to tray" is on. While it is up,
+// minimising the main window hides it, and releasing the left or right button over the icon brings
+// the window back in front. Its tip reads "Vexanor", or during a copy the file and how far it got.
+//
+// On a desktop without a notification area the icon cannot be seen, so minimising leaves the window
+// on the taskbar instead of hiding it where nothing could bring it back.
+class TrayIcon : public QObject {
+    Q_OBJECT
+
+  public:
+    // The tip holds at most this many characters; a longer text is cut.
+    static constexpr int kMaxTipLength = 63;
+
+    // `trayAvailable` tells whether the desktop has a notification area right now.
+    TrayIcon(MainWindow* window, const QIcon& icon, std::function<bool()> trayAvailable,
+             QObject* parent = nullptr);
+    ~TrayIcon() override;
+
+    // Puts the icon up with the tip "Vexanor".
+    void TrayAdd();
+    // Takes the icon down.
+    void TrayDelete();
+    bool isPresent() const { return m_present; }
+    // The tip as shown.
+    QString tip() const;
+    QSystemTrayIcon* systemTrayIcon() const { return m_icon; }
+
+    // The first kMaxTipLength characters of `text` (never half of a surrogate pair).
+    static QString CutTip(const QString& text);
+
+  public slots:
+    // The copy's progress text ("path - N %"), or "Vexanor" after a batch. Does nothing while the
+    // icon is not up.
+    void setCopyTip(const QString& text);
+    // Shows the window in normal state if it is hidden and brings it to the front.
+    void RestoreFromTray();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QPointer<MainWindow> m_window;
+    QSystemTrayIcon* m_icon;
+    std::function<bool()> m_trayAvailable;
+    bool m_present = false;
+    bool m_restoringWindow = false;
+};
