@@ -20,6 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class WindowServices;
 
 namespace vxn {
 class Journal;
@@ -102,6 +103,8 @@ class MainWindow : public QMainWindow {
     QWidget* clientArea() const;
     const MainMenus& menus() const { return m_menus; }
     Prompt* prompt() const { return m_prompt; }
+    // The launcher, dialogs and program folder of the help, launcher, file-menu and folder commands.
+    WindowServices* services() const { return m_services; }
 
   signals:
     // The Copy button was pressed, or Enter in the target folder field.
@@ -160,4 +163,5 @@ class MainWindow : public QMainWindow {
     QLabel* m_status = nullptr;
     QLabel* m_progress = nullptr;
     QTimer* m_timer = nullptr;
+    WindowServices* m_services = nullptr;
 };
