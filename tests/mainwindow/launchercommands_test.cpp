@@ -95,6 +95,18 @@ TEST_F(LauncherCommandsTest, F1OpensTheManualAndNothingWhenThereIsNone) {
     EXPECT_TRUE(m_dialogs.messages.isEmpty());
 }
 
+TEST(LauncherCommands, BuildTreeHasTheManualNextToThePrograms) {
+    // The tests run from the folder the programs are built into; F1 must find the manual there.
+    const QString help = LauncherCommands::FindHelpFile(QCoreApplication::applicationDirPath());
+    ASSERT_FALSE(help.isEmpty());
+    QFile f(help);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    for (const char* topic : {"Resume", "Rewrite", "Skip", "Don't ignore errors", "Send To", "vxn-copy", "resizer",
+                              "Copy Part of File", "Always on Top", "Lock Dock Mode", "transact.vxn"})
+        EXPECT_TRUE(text.contains(topic)) << topic;
+}
+
 // --- network drives ---
 
 TEST(NetworkDrives, LocationsNeedAKindInFront) {
