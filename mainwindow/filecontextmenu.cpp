@@ -52,7 +52,10 @@ bool FileContextMenu::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FileContextMenu::rightClick(const QPoint& viewportPos, const QPoint& globalPos) {
-    if (m_window->filePane()->listIndex() < 0)
+    // Without a current entry only a click on an entry counts: the click below makes it current. A
+    // click on the empty part of a pane that has no current entry (an empty pane) does nothing.
+    const FilePane* pane = m_window->filePane();
+    if (pane->listIndex() < 0 && !pane->indexAt(viewportPos).isValid())
         return;
     // The entry under the pointer becomes current and its selection changes exactly as a left click
     // there would change it; the menu is then about that entry.

@@ -113,8 +113,15 @@ FrmNewAbout::FrmNewAbout(Launcher& launcher, DialogRunner& dialogs, const QStrin
     m_warning->setReadOnly(true);
     m_warning->setTextInteractionFlags(Qt::NoTextInteraction);
     m_warning->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_warning->setMinimumWidth(m_warning->fontMetrics().horizontalAdvance(QStringLiteral("international treaties. Unauthorized reproduction or distribution of")) + 24);
-    m_warning->setFixedHeight(m_warning->fontMetrics().lineSpacing() * 6 + 8);
+    // Sized to show the whole warning, so it needs no scroll bars.
+    m_warning->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_warning->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QFontMetrics metrics(m_warning->font());
+    int widest = 0;
+    for (const QString& line : m_warning->toPlainText().split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int margins = 2 * (m_warning->frameWidth() + int(m_warning->document()->documentMargin())) + 4;
+    m_warning->setFixedSize(widest + margins, 5 * metrics.lineSpacing() + margins);
     m_warning->installEventFilter(this);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);

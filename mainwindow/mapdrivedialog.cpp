@@ -21,10 +21,10 @@ MapDriveDialog::MapDriveDialog(Launcher& launcher, DialogRunner& dialogs, QWidge
     setObjectName(QStringLiteral("MapDriveDialog"));
     setWindowTitle(kTitle);
 
-    auto* prompt = new QLabel(QStringLiteral("&Location (for example smb://server/share or sftp://user@host/folder):"),
-                              this);
+    auto* prompt = new QLabel(QStringLiteral("Network &location:"), this);
     prompt->setBuddy(m_location);
-    prompt->setWordWrap(true);
+    auto* example =
+        new QLabel(QStringLiteral("For example smb://server/share, sftp://user@host/folder or dav://host/path"), this);
     m_location->setObjectName(QStringLiteral("location"));
     m_location->setAccessibleName(QStringLiteral("Network location"));
     m_location->setMinimumWidth(320);
@@ -40,6 +40,7 @@ MapDriveDialog::MapDriveDialog(Launcher& launcher, DialogRunner& dialogs, QWidge
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
     layout->addWidget(m_location);
+    layout->addWidget(example);
     layout->addWidget(m_state);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -56,13 +56,27 @@ TEST_F(FileContextMenuTest, RightClickTogglesTheEntryUnderThePointerAndOpensTheM
     EXPECT_EQ(menus().mnuC22->text(), QStringLiteral("Open: c.txt"));
 }
 
-TEST_F(FileContextMenuTest, RightClickWithoutCurrentEntryDoesNothing) {
+TEST_F(FileContextMenuTest, WithoutCurrentEntryOnlyAClickOnAnEntryOpensTheMenu) {
     pane()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     ASSERT_EQ(pane()->listIndex(), -1);
-    rightClick(QStringLiteral("b.txt"));
+    // Below the last entry: nothing.
+    const QRect last = pane()->visualItemRect(pane()->item(pane()->listCount() - 1));
+    QTest::mouseClick(pane()->viewport(), Qt::RightButton, {}, last.center() + QPoint(0, 3 * last.height()));
     EXPECT_FALSE(menu()->isVisible());
-    EXPECT_TRUE(selectedFiles().isEmpty());
     EXPECT_EQ(pane()->listIndex(), -1);
+
+    // On an entry, as in a freshly listed folder: it becomes current and the menu is about it.
+    rightClick(QStringLiteral("b.txt"));
+    EXPECT_TRUE(menu()->isVisible());
+    EXPECT_EQ(pane()->fileName(), QStringLiteral("b.txt"));
+    EXPECT_EQ(selectedFiles(), QStringList{QStringLiteral("b.txt")});
+}
+
+TEST_F(FileContextMenuTest, EmptyPaneHasNoMenu) {
+    ASSERT_TRUE(m_window.setFolder(m_driveA + QStringLiteral("/other")));
+    ASSERT_EQ(pane()->listCount(), 0);
+    QTest::mouseClick(pane()->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(menu()->isVisible());
 }
 
 TEST_F(FileContextMenuTest, SizeIsGroupedInTheMenuAndPlainInTheInformation) {
