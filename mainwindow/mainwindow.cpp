@@ -8,10 +8,14 @@
 #include "copylistview.h"
 #include "dialogprompt.h"
 #include "driveselector.h"
+#include "filecontextmenu.h"
 #include "filepane.h"
+#include "foldercommands.h"
 #include "folderpane.h"
 #include "keychords.h"
+#include "launchercommands.h"
 #include "patternselection.h"
+#include "windowservices.h"
 
 #include "engine/paths.h"
 
@@ -76,6 +80,10 @@ MainWindow::MainWindow(vxn::Journal* journal, Prompt* prompt, QWidget* parent)
     connectPanes();
     connectCopyList();
     connectMenus();
+    m_services = new WindowServices(this);
+    new LauncherCommands(this, m_services);
+    new FileContextMenu(this, m_services);
+    new FolderCommands(this, m_services);
     syncOptionMarks();
     applyHiddenFiles();
 

@@ -21,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class WindowServices;
 
 namespace vxn {
 class Journal;
@@ -105,6 +106,8 @@ class MainWindow : public QMainWindow {
     Prompt* prompt() const { return m_prompt; }
     // The Copy command, the speed limit and the report window.
     BatchController* batch() const { return m_batch; }
+    // The launcher, dialogs and program folder of the help, launcher, file-menu and folder commands.
+    WindowServices* services() const { return m_services; }
 
   signals:
     // The Copy button was pressed, or Enter in the target folder field.
@@ -168,4 +171,5 @@ class MainWindow : public QMainWindow {
     QLabel* m_progress = nullptr;
     QTimer* m_timer = nullptr;
     BatchController* m_batch = nullptr;
+    WindowServices* m_services = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "appshell.h"
 
+#include "batchcontroller.h"
+
 #include "sendtoshortcut.h"
 #include "trayicon.h"
 
@@ -128,6 +130,8 @@ void AppShell::connectWindow() {
     connect(w, &MainWindow::blockSizeSaveRequested, this, [this](int size) { m_settings.setBlockSize(size); });
     connect(w->menus().mnuST, &QAction::triggered, this, &AppShell::SendToCommand);
     connect(w, &MainWindow::batchFinished, m_tray.get(), [this] { m_tray->setCopyTip(QStringLiteral("Vexanor")); });
+    connect(w, &MainWindow::batchStarted, this, [this] { SaveSettings(); });
+    connect(w, &MainWindow::trayTipChanged, m_tray.get(), &TrayIcon::setCopyTip);
 }
 
 void AppShell::LoadSettings() {
@@ -237,6 +241,8 @@ void AppShell::Shutdown() {
     if (m_ended)
         return;
     m_ended = true;
+    // A running copy stops first: its partial file and journal entry stay for the next start.
+    m_window->batch()->stopAndWait();
     if (m_tray->isPresent())
         m_tray->TrayDelete();
     SaveSettings();

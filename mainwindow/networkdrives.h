@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Launcher;
+
+// Network locations (smb://, sftp://, ftp://, dav://, ...) mounted and unmounted with `gio mount`,
+// always through an argument list.
+class NetworkDrives {
+  public:
+    // How long a mount or unmount may take before it is given up.
+    static constexpr int kTimeoutMs = 60000;
+
+    // Whether `text` has the form of a location gio can mount: "scheme://" and something after it.
+    static bool IsLocation(const QString& text);
+    // Mounts `location`; returns an empty text on success, else what went wrong, for the user.
+    static QString Mount(Launcher& launcher, const QString& location);
+    // Unmounts `location`; returns an empty text on success, else what went wrong, for the user.
+    static QString Unmount(Launcher& launcher, const QString& location);
+    // The mounted network locations, as gio lists them.
+    static QStringList MountedLocations(Launcher& launcher);
+    // The network locations among the mounts in the output of `gio mount -l`: the address after
+    // "->" of each "Mount(n):" line, local file systems (file://) left out, each once.
+    static QStringList ParseMountList(const QString& output);
+};

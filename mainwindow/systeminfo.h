@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+class Launcher;
+
+// The desktop's system-information tool, for the about box's "System Info..." button.
+class SystemInfo {
+  public:
+    // The tools looked for on PATH, best first.
+    static const QStringList& Programs();
+    // Starts the first tool found on PATH that starts; false when none does.
+    static bool Start(Launcher& launcher);
+};
