@@ -39,8 +39,12 @@ QList<DriveSelector::Drive> DriveSelector::SystemDrives() {
         if (!volume.isValid() || kNoise.contains(type) || seen.contains(root))
             continue;
         if (root.startsWith(QLatin1String("/proc")) || root.startsWith(QLatin1String("/sys")) ||
-            root.startsWith(QLatin1String("/dev")) || root.startsWith(QLatin1String("/run/")) ||
-            root.startsWith(QLatin1String("/boot/efi")))
+            root.startsWith(QLatin1String("/dev")) || root.startsWith(QLatin1String("/boot/efi")))
+            continue;
+        // Under /run only removable media (/run/media/USER/...) and the user's network locations
+        // mounted with gio (/run/user/UID/gvfs) hold user files.
+        if (root.startsWith(QLatin1String("/run/")) && !root.startsWith(QLatin1String("/run/media/")) &&
+            !(root.startsWith(QLatin1String("/run/user/")) && root.endsWith(QLatin1String("/gvfs"))))
             continue;
         // Memory file systems count only where users put files: /tmp and the like, not /run or /dev/shm.
         if (type == "tmpfs" && root != QLatin1String("/tmp") && root != QLatin1String("/var/tmp"))
