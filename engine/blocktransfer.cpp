@@ -99,46 +99,51 @@ bool BlockTransfer::moveOne(std::int64_t offset, std::int32_t count)
     return true;
 }
 
+namespace {
+
+// Repeats a positioned read or write until `count` bytes moved, the call moved nothing (end of
+// file, a full disk) or it failed; EINTR is retried. Returns the bytes moved; `error` gets errno.
+template <typename Call> std::size_t MoveAll(std::size_t count, int& error, Call call)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = call(done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (n < 0)
+                error = errno;
+            break;
+        }
+    }
+    return done;
+}
+
+} // namespace
+
 // Reads `count` bytes at `offset` into the buffer. A short file leaves the buffer's zeros in place
 // without an error, as does the part of a block after a failing sector.
 bool BlockTransfer::readFully(std::int64_t offset, std::size_t count, int& error)
 {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = m_io.pread(m_source, m_buffer.data() + done, count - done,
-                                     offset + static_cast<std::int64_t>(done));
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = errno;
-            return false;
-        }
+    const std::size_t done = MoveAll(count, error, [&](std::size_t at) {
+        return m_io.pread(m_source, m_buffer.data() + at, count - at, offset + static_cast<std::int64_t>(at));
+    });
+    if (done < count)
         std::memset(m_buffer.data() + done, 0, count - done);
-        return done == count; // end of file: fine for a block, not for a run that expected data
-    }
-    return true;
+    return done == count; // end of file is fine for a block (zeros), not for a run that expected data
 }
 
 bool BlockTransfer::writeFully(std::int64_t offset, std::size_t count, int& error)
 {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = m_io.pwrite(m_partial, m_buffer.data() + done, count - done,
-                                      offset + static_cast<std::int64_t>(done));
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        error = n < 0 ? errno : ENOSPC; // a write that moves nothing is a full disk
-        return false;
-    }
-    return true;
+    int callError = 0;
+    const std::size_t done = MoveAll(count, callError, [&](std::size_t at) {
+        return m_io.pwrite(m_partial, m_buffer.data() + at, count - at, offset + static_cast<std::int64_t>(at));
+    });
+    if (done < count)
+        error = callError != 0 ? callError : ENOSPC; // a write that moves nothing is a full disk
+    return done == count;
 }
 
 void BlockTransfer::noteZeroed(std::int64_t offset, std::int32_t count)
