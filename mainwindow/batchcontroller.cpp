@@ -37,8 +37,10 @@ BatchController::BatchController(MainWindow* window, vxn::Journal* journal, Prom
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread->start();
 
-    m_host = std::make_unique<WindowCopyHost>(
-        window, [this](const vxn::ConflictQuestion& q) { return FrmEx::Ask(q, m_window); });
+    m_host = std::make_unique<WindowCopyHost>(window, [this](const vxn::ConflictQuestion& q) {
+        // While the program ends, a file that meets a conflict is skipped: no dialog pops up.
+        return m_closing ? vxn::ConflictAnswer{} : FrmEx::Ask(q, m_window);
+    });
     makeSession(nullptr);
 
     const MainMenus& m = window->menus();
@@ -88,10 +90,10 @@ void BatchController::CopyCommand() {
         m_session->requestStop();
         return;
     }
-    m_listWasVisible = m_window->isDockMode();
+    const bool listVisible = m_window->isDockMode();
     m_window->statusLine()->clear();
     vxn::CreateTargetFolders(m_window->targetFolder().toStdString());
-    if (!m_listWasVisible)
+    if (!listVisible)
         m_window->AddPaneSelection();
     if (m_window->targetFolder().isEmpty()) {
         // The default folder is made at once too: without it every file would fail to be created.
@@ -126,7 +128,6 @@ void BatchController::copyNext() {
         finish();
         return;
     }
-    m_fileRunning = true;
     QMetaObject::invokeMethod(m_worker, [this, job = *job] {
         m_session->CopyOneFile(job.source, job.target, job.entry);
         QMetaObject::invokeMethod(this, &BatchController::fileDone, Qt::QueuedConnection);
@@ -134,7 +135,6 @@ void BatchController::copyNext() {
 }
 
 void BatchController::fileDone() {
-    m_fileRunning = false;
     if (m_batch->afterFile())
         copyNext();
     else
@@ -195,6 +195,7 @@ void BatchController::ViewReport() {
 bool BatchController::stopAndWait() {
     if (!running())
         return true;
+    m_closing = true;
     m_session->requestStop();
     QEventLoop loop;
     QTimer deadline;
@@ -206,6 +207,7 @@ bool BatchController::stopAndWait() {
         loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 50);
     if (m_journal)
         m_journal->flush();
+    m_closing = false;
     return !running();
 }
 

@@ -72,8 +72,7 @@ class BatchController : public QObject {
     std::unique_ptr<vxn::CopyBatch> m_batch;
     QThread* m_thread;
     QObject* m_worker;
-    bool m_fileRunning = false;
-    bool m_listWasVisible = false;
+    bool m_closing = false;
     QString m_idleCaption;
     QPointer<FrmRep> m_report;
 };
