@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -428,6 +429,34 @@ TEST_F(CopyTest, ResumeBeyond4GiBUses64BitPositions)
     std::string back(3000, '\0');
     ASSERT_EQ(::pread(fd, back.data(), 3000, size - 3000), 3000);
     ::close(fd);
+    EXPECT_EQ(back, tail);
+}
+
+TEST_F(CopyTest, CopyBeyond4GiBIsWhole)
+{
+    // The copy writes the whole 4 GiB (the file system makes no holes of it): only with room to spare.
+    const std::int64_t size = (4LL << 30) + 12345;
+    struct statvfs fs {};
+    if (::statvfs(dst.c_str(), &fs) != 0 || std::int64_t(fs.f_bavail) * std::int64_t(fs.f_frsize) < 3 * size)
+        GTEST_SKIP() << "not enough free disk space for a 4 GiB copy";
+    const std::string tail = RandomBytes(345, 37);
+    {
+        const int fd = ::open((src + "/huge").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size), 0);
+        ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), size - 345), 345);
+        ::close(fd);
+    }
+    session.setBlockSize(32768);
+    copy("huge");
+    ::unlink((src + "/huge").c_str());
+    EXPECT_EQ(host.messages.back(), "File copied!");
+    ASSERT_EQ(FileSize(dst + "/huge"), size);
+    const int fd = ::open((dst + "/huge").c_str(), O_RDONLY);
+    std::string back(345, '\0');
+    ASSERT_EQ(::pread(fd, back.data(), 345, size - 345), 345);
+    ::close(fd);
+    ::unlink((dst + "/huge").c_str());
     EXPECT_EQ(back, tail);
 }
 
