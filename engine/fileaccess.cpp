@@ -27,11 +27,6 @@ PathState FileState(const std::string& path)
     return Examine(path).state;
 }
 
-bool IsFolder(const std::string& path)
-{
-    return Examine(path).folder;
-}
-
 std::int64_t SizeOfFile(const std::string& path)
 {
     struct stat st {};
@@ -59,13 +54,6 @@ bool CanReplace(const std::string& path)
 void DeleteFileQuiet(const std::string& path)
 {
     ::unlink(path.c_str());
-}
-
-bool SameFile(const std::string& a, const std::string& b)
-{
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
 }
 
 bool IsDiskFull(int error)

@@ -29,9 +29,6 @@ PathInfo Examine(const std::string& path);
 /// Whether `path` names an existing plain file. Symbolic links are followed.
 PathState FileState(const std::string& path);
 
-/// True when `path` names an existing folder.
-bool IsFolder(const std::string& path);
-
 /// Size of a plain file, 0 when it cannot be measured.
 std::int64_t SizeOfFile(const std::string& path);
 
@@ -44,9 +41,6 @@ bool CanReplace(const std::string& path);
 
 /// Deletes a file, ignoring errors.
 void DeleteFileQuiet(const std::string& path);
-
-/// True when both paths name the same existing file (hard links, symbolic links, "a/./b").
-bool SameFile(const std::string& a, const std::string& b);
 
 /// True for the errors of a full disk or an exhausted quota.
 bool IsDiskFull(int error);
