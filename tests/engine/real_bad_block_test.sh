@@ -1,62 +1,44 @@
 #!/usr/bin/env bash
-# A real unreadable block: a file on a small ext4 file system behind device-mapper, whose sectors
-# under the file's second 4 KiB are swapped for an error target. Exits 77 (skipped) where loop
-# devices or device-mapper cannot be used.
+# A real unreadable block, read through the kernel: a FUSE file system whose file fails reads in
+# one 4 KiB range, as a disk with a bad sector does. Exits 77 (skipped) where FUSE cannot be used.
 set -u
 vxn=$1
+here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "skipped: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
-[ "$(id -u)" = 0 ] || skip "needs root"
-for tool in dmsetup losetup mkfs.ext4 filefrag blockdev; do
-    command -v "$tool" >/dev/null || skip "$tool missing"
-done
+[ -e /dev/fuse ] || skip "no /dev/fuse"
+/usr/bin/python3 -c 'import fusepy' 2>/dev/null || skip "python3-fusepy is not installed"
 
 work=$(mktemp -d)
-name=vxnbad$$
-loop=
+fs_pid=
 cleanup() {
-    umount "$work/mnt" 2>/dev/null
-    dmsetup remove "$name" 2>/dev/null
-    [ -n "$loop" ] && losetup -d "$loop"
+    if [ -n "$fs_pid" ]; then
+        umount "$work/mnt" 2>/dev/null || fusermount -u "$work/mnt" 2>/dev/null
+        kill "$fs_pid" 2>/dev/null
+        wait "$fs_pid" 2>/dev/null
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-truncate -s 16M "$work/disk.img"
-loop=$(losetup -f --show "$work/disk.img" 2>/dev/null) || skip "no loop device"
-sectors=$(blockdev --getsz "$loop")
-echo "0 $sectors linear $loop 0" | dmsetup create "$name" 2>/dev/null || skip "no device-mapper"
-mkfs.ext4 -q -b 4096 "/dev/mapper/$name" || skip "mkfs failed"
 mkdir "$work/mnt" "$work/out"
-mount "/dev/mapper/$name" "$work/mnt" || skip "mount failed"
-
 head -c 65536 /dev/urandom > "$work/src.bin"
-cp "$work/src.bin" "$work/mnt/src.bin"
-sync
-# Physical 4 KiB block of the file's second block, as sectors of 512 bytes.
-first=$(filefrag -v -b4096 "$work/mnt/src.bin" | awk '$1 == "0:" { sub(/\.\..*/, "", $4); print $4 }')
-[ -n "$first" ] || fail "cannot locate the file's blocks"
-bad=$(( (first + 1) * 8 ))
-umount "$work/mnt"
-dmsetup load "$name" <<TABLE
-0 $bad linear $loop 0
-$bad 8 error
-$((bad + 8)) $((sectors - bad - 8)) linear $loop $((bad + 8))
-TABLE
-dmsetup suspend "$name" && dmsetup resume "$name" || fail "cannot swap in the error table"
-mount -o ro "/dev/mapper/$name" "$work/mnt" || fail "remount failed"
+# Bytes 4096 to 8191 cannot be read: the second 4 KiB, blocks 8 to 15 at 512 bytes a block.
+/usr/bin/python3 "$here/fixtures/baddisk.py" "$work/src.bin" "$work/mnt" 4100 4200 2>"$work/fs.log" &
+fs_pid=$!
+for _ in $(seq 50); do [ -e "$work/mnt/src.bin" ] && break; sleep 0.1; done
+[ -e "$work/mnt/src.bin" ] || skip "FUSE mount failed: $(cat "$work/fs.log")"
 
-# Written as zeros, reported with position and length.
+# Written as zeros, and reported with position and length: the bad bytes lie in block 8 (4097..4608).
 report=$("$vxn" --no-journal "$work/mnt/src.bin" "$work/out")
 status=$?
 echo "$report"
 [ $status = 0 ] || fail "exit status $status"
-grep -q "Unreadable data in 4096 bytes at position 4097, written as zeros" <<<"$report" || fail "no zeros line"
+grep -q "Unreadable data in 512 bytes at position 4097, written as zeros" <<<"$report" || fail "no zeros line"
 expected="$work/expected.bin"
-{ head -c 4096 "$work/src.bin"; head -c 4096 /dev/zero; tail -c +8193 "$work/src.bin"; } > "$expected"
-cmp "$expected" "$work/out/src.bin" || fail "copy differs from the source with one zeroed block"
+{ head -c 4096 "$work/src.bin"; head -c 512 /dev/zero; tail -c +4609 "$work/src.bin"; } > "$expected"
+cmp "$expected" "$work/out/src.bin" || fail "the copy is not the source with one zeroed block"
 
-# With stop on read error: the batch stops at the block, the partial file ends before it.
+# With stop on read error: the batch stops there, and the partial file ends before the bad block.
 rm -f "$work/out/src.bin"
 report=$("$vxn" --no-journal --stop-on-read-error "$work/mnt/src.bin" "$work/out")
 status=$?
