@@ -1,19 +1,14 @@
 #include "filepane.h"
 
+#include "folderwatch.h"
 #include "viewtooltip.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QItemSelection>
 #include <QSet>
-#include <QTimer>
 
 namespace {
-
-// Changes on disk come in bursts (a copy into the folder, an unpacked archive); one refresh after
-// the burst settles is enough.
-constexpr int kRefreshDelayMs = 150;
 
 QItemSelection RowsToSelection(const QAbstractItemModel* model, QList<int> rows) {
     std::sort(rows.begin(), rows.end());
@@ -32,14 +27,11 @@ QItemSelection RowsToSelection(const QAbstractItemModel* model, QList<int> rows)
 } // namespace
 
 FilePane::FilePane(QWidget* parent)
-    : QListWidget(parent), m_watcher(new QFileSystemWatcher(this)), m_refreshDelay(new QTimer(this)) {
+    : QListWidget(parent), m_watch(new FolderWatch(this)) {
     setSelectionMode(QAbstractItemView::MultiSelection);
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_refreshDelay->setSingleShot(true);
-    m_refreshDelay->setInterval(kRefreshDelayMs);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_refreshDelay, qOverload<>(&QTimer::start));
-    connect(m_refreshDelay, &QTimer::timeout, this, [this] { refresh(); });
+    connect(m_watch, &FolderWatch::changed, this, [this] { refresh(); });
     connect(this, &QAbstractItemView::clicked, this, [this] { emit entryClicked(); });
 }
 
@@ -116,9 +108,7 @@ void FilePane::fill(const QStringList& names, const QStringList& selectedNames, 
 }
 
 void FilePane::watch(const QString& path) {
-    if (!m_watcher->directories().isEmpty())
-        m_watcher->removePaths(m_watcher->directories());
-    m_watcher->addPath(path);
+    m_watch->watch(path);
 }
 
 QString FilePane::list(int i) const {

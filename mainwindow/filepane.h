@@ -3,8 +3,7 @@
 #include <QListWidget>
 #include <QStringList>
 
-class QFileSystemWatcher;
-class QTimer;
+class FolderWatch;
 
 // The file pane (File1): the files of one folder, several selectable at once. A click or Space
 // toggles one entry. Hidden files (names starting with ".") and system files (FIFOs, sockets,
@@ -58,6 +57,5 @@ class FilePane : public QListWidget {
     QString m_path;
     bool m_showHidden = true;
     bool m_showSystem = true;
-    QFileSystemWatcher* m_watcher;
-    QTimer* m_refreshDelay;
+    FolderWatch* m_watch;
 };

@@ -1,17 +1,15 @@
 #include "folderpane.h"
 
+#include "folderwatch.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QStyle>
-#include <QTimer>
 
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
-// Coalesces a burst of changes on disk into one refresh.
-constexpr int kRefreshDelayMs = 150;
 
 QString Indent(int depth) {
     return QString(depth * 2, QLatin1Char(' '));
@@ -20,14 +18,11 @@ QString Indent(int depth) {
 } // namespace
 
 FolderPane::FolderPane(QWidget* parent)
-    : QListWidget(parent), m_watcher(new QFileSystemWatcher(this)), m_refreshDelay(new QTimer(this)) {
+    : QListWidget(parent), m_watch(new FolderWatch(this)) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_refreshDelay->setSingleShot(true);
-    m_refreshDelay->setInterval(kRefreshDelayMs);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_refreshDelay, qOverload<>(&QTimer::start));
-    connect(m_refreshDelay, &QTimer::timeout, this, [this] { refresh(); });
+    connect(m_watch, &FolderWatch::changed, this, [this] { refresh(); });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { openHighlighted(); });
 }
 
@@ -54,9 +49,7 @@ bool FolderPane::setPath(const QString& path) {
         return false;
     fill(clean, subfolders, clean);
     m_path = clean;
-    if (!m_watcher->directories().isEmpty())
-        m_watcher->removePaths(m_watcher->directories());
-    m_watcher->addPath(clean);
+    m_watch->watch(clean);
     emit pathChanged(m_path);
     return true;
 }
@@ -66,8 +59,8 @@ bool FolderPane::refresh() {
     if (!readSubfolders(m_path, &subfolders))
         return false;
     fill(m_path, subfolders, list(listIndex()));
-    if (m_watcher->directories().isEmpty())
-        m_watcher->addPath(m_path);
+    if (!m_watch->watching())
+        m_watch->watch(m_path);
     return true;
 }
 

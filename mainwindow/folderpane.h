@@ -2,8 +2,7 @@
 
 #include <QListWidget>
 
-class QFileSystemWatcher;
-class QTimer;
+class FolderWatch;
 
 // The folder pane (Dir1): the current folder's ancestors from the root down, the current folder
 // itself, then its subfolders. Enter, Space or a double click opens the highlighted folder. The pane
@@ -42,6 +41,5 @@ class FolderPane : public QListWidget {
 
     QString m_path;
     bool m_showHidden = false;
-    QFileSystemWatcher* m_watcher;
-    QTimer* m_refreshDelay;
+    FolderWatch* m_watch;
 };
