@@ -88,13 +88,9 @@ public:
                 const auto tick = session.ProgressTick(separator);
                 if (journal)
                     journal->flushIfDue();
-                const auto status = tick.statusLine;
-                const auto open = status.rfind(" [");
-                if (open != std::string::npos) {
-                    const auto speed = status.substr(open + 2, status.size() - open - 2 - 6); // drop " KB/s]"
-                    host.showProgress(status.substr(0, open), session.progress().BytesDone.load(),
-                                      session.sourceSize(), speed);
-                }
+                if (!tick.speed.empty())
+                    host.showProgress(session.statusText(), session.progress().BytesDone.load(),
+                                      session.sourceSize(), tick.speed);
             }
         });
     }

@@ -382,8 +382,10 @@ CopySession::TickResult CopySession::ProgressTick(const std::string& decimalSepa
     std::lock_guard guard(m_statusMutex);
     const double elapsed = std::chrono::duration<double>(now - m_tickStart).count();
     const std::int64_t bytes = m_progress.TickBytes.exchange(0);
-    if (elapsed > 0)
-        result.statusLine = m_statusText + " [" + FormatSpeed(bytes, elapsed, decimalSeparator) + " KB/s]";
+    if (elapsed > 0) {
+        result.speed = FormatSpeed(bytes, elapsed, decimalSeparator);
+        result.statusLine = m_statusText + " [" + result.speed + " KB/s]";
+    }
     m_tickStart = now;
     return result;
 }

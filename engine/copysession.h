@@ -62,6 +62,7 @@ public:
     struct TickResult {
         std::int64_t units = 0;     ///< progress strip width
         std::string statusLine;     ///< StatusText + " [speed KB/s]"; empty when no time passed
+        std::string speed;          ///< the speed alone, as written in the status line
     };
     /// The 500 ms tick: strip width, the speed of the last tick, and a new speed-limit window.
     TickResult ProgressTick(const std::string& decimalSeparator);
