@@ -76,11 +76,24 @@ bool BlockTransfer::moveOne(std::int64_t offset, std::int32_t count)
     std::memset(m_buffer.data(), 0, static_cast<std::size_t>(count));
 
     int readError = 0;
-    readFully(offset, static_cast<std::size_t>(count), readError);
+    const bool readWhole = readFully(offset, static_cast<std::size_t>(count), readError);
     m_lastError = readError;
+    // Zeros stand in for unreadable spots of a source that is still there; they must never stand
+    // in for the rest of a source that went away or got shorter while it was copied.
+    if (readError != 0 && m_goneCheck && m_goneCheck(readError)) {
+        reportZeroedRun();
+        m_failure = Failure::SourceGone;
+        return false;
+    }
+    if (!readWhole && readError == 0) {
+        reportZeroedRun();
+        m_failure = Failure::SourceShrank;
+        return false;
+    }
     if (readError != 0 && m_stopOnReadError) {
         reportZeroedRun();
         m_report("Break: error read block " + std::to_string(offset + 1));
+        m_failure = Failure::ReadError;
         return false;
     }
     int writeError = 0;
@@ -88,6 +101,7 @@ bool BlockTransfer::moveOne(std::int64_t offset, std::int32_t count)
         m_lastError = writeError;
         reportZeroedRun();
         m_report("Error: can't write!");
+        m_failure = Failure::WriteError;
         return false;
     }
     m_lastError = 0;

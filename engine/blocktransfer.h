@@ -18,6 +18,17 @@ class BlockIo;
 class BlockTransfer {
 public:
     using Report = std::function<void(const std::string&)>;
+    /// Tells whether a read error means the source is gone (see CopyFiles::SourceGone).
+    using GoneCheck = std::function<bool(int readError)>;
+
+    /// Why a move returned false.
+    enum class Failure {
+        None,
+        ReadError,   ///< unreadable, and read errors must stop the copy ("Break: error read block")
+        WriteError,  ///< "Error: can't write!"
+        SourceGone,  ///< the source's device or mount went away: nothing more can be read
+        SourceShrank ///< the source ended before its size: it was cut while being copied
+    };
 
     BlockTransfer(BlockIo& io, int source, int partial, std::int32_t blockSize, bool stopOnReadError,
                   Report report);
@@ -32,6 +43,9 @@ public:
     std::int64_t writePosition() const { return m_writePosition; }
     void setWritePosition(std::int64_t position) { m_writePosition = position; }
     int lastError() const { return m_lastError; }
+    Failure failure() const { return m_failure; }
+    /// Without a check, every read error counts as an unreadable spot.
+    void setGoneCheck(GoneCheck check) { m_goneCheck = std::move(check); }
 
     /// Reports the pending run of unreadable blocks that were written as zeros, if any.
     void reportZeroedRun();
@@ -49,6 +63,8 @@ private:
     std::int32_t m_blockSize;
     bool m_stopOnReadError;
     Report m_report;
+    GoneCheck m_goneCheck;
+    Failure m_failure = Failure::None;
     std::vector<char> m_buffer;
     bool m_copyRangeWorks = true;
     std::int64_t m_writePosition = 0;

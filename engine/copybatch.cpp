@@ -35,7 +35,8 @@ std::optional<CopyBatch::FileJob> CopyBatch::next()
             if (m_onSetUp)
                 m_onSetUp();
         }
-        m_session.clearStop();
+        if (!m_session.clearStopForNextFile())
+            return std::nullopt; // Stop! came between two files
         const std::string name = FileNameOf(entry->source);
         if (name.empty()) {
             host.uncheckEntry(entry->id);
@@ -64,6 +65,7 @@ void CopyBatch::finish()
         return;
     m_finished = true;
     m_session.CommitCompleted();
+    m_session.endBatchStop();
     if (m_session.journal())
         m_session.journal()->setWriteBehind(false);
 }

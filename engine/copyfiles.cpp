@@ -23,6 +23,11 @@ void CloseFd(int& fd)
     fd = -1;
 }
 
+std::int64_t ModifiedNanoseconds(const struct stat& st)
+{
+    return std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 } // namespace
 
 CopyFiles::~CopyFiles()
@@ -52,13 +57,57 @@ SourceOpenResult CopyFiles::TestOpenSource(const std::string& path)
     // The copy reads the file once, front to back.
     ::posix_fadvise(m_source, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_sourceSize = st.st_size;
+    m_sourcePath = path;
+    m_sourceDevice = st.st_dev;
+    m_sourceInode = st.st_ino;
+    m_sourceModified = ModifiedNanoseconds(st);
     return SourceOpenResult::Ok;
 }
 
-bool CopyFiles::OpenPartial(const std::string& path)
+bool CopyFiles::SourceChanged() const
+{
+    struct stat st {};
+    if (m_source < 0 || ::fstat(m_source, &st) != 0)
+        return true;
+    if (st.st_size != m_sourceSize || ModifiedNanoseconds(st) != m_sourceModified)
+        return true;
+    // Replaced: the name now leads to another file. A source deleted after it was read whole is
+    // still copied faithfully, so a missing name alone does not count.
+    struct stat now {};
+    return ::stat(m_sourcePath.c_str(), &now) == 0 &&
+           (std::uint64_t(now.st_dev) != m_sourceDevice || std::uint64_t(now.st_ino) != m_sourceInode);
+}
+
+bool CopyFiles::SourceGone(int readError) const
+{
+    switch (readError) {
+    case ENOTCONN: // a FUSE or network file system whose server went away
+    case ENODEV:
+    case ENXIO:
+    case ESTALE:
+        return true;
+    case EIO: {
+        // EIO is also what one bad sector gives; only a source that can no longer be found or
+        // opened is gone.
+        struct stat st {};
+        if (::stat(m_sourcePath.c_str(), &st) != 0)
+            return true;
+        const int probe = ::open(m_sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (probe < 0)
+            return true;
+        ::close(probe);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CopyFiles::OpenPartial(const std::string& path, bool create)
 {
     CloseFd(m_partial);
-    m_partial = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | (create ? O_CREAT : 0);
+    m_partial = ::open(path.c_str(), flags, 0666);
     if (m_partial < 0)
         return false;
     struct stat st {};

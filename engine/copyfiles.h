@@ -27,8 +27,17 @@ public:
     /// Size of the open source, 0 when it cannot be read.
     std::int64_t SourceSize() const { return m_sourceSize; }
 
-    /// Opens the partial file for writing, creating it empty when missing; never shortens it.
-    bool OpenPartial(const std::string& path);
+    /// True when the open source no longer is what was opened: its size or modification time
+    /// changed, or its path now names another file.
+    bool SourceChanged() const;
+    /// True when a read error means the source itself went away (its device or mount is gone),
+    /// rather than an unreadable spot on a source that is still there.
+    bool SourceGone(int readError) const;
+
+    /// Opens the partial file for writing; never shortens it. With `create`, a missing file is
+    /// created empty; without, only an existing one is opened (a resume continues a file, it never
+    /// starts a new one). A symbolic link at the partial name is never followed.
+    bool OpenPartial(const std::string& path, bool create = true);
 
     /// A checkpoint: cuts the partial file at `writePosition` when it is longer, and starts writing
     /// the new data back to the disk without waiting for it.
@@ -50,6 +59,9 @@ public:
     int partial() const { return m_partial; }
 
 private:
+    std::string m_sourcePath;
+    std::uint64_t m_sourceDevice = 0, m_sourceInode = 0;
+    std::int64_t m_sourceModified = 0; ///< nanoseconds
     int m_source = -1;
     int m_partial = -1;
     std::int64_t m_sourceSize = 0;

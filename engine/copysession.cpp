@@ -5,12 +5,13 @@
 #include "copyfiles.h"
 #include "fileaccess.h"
 #include "journal.h"
+#include "lockedfile.h"
 #include "paths.h"
+#include "targetlock.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <strings.h>
 
 namespace vxn {
 namespace {
@@ -19,11 +20,6 @@ namespace {
 // own, where the sync costs little next to the copy.
 constexpr std::int64_t kGroupCommitBelow = 1 << 20;
 constexpr std::int64_t kProgressWidth = 300;
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 } // namespace
 
@@ -36,6 +32,8 @@ struct CopySession::FileCopy {
     EntryId entry = kNoEntry;
     std::int32_t blockSize = kDefaultBlockSize;
     std::int32_t checkpointInterval = 256;
+    std::int64_t sourceSize = 0;
+    TargetLock lock; // declared before the files: released only after they are closed
     CopyFiles files;
 };
 
@@ -51,8 +49,27 @@ CopySession::~CopySession()
 
 void CopySession::requestStop()
 {
+    m_stopPending = true;
     m_stopRequested = true;
     m_speed.wake();
+}
+
+void CopySession::clearStop()
+{
+    m_stopPending = false;
+    m_stopRequested = false;
+}
+
+bool CopySession::clearStopForNextFile()
+{
+    // Cleared first and the request looked at after, so a request racing with this call is never
+    // lost: either it is seen here, or it sets the flag again after the clear.
+    m_stopRequested = false;
+    if (m_stopPending) {
+        m_stopRequested = true;
+        return false;
+    }
+    return true;
 }
 
 void CopySession::setBlockSize(std::int32_t blockSize)
@@ -85,6 +102,13 @@ void CopySession::journalRemove(const std::string& source)
         m_journal->JournalRemove(source);
 }
 
+void CopySession::failBlock(int error)
+{
+    m_lastCopyError = error;
+    m_fileFailed = true;
+    m_stopRequested = true;
+}
+
 void CopySession::CopyOneFile(const std::string& source, const std::string& target, EntryId entry)
 {
     FileCopy copy;
@@ -107,27 +131,36 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
         endListEntry();
         return;
     }
-    // Besides the same name, the same file under another name (a link, "dir/./file") would be
-    // renamed away and deleted by a rewrite: never copy a file onto itself or its partial file.
-    const PathInfo targetInfo = Examine(target);
-    const PathInfo partialInfo = Examine(copy.partial);
-    if (EqualIgnoringCase(source, target) || sourceInfo.sameFileAs(targetInfo) || sourceInfo.sameFileAs(partialInfo)) {
+    // Names are compared as the bytes they are (a.txt and A.txt are two files); the same file under
+    // another name (a link, "dir/./file") would be renamed away and deleted by a rewrite, so identity
+    // counts too: never copy a file onto itself or its partial file.
+    if (source == target || sourceInfo.sameFileAs(Examine(target)) || sourceInfo.sameFileAs(Examine(copy.partial))) {
         AddReportLine("Can't copy file to itself!");
         journalRemove(source);
         endListEntry();
         return;
     }
-    // A completed file of the same target still waiting for its name must get it before we look.
-    const bool committedNow = m_commits.holdsTarget(target);
-    if (committedNow)
+
+    // Claim the target before looking at it, and keep the claim until it has its final name: a
+    // second copier must never delete, rename or write what this one is working on.
+    if (m_commits.holdsTarget(target))
         CommitCompleted();
+    if (copy.lock.tryLock(target) == TargetLock::Result::InUse) {
+        AddReportLine("File " + target + " is in use by another copy, skipping!");
+        endListEntry();
+        return;
+    }
 
     setStatusText(copy.name + "...");
     m_host.yieldTurn();
+    if (m_stopRequested) {
+        AddReportLine("Copying has been interrupted!");
+        return;
+    }
 
     const SourceOpenResult opened = copy.files.TestOpenSource(source);
     m_fileFailed = false;
-    const std::int64_t sourceSize = copy.files.SourceSize();
+    copy.sourceSize = copy.files.SourceSize();
     if (opened != SourceOpenResult::Ok) {
         if (opened == SourceOpenResult::Locked)
             AddReportLine("File " + source + " locked!");
@@ -137,9 +170,18 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
         return;
     }
 
-    const bool targetExisted = (committedNow ? FileState(target) : targetInfo.state) == PathState::PlainFile;
-    const PathState existing =
-        targetExisted ? PathState::PlainFile : committedNow ? FileState(copy.partial) : partialInfo.state;
+    // Measured only now, under the claim; links at either name are never followed.
+    const PathInfo targetInfo = ExamineName(target);
+    const PathInfo partialInfo = ExamineName(copy.partial);
+    for (const auto* link : {&targetInfo, &partialInfo}) {
+        if (link->link) {
+            AddReportLine("Can't write to " + (link == &targetInfo ? target : copy.partial));
+            endListEntry();
+            return;
+        }
+    }
+    const bool targetExisted = targetInfo.state == PathState::PlainFile;
+    const PathState existing = targetExisted ? PathState::PlainFile : partialInfo.state;
     if (existing == PathState::NotUsable) {
         AddReportLine("Can't write to " + copy.partial);
         endListEntry();
@@ -147,16 +189,16 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
     }
 
     std::int64_t startBlock = 0;
+    bool createPartial = true;
     if (existing == PathState::PlainFile) {
-        if (targetExisted)
-            MoveReplacing(target, copy.partial);
-        AddReportLine(copy.partial + " exists!");
+        // Nothing is renamed or deleted before the decision: whatever ends the program while the
+        // question waits leaves every file as it was.
+        const std::string& existingPath = targetExisted ? target : copy.partial;
+        AddReportLine(existingPath + " exists!");
 
-        ConflictQuestion question{source, copy.partial, -1, -1};
+        ConflictQuestion question{source, existingPath, copy.sourceSize, SizeOfFile(existingPath)};
         ConflictDecision decision = ConflictDecision::Skip;
         const DefaultAction defaultAction = m_defaultAction.load();
-        question.sourceSize = sourceSize;
-        question.partialSize = SizeOfFile(copy.partial);
         if (DecidesWithoutAsking(defaultAction, m_applyToAll.load())) {
             decision = AutomaticDecision(defaultAction, m_applyToAll.load());
         } else {
@@ -165,43 +207,63 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
             if (m_journal)
                 m_journal->flush();
             const ConflictAnswer answer = m_host.askConflict(question);
+            if (m_stopRequested) {
+                AddReportLine("Copying has been interrupted!");
+                return;
+            }
             decision = answer.decision;
             if (answer.applyToAll != ApplyToAllChoice::None)
                 m_applyToAll = answer.applyToAll;
         }
 
         if (decision == ConflictDecision::Skip) {
-            if (targetExisted)
-                MoveReplacing(copy.partial, target);
             setStatusText("Skipping " + copy.name);
             endListEntry();
             return;
         }
+        // Rewrite and Resume replace the file in the end: never one the user may not write.
+        if (IsReadOnly(existingPath) || (targetExisted && !CanReplace(target))) {
+            AddReportLine("Can't write to " + existingPath);
+            endListEntry();
+            return;
+        }
         if (decision == ConflictDecision::Rewrite) {
-            DeleteFileQuiet(copy.partial);
+            // An old target keeps its name until the new copy replaces it in one step.
+            if (partialInfo.state == PathState::PlainFile)
+                DeleteFileQuiet(copy.partial);
             setStatusText("Rewriting " + copy.name);
         } else {
             setStatusText("Appending " + copy.name);
             if (question.sourceSize < question.partialSize) {
                 AddReportLine("New size, skipping " + source);
-                if (targetExisted)
-                    MoveReplacing(copy.partial, target);
+                endListEntry();
+                return;
+            }
+            if (targetExisted && !MoveReplacing(target, copy.partial)) {
+                AddReportLine("Can't write to " + copy.partial);
                 endListEntry();
                 return;
             }
             startBlock = question.partialSize / copy.blockSize;
+            createPartial = false;
         }
     }
 
     AddReportLine(statusText());
-    const std::int64_t nBlocks = sourceSize / copy.blockSize;
-    const auto rest = static_cast<std::int32_t>(sourceSize - nBlocks * copy.blockSize);
-    if (!copy.files.OpenPartial(copy.partial)) {
+    if (!copy.files.OpenPartial(copy.partial, createPartial)) {
         AddReportLine("Can't create file!");
         copy.files.CloseQuietly();
         endListEntry();
         return;
     }
+    copyBlocks(copy, startBlock);
+}
+
+void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock)
+{
+    const std::int64_t sourceSize = copy.sourceSize;
+    const std::int64_t nBlocks = sourceSize / copy.blockSize;
+    const auto rest = static_cast<std::int32_t>(sourceSize - nBlocks * copy.blockSize);
 
     m_sourceSize = sourceSize;
     m_host.setProgressVisible(true);
@@ -217,21 +279,42 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
 
     BlockTransfer transfer(m_io, copy.files.source(), copy.files.partial(), copy.blockSize,
                            m_stopOnReadError.load(), [this](const std::string& m) { AddReportLine(m); });
+    transfer.setGoneCheck([&copy](int error) { return copy.files.SourceGone(error); });
     // Until a block is written, the partial file keeps what it had up to the resume point.
     transfer.setWritePosition(std::min(startBlock * copy.blockSize, copy.files.PartialSize()));
 
-    const auto endEarly = [&](bool interrupted) {
+    const auto endEarly = [&](const char* message) {
         transfer.reportZeroedRun();
         m_host.setProgressVisible(false);
-        if (interrupted)
-            AddReportLine("Copying has been interrupted!");
+        if (message)
+            AddReportLine(message);
         copy.files.CloseCopyFiles(transfer.writePosition());
         m_sourceSize = 0;
     };
-    const auto blockFailed = [&] {
-        m_lastCopyError = transfer.lastError();
-        m_fileFailed = true;
-        m_stopRequested = true;
+    // A source that went away stops the batch as a failed write does; one that changed under the
+    // copy fails this file only. Either way the partial file and the journal entry stay, and the
+    // rest is never made up of zeros.
+    const auto moveFailed = [&](bool finalPart) {
+        switch (transfer.failure()) {
+        case BlockTransfer::Failure::SourceGone:
+            failBlock(transfer.lastError());
+            endEarly(nullptr);
+            AddReportLine("File " + copy.source + " is no longer available!");
+            break;
+        case BlockTransfer::Failure::SourceShrank:
+            endEarly(nullptr);
+            AddReportLine("File " + copy.source + " changed while being copied!");
+            if (copy.entry != kNoEntry)
+                m_host.uncheckEntry(copy.entry);
+            break;
+        default:
+            failBlock(transfer.lastError());
+            endEarly(nullptr);
+            if (finalPart && transfer.failure() == BlockTransfer::Failure::WriteError &&
+                IsDiskFull(transfer.lastError()))
+                AddReportLine("Write Error! Disk Full!");
+            break;
+        }
     };
 
     const std::int64_t interval = copy.checkpointInterval;
@@ -247,8 +330,7 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
 
         m_lastCopyError = 0;
         if (!transfer.moveBlocks(w, count)) {
-            blockFailed();
-            endEarly(false);
+            moveFailed(false);
             return;
         }
         const std::int64_t moved = count * copy.blockSize;
@@ -260,15 +342,15 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
             m_speed.consume(moved);
             m_host.yieldTurn();
             if (m_stopRequested || !m_speed.waitWhileFull(m_stopRequested)) {
-                endEarly(true);
+                endEarly("Copying has been interrupted!");
                 return;
             }
         }
         if (last % interval == 0) {
-            m_host.refreshTrayTip(source + " - " + std::to_string(m_progress.Units.load() / 3) + " %");
+            m_host.refreshTrayTip(copy.source + " - " + std::to_string(m_progress.Units.load() / 3) + " %");
             m_host.yieldTurn();
             if (m_stopRequested) {
-                endEarly(true);
+                endEarly("Copying has been interrupted!");
                 return;
             }
             copy.files.Checkpoint(transfer.writePosition());
@@ -281,16 +363,17 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
     m_progress.Units = kProgressWidth;
     m_lastCopyError = 0;
     if (!transfer.moveFinalPart(std::max(w, nBlocks), rest)) {
-        blockFailed();
-        transfer.reportZeroedRun();
-        m_host.setProgressVisible(false);
-        if (IsDiskFull(transfer.lastError()))
-            AddReportLine("Write Error! Disk Full!");
-        copy.files.CloseCopyFiles(transfer.writePosition());
-        m_sourceSize = 0;
+        moveFailed(true);
         return;
     }
     transfer.reportZeroedRun();
+    if (copy.files.SourceChanged()) {
+        endEarly(nullptr);
+        AddReportLine("File " + copy.source + " changed while being copied!");
+        if (copy.entry != kNoEntry)
+            m_host.uncheckEntry(copy.entry);
+        return;
+    }
     transfer.setWritePosition(sourceSize);
     complete(copy);
 }
@@ -310,19 +393,20 @@ void CopySession::complete(FileCopy& copy)
         if (copy.entry != kNoEntry)
             m_host.uncheckEntry(copy.entry);
     };
-    const std::int64_t size = copy.files.SourceSize();
+    const std::int64_t size = copy.sourceSize;
+    if (!CanReplace(copy.target)) {
+        copy.files.CloseCopyFiles(size);
+        cannotRename();
+        return;
+    }
     if (size < kGroupCommitBelow) {
-        if (!CanReplace(copy.target)) {
-            copy.files.CloseCopyFiles(size);
-            cannotRename();
-            return;
-        }
         const int fd = copy.files.ReleasePartial(size);
         if (fd >= 0) {
+            // "File copied!" and the entry's removal come with the commit, once data and name are
+            // on the disk; unchecked now, so that the batch moves on to the next entry.
             if (copy.entry != kNoEntry)
-                m_host.removeEntry(copy.entry);
-            m_commits.add({fd, copy.source, copy.partial, copy.target, size});
-            AddReportLine("File copied!");
+                m_host.uncheckEntry(copy.entry);
+            m_commits.add({fd, copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock)});
             commitIfDue();
             return;
         }
@@ -331,9 +415,7 @@ void CopySession::complete(FileCopy& copy)
     const int error = copy.files.CloseCopyFiles(size);
     if (error != 0) {
         // The data did not reach the disk (a late full disk, a failing device): a write error.
-        m_lastCopyError = error;
-        m_fileFailed = true;
-        m_stopRequested = true;
+        failBlock(error);
         AddReportLine("Error: can't write!");
         if (IsDiskFull(error))
             AddReportLine("Write Error! Disk Full!");
@@ -343,6 +425,7 @@ void CopySession::complete(FileCopy& copy)
         cannotRename();
         return;
     }
+    SyncFolderOf(copy.target);
     if (copy.entry != kNoEntry)
         m_host.removeEntry(copy.entry);
     AddReportLine("File copied!");
@@ -357,14 +440,26 @@ void CopySession::commitIfDue()
 
 void CopySession::CommitCompleted()
 {
-    std::vector<CommitQueue::Failure> failures;
-    for (const auto& source : m_commits.commit(failures))
-        journalRemove(source);
-    for (const auto& f : failures) {
-        AddReportLine("Can't rename " + f.item.partial + " to " + f.item.target + "!");
-        if (f.error != EACCES && f.error != EPERM) {
-            m_lastCopyError = f.error;
-            m_stopRequested = true;
+    std::vector<CommitQueue::Outcome> outcomes = m_commits.commit();
+    // Several files done at once are told apart by name; a single one reads as any other copy.
+    const bool named = outcomes.size() > 1;
+    for (auto& o : outcomes) {
+        const CommitQueue::Item& item = o.item;
+        if (o.error == 0) {
+            if (item.entry != kNoEntry)
+                m_host.removeEntry(item.entry);
+            AddReportLine(named ? FileNameOf(item.target) + ": File copied!" : std::string("File copied!"));
+            journalRemove(item.source);
+        } else if (o.renameFailed) {
+            AddReportLine("Can't rename " + item.partial + " to " + item.target + "!");
+            if (item.entry != kNoEntry)
+                m_host.uncheckEntry(item.entry);
+        } else {
+            // The data did not reach the disk: a write error, the batch stops.
+            failBlock(o.error);
+            AddReportLine("Error: can't write!");
+            if (IsDiskFull(o.error))
+                AddReportLine("Write Error! Disk Full!");
         }
     }
 }

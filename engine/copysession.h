@@ -38,8 +38,16 @@ public:
     void CommitCompleted();
 
     // --- stop and errors ---------------------------------------------------------------------
+    /// Stop! (or a signal, or closing): the file in progress ends at its next turn, and the batch
+    /// ends even when the request falls between two files.
     void requestStop();
-    void clearStop() { m_stopRequested = false; }
+    /// Clears every stop, requested or left by a failed block.
+    void clearStop();
+    /// Before each file of a batch: clears a stop left by the previous file's failure. Returns false,
+    /// keeping the stop, when a stop was requested since the batch began.
+    bool clearStopForNextFile();
+    /// At the end of a batch: a request made during it is used up (the flag itself stays readable).
+    void endBatchStop() { m_stopPending = false; }
     bool stopRequested() const { return m_stopRequested.load(); }
     const std::atomic<bool>& stopFlag() const { return m_stopRequested; }
     int lastCopyError() const { return m_lastCopyError.load(); }
@@ -82,8 +90,10 @@ private:
     struct FileCopy;
     void setStatusText(const std::string& text);
     void journalRemove(const std::string& source);
+    void copyBlocks(FileCopy& copy, std::int64_t startBlock);
     void complete(FileCopy& copy);
     void commitIfDue();
+    void failBlock(int error);
 
     CopyHost& m_host;
     Journal* m_journal;
@@ -92,6 +102,7 @@ private:
     CommitQueue m_commits;
 
     std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_stopPending{false}; ///< a stop was requested during this batch
     std::atomic<int> m_lastCopyError{0};
     std::atomic<bool> m_fileFailed{false};
     std::atomic<std::int32_t> m_blockSize{kDefaultBlockSize};

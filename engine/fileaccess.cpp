@@ -6,20 +6,35 @@
 
 namespace vxn {
 
-PathInfo Examine(const std::string& path)
+namespace {
+
+PathInfo Describe(const std::string& path, bool follow)
 {
     PathInfo info;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
         info.state = errno == ENOENT ? PathState::Missing : PathState::NotUsable;
         return info;
     }
+    info.link = S_ISLNK(st.st_mode);
     info.folder = S_ISDIR(st.st_mode);
     info.state = S_ISREG(st.st_mode) ? PathState::PlainFile : PathState::Missing;
     info.size = S_ISREG(st.st_mode) ? st.st_size : 0;
     info.device = st.st_dev;
     info.inode = st.st_ino;
     return info;
+}
+
+} // namespace
+
+PathInfo Examine(const std::string& path)
+{
+    return Describe(path, true);
+}
+
+PathInfo ExamineName(const std::string& path)
+{
+    return Describe(path, false);
 }
 
 PathState FileState(const std::string& path)
@@ -37,18 +52,26 @@ std::int64_t SizeOfFile(const std::string& path)
 
 bool MoveReplacing(const std::string& from, const std::string& to)
 {
-    if (::access(to.c_str(), W_OK) != 0 && errno != ENOENT)
+    if (IsReadOnly(to)) {
+        errno = EACCES;
         return false;
+    }
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool IsReadOnly(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+        return false;
+    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
 bool CanReplace(const std::string& path)
 {
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return false;
-    return ::access(path.c_str(), W_OK) == 0 || errno == ENOENT;
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 && !IsReadOnly(path);
 }
 
 void DeleteFileQuiet(const std::string& path)

@@ -16,6 +16,7 @@ enum class PathState {
 struct PathInfo {
     PathState state = PathState::Missing;
     bool folder = false;
+    bool link = false;              ///< the name itself is a symbolic link (only from ExamineName)
     std::int64_t size = 0;          ///< of a plain file, else 0
     std::uint64_t device = 0, inode = 0;
     bool exists() const { return state == PathState::PlainFile || folder; }
@@ -25,6 +26,8 @@ struct PathInfo {
     }
 };
 PathInfo Examine(const std::string& path);
+/// The same look at the name itself: a symbolic link is reported as a link, never followed.
+PathInfo ExamineName(const std::string& path);
 
 /// Whether `path` names an existing plain file. Symbolic links are followed.
 PathState FileState(const std::string& path);
@@ -38,6 +41,10 @@ bool MoveReplacing(const std::string& from, const std::string& to);
 
 /// True when a file may be renamed to `path`: its folder is writable and an existing `path` is too.
 bool CanReplace(const std::string& path);
+
+/// True when an existing `path` has no write permission for anyone, or not for this user. The mode
+/// bits count even for root, who could write anyway: a file made read-only is never replaced.
+bool IsReadOnly(const std::string& path);
 
 /// Deletes a file, ignoring errors.
 void DeleteFileQuiet(const std::string& path);

@@ -90,7 +90,7 @@ TEST_F(BatchTest, TwoSourcesWithOneNameMeetAsAConflict)
     session.setDefaultAction(DefaultAction::Skip);
     run();
     EXPECT_EQ(ReadFile(dst + "/same"), "first");
-    EXPECT_EQ(host.messages.back(), dst + "/same.vx exists!");
+    EXPECT_EQ(host.messages.back(), dst + "/same exists!");
 }
 
 TEST_F(BatchTest, AFailedBlockEndsTheScanWithTheEntryChecked)
@@ -116,6 +116,25 @@ TEST_F(BatchTest, StopEndsTheScanAfterTheCurrentFile)
     EXPECT_EQ(host.messages.back(), "Copying has been interrupted!");
     EXPECT_TRUE(host.entry(a).checked);
     EXPECT_FALSE(host.entry(b).removed);
+}
+
+TEST_F(BatchTest, AStopBetweenTwoFilesIsNotLost)
+{
+    const EntryId a = add("a", "a");
+    const EntryId b = add("b", "b");
+    host.onScan = [&](int scan) {
+        if (scan == 2) // a is done, b not begun: a signal arriving now must still end the batch
+            session.requestStop();
+    };
+    run();
+    EXPECT_TRUE(host.entry(a).removed);
+    EXPECT_TRUE(host.entry(b).checked);
+    EXPECT_FALSE(test::Exists(dst + "/b"));
+    EXPECT_TRUE(session.stopRequested()) << "the caller learns that the batch was stopped";
+
+    host.onScan = nullptr;
+    run();
+    EXPECT_TRUE(host.entry(b).removed) << "the next batch is not stopped by the last one's request";
 }
 
 TEST_F(BatchTest, EntriesRemovedDuringTheBatchAreNeverTouched)

@@ -110,7 +110,7 @@ TEST_F(CopyTest, FileLevelOutcomesReportUncheckAndKeepOrDropTheJournal)
         bool journalKept;
     } cases[] = {
         {"folder", src + "/folder", dst + "/folder", src + "/folder is folder or locked, skipping", false},
-        {"itself", src + "/ok", src + "/OK", "Can't copy file to itself!", false},
+        {"itself", src + "/ok", src + "/ok", "Can't copy file to itself!", false},
         {"locked", src + "/locked", dst + "/locked", "File " + src + "/locked locked!", true},
         {"missing", src + "/missing", dst + "/missing", "Data read error " + src + "/missing, skipping!", true},
         {"partial path not usable", src + "/ok", dir.file("notafolder") + "/ok",
@@ -188,7 +188,7 @@ TEST_F(CopyTest, PartialLargerThanTheSourceIsNotResumedAndAnOldTargetGetsItsName
     WriteFile(dst + "/s", "a longer old target");
     session.setDefaultAction(DefaultAction::Resume);
     const EntryId id = copy("s");
-    EXPECT_EQ(host.messages, (std::vector<std::string>{partial("s") + " exists!", "New size, skipping " + src + "/s"}));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{dst + "/s exists!", "New size, skipping " + src + "/s"}));
     EXPECT_EQ(ReadFile(dst + "/s"), "a longer old target");
     EXPECT_FALSE(Exists(partial("s")));
     EXPECT_FALSE(host.entry(id).checked);
@@ -209,15 +209,16 @@ TEST_F(CopyTest, ExistingTargetReplacesAStalePartialBeforeTheDecision)
     EXPECT_EQ(ReadFile(dst + "/t"), data);
 }
 
-TEST_F(CopyTest, SkipRenamesTheTargetStraightBackAndReportsOnlyTheConflict)
+TEST_F(CopyTest, SkipLeavesEveryFileAsItWasAndReportsOnlyTheConflict)
 {
     WriteFile(src + "/k", "new");
     WriteFile(dst + "/k", "old");
+    WriteFile(partial("k"), "an older partial copy");
     session.setDefaultAction(DefaultAction::Skip);
     copy("k");
-    EXPECT_EQ(host.messages, (std::vector<std::string>{partial("k") + " exists!"}));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{dst + "/k exists!"}));
     EXPECT_EQ(ReadFile(dst + "/k"), "old");
-    EXPECT_FALSE(Exists(partial("k")));
+    EXPECT_EQ(ReadFile(partial("k")), "an older partial copy");
     EXPECT_TRUE(host.questions.empty());
     EXPECT_EQ(session.statusText(), "Skipping k");
 }
@@ -386,7 +387,8 @@ TEST_F(CopyTest, TargetThatCannotBeReplacedIsAFailureAndKeepsTheJournal)
         GTEST_SKIP() << "chattr is not available here";
     const EntryId id = copy("big");
     std::system(("chattr -i " + dst + "/big").c_str());
-    EXPECT_EQ(host.messages.back(), "Can't rename " + partial("big") + " to " + dst + "/big!");
+    EXPECT_EQ(host.messages.back(), "Can't write to " + dst + "/big") << "refused before any data moves";
+    EXPECT_FALSE(Exists(partial("big")));
     EXPECT_EQ(ReadFile(dst + "/big"), "old");
     EXPECT_TRUE(inJournal("big"));
     EXPECT_FALSE(host.entry(id).checked);
@@ -399,11 +401,14 @@ TEST_F(CopyTest, SmallFilesGetTheirNamesOnlyWhenCommitted)
     const EntryId id = host.addEntry(src + "/small");
     journal.JournalAdd(src + "/small", dst + "/small");
     session.CopyOneFile(src + "/small", dst + "/small", id);
-    EXPECT_EQ(host.messages.back(), "File copied!");
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"small..."})) << "not copied before it has its name";
+    EXPECT_FALSE(host.entry(id).removed);
     EXPECT_TRUE(Exists(partial("small"))) << "the rename waits for the group's sync";
     EXPECT_TRUE(inJournal("small")) << "the journal never runs ahead of the data";
     session.CommitCompleted();
     EXPECT_EQ(ReadFile(dst + "/small"), "tiny");
+    EXPECT_EQ(host.messages.back(), "File copied!");
+    EXPECT_TRUE(host.entry(id).removed);
     EXPECT_FALSE(inJournal("small"));
 }
 

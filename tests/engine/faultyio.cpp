@@ -23,7 +23,7 @@ ssize_t FaultyIo::pread(int fd, void* buffer, std::size_t count, std::int64_t of
     ++preadCalls;
     const std::int64_t bad = firstBad(offset, count);
     if (bad == offset) {
-        errno = EIO;
+        errno = m_readError;
         return -1;
     }
     if (bad > offset)
@@ -51,7 +51,7 @@ ssize_t FaultyIo::copyRange(int in, std::int64_t inOffset, int out, std::int64_t
         return -1;
     }
     if (firstBad(inOffset, count) >= 0) {
-        errno = EIO;
+        errno = m_readError;
         return -1;
     }
     if (m_writeLimit >= 0 && outOffset + static_cast<std::int64_t>(count) > m_writeLimit) {

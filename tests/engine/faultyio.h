@@ -2,6 +2,7 @@
 
 #include "engine/blockio.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -17,6 +18,8 @@ public:
     void addBadRange(std::int64_t begin, std::int64_t end) { m_bad.insert({begin, end}); }
     void setWriteLimit(std::int64_t limit) { m_writeLimit = limit; }
     void disableCopyRange() { m_copyRange = false; }
+    /// The error a bad range gives: EIO for a bad sector, ENOTCONN or ENODEV for a mount that died.
+    void setReadError(int error) { m_readError = error; }
 
     ssize_t pread(int fd, void* buffer, std::size_t count, std::int64_t offset) override;
     ssize_t pwrite(int fd, const void* buffer, std::size_t count, std::int64_t offset) override;
@@ -32,6 +35,7 @@ private:
     std::set<std::pair<std::int64_t, std::int64_t>> m_bad;
     std::int64_t m_writeLimit = -1;
     bool m_copyRange = true;
+    int m_readError = EIO;
 };
 
 } // namespace vxn::test

@@ -43,6 +43,8 @@ ConflictAnswer ScriptedHost::askConflict(const ConflictQuestion& question)
 
 std::optional<ListEntry> ScriptedHost::firstCheckedEntry()
 {
+    if (onScan)
+        onScan(++scans);
     for (const auto& e : m_entries)
         if (e.checked && !e.removed)
             return ListEntry{e.id, e.source};

@@ -41,7 +41,9 @@ public:
     std::deque<ConflictAnswer> answers;   ///< an empty script answers as the close box: Skip
     std::function<void()> onAsk;          ///< runs when a question is asked
     std::function<void(int)> onYield;     ///< runs at every turn, with the turn's number from 1
+    std::function<void(int)> onScan;      ///< runs when the batch looks for the next entry, from 1
     int turns = 0;
+    int scans = 0;
 
 private:
     std::vector<Entry> m_entries;
