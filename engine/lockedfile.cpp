@@ -32,22 +32,49 @@ bool ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = true; // mkostemp creates the file 0600, private like the journal itself
+    int error = 0; // the first failure is the one worth telling (mkostemp made the file 0600, private)
     std::size_t done = 0;
-    while (ok && done < bytes.size()) {
+    while (!error && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        ok = n > 0;
-        if (ok)
+        if (n <= 0)
+            error = n < 0 ? errno : ENOSPC;
+        else
             done += static_cast<std::size_t>(n);
     }
-    ok = ok && ::fdatasync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
+    if (!error && ::fdatasync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (!error && ::rename(temp.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error) {
         ::unlink(temp.c_str());
-    return ok;
+        errno = error;
+        return false;
+    }
+    // The new content is in place either way; a folder that cannot be synced (some file systems
+    // refuse fsync on folders) only makes the rename less certain to outlive a crash.
+    SyncFolderOf(path);
+    return true;
+}
+
+bool SyncFolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int rc;
+    do
+        rc = ::fsync(fd);
+    while (rc < 0 && errno == EINTR);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return rc == 0;
 }
 
 void CloseQuietly(int fd)

@@ -22,10 +22,15 @@ private:
     bool m_held = false;
 };
 
-/// Writes `bytes` to a temporary file beside `path`, syncs it and renames it over `path`, so that
-/// `path` holds either its old or its new content, never a part. Returns false and leaves `path`
-/// untouched when any step fails (a full disk, no permission).
+/// Writes `bytes` to a temporary file beside `path` (named `path` + "." + six mkstemp characters),
+/// syncs it, renames it over `path` and syncs the folder, so that `path` holds either its old or its
+/// new content, never a part, and the rename survives a crash. Returns false with errno set and leaves
+/// `path` untouched when any step up to the rename fails (a full disk, no permission).
 bool ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+/// Syncs the folder that contains `path`, which makes a rename or creation of `path` durable. Returns
+/// false with errno set when the folder cannot be opened or synced.
+bool SyncFolderOf(const std::string& path);
 
 /// close() that ignores a negative descriptor and errors.
 void CloseQuietly(int fd);
