@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A real unreadable block, read through the kernel: a FUSE file system whose file fails reads in
-# one 4 KiB range, as a disk with a bad sector does. Exits 77 (skipped) where FUSE cannot be used.
+# one 4 KiB range, as a disk with a bad sector does; and a source whose file system dies in the
+# middle of the copy, as a pulled disk or a lost network share does. Exits 77 (skipped) where FUSE
+# cannot be used.
 set -u
 vxn=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,4 +48,34 @@ echo "$report"
 [ $status = 3 ] || fail "exit status $status"
 grep -q "Break: error read block 4097" <<<"$report" || fail "no break line"
 [ "$(stat -c %s "$work/out/src.bin.vx")" = 4096 ] || fail "partial file not cut after the last good block"
+
+# The file system goes away mid-copy (its server is killed): the rest must not become zeros under
+# the target's name. The batch stops, the partial file and the journal entry stay.
+umount "$work/mnt" 2>/dev/null || fusermount -u "$work/mnt"
+kill "$fs_pid" 2>/dev/null; wait "$fs_pid" 2>/dev/null
+rm -f "$work/out/src.bin" "$work/out/src.bin.vx"
+/usr/bin/python3 "$here/fixtures/baddisk.py" "$work/src.bin" "$work/mnt" 0 0 2>"$work/fs.log" &
+fs_pid=$!
+for _ in $(seq 50); do [ -e "$work/mnt/src.bin" ] && break; sleep 0.1; done
+[ -e "$work/mnt/src.bin" ] || skip "FUSE mount failed: $(cat "$work/fs.log")"
+# 64 KiB at 16 KB/s: four seconds, so the server dies while the copy is in its middle.
+"$vxn" --journal "$work/transact.vxn" --limit 16 "$work/mnt/src.bin" "$work/out" >"$work/report.txt" 2>&1 &
+copy_pid=$!
+sleep 1.5
+kill -9 "$fs_pid"; wait "$fs_pid" 2>/dev/null
+for _ in $(seq 100); do kill -0 "$copy_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$copy_pid" 2>/dev/null && { kill -9 "$copy_pid"; fail "the copy did not end after its source went away"; }
+wait "$copy_pid"
+status=$?
+cat "$work/report.txt"
+umount -l "$work/mnt" 2>/dev/null || fusermount -uz "$work/mnt" 2>/dev/null
+fs_pid=
+[ $status = 3 ] || fail "exit status $status after the source went away"
+grep -q "File $work/mnt/src.bin is no longer available!" "$work/report.txt" || fail "no word that the source is gone"
+grep -q "File copied!" "$work/report.txt" && fail "called copied"
+[ -e "$work/out/src.bin" ] && fail "a target was made of a source that went away"
+size=$(stat -c %s "$work/out/src.bin.vx") || fail "no partial file kept"
+[ "$size" -gt 0 ] && [ "$size" -lt 65536 ] || fail "partial file of $size bytes"
+cmp -n "$size" "$work/src.bin" "$work/out/src.bin.vx" || fail "the partial file is not the start of the source"
+grep -q "src.bin" "$work/transact.vxn" || fail "the journal entry was dropped"
 echo "passed"
