@@ -2,8 +2,13 @@
 
 #include "lockedfile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,27 +19,163 @@ namespace {
 
 // Queued per-file updates of a batch reach the disk at most this late.
 constexpr auto kWriteBehindDelay = std::chrono::seconds(1);
+// The largest real journal is a few MB; a bigger file is not a journal and is not read further.
+constexpr std::size_t kMaxJournalBytes = std::size_t{256} << 20;
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
+std::string ErrorText(int error)
 {
+    return std::strerror(error);
+}
+
+// What reading the journal file found.
+struct JournalFile {
+    enum class State { Missing, Read, NotAFile, Unreadable } state = State::Missing;
     std::vector<std::uint8_t> bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) // a first start: the journal begins as an empty file
-            CloseQuietly(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-        return bytes;
+    bool tooLarge = false;
+    int error = 0;
+};
+
+JournalFile ReadJournalFile(const std::string& path)
+{
+    JournalFile file;
+    struct stat st {};
+    // A FIFO or a device is never opened: opening may block or act on the device.
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        file.state = JournalFile::State::NotAFile;
+        return file;
     }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        file.error = errno;
+        if (errno == ENOENT) // a first start: the journal begins as an empty file
+            CloseQuietly(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        file.state = file.error == ENOENT || file.error == ENOTDIR ? JournalFile::State::Missing
+                                                                   : JournalFile::State::Unreadable;
+        return file;
+    }
+    // Checked again on the open file: the name may have been swapped since the stat.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        file.state = JournalFile::State::NotAFile;
+        return file;
+    }
+    file.state = JournalFile::State::Read;
+    file.bytes.reserve(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), kMaxJournalBytes));
     std::uint8_t chunk[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const std::size_t room = kMaxJournalBytes - file.bytes.size();
+        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, room + 1));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0) {
+            file.state = JournalFile::State::Unreadable;
+            file.error = errno;
             break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
+        }
+        if (n == 0)
+            break;
+        if (static_cast<std::size_t>(n) > room) {
+            file.bytes.insert(file.bytes.end(), chunk, chunk + room);
+            file.tooLarge = true;
+            break;
+        }
+        file.bytes.insert(file.bytes.end(), chunk, chunk + n);
     }
     ::close(fd);
-    return bytes;
+    return file;
+}
+
+// Errors that say nothing about the file itself: it is left where it is and tried again later.
+bool Transient(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EAGAIN || error == EINTR ||
+           error == ENOBUFS;
+}
+
+// Where a damaged journal was kept, and how: a hard link leaves the journal in place until the fresh
+// save replaces it; a rename (for file systems without hard links) takes it away.
+struct Aside {
+    std::string path;
+    bool moved = false;
+};
+
+// Keeps the journal under a new name beside it, never over an existing file. Returns an empty path
+// with errno set when it cannot.
+Aside KeepAside(const std::string& path)
+{
+    char stamp[32] = "unknown";
+    const std::time_t now = std::time(nullptr);
+    struct tm local {};
+    if (::localtime_r(&now, &local))
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".damaged-" + stamp;
+    int error = EEXIST;
+    for (int n = 1; n <= 1000 && error == EEXIST; ++n) {
+        const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        if (::link(path.c_str(), name.c_str()) == 0) {
+            SyncFolderOf(name);
+            return {name, false};
+        }
+        error = errno;
+        if (error == EEXIST)
+            continue;
+        // No hard link here (a file system without them, or a protected file): move the journal.
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+            SyncFolderOf(name);
+            return {name, true};
+        }
+        error = errno;
+        if (error == EINVAL || error == ENOSYS) { // no no-replace rename either: look first
+            struct stat st {};
+            if (::lstat(name.c_str(), &st) == 0) {
+                error = EEXIST;
+                continue;
+            }
+            if (::rename(path.c_str(), name.c_str()) == 0) {
+                SyncFolderOf(name);
+                return {name, true};
+            }
+            error = errno;
+        }
+    }
+    errno = error;
+    return {};
+}
+
+// Deletes the temporary files that saves interrupted by a crash left beside the journal: the
+// journal's name, a dot and the six characters mkstemp put in (only private files of this user, as
+// mkostemp makes them). Only safe while the journal's lock is held, when no save is running.
+void RemoveStaleTemporaries(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const int dfd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool random = true;
+        for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+            const char c = name[i];
+            random = random && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+        }
+        struct stat st {};
+        if (!random || ::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
+            ::unlinkat(dfd, name.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
+std::string Shortened(const std::string& text)
+{
+    return text.substr(0, 80) + "...";
 }
 
 // Applies queued changes to a record in order, with an index so that many changes stay linear.
@@ -111,6 +252,15 @@ private:
 
 } // namespace
 
+// The journal file as one read-modify-write found it.
+struct Journal::Opened {
+    JournalRecord record;
+    bool blocked = false;  // may not be replaced: nothing is saved
+    bool mustSave = false; // set aside: what could be read goes into a fresh file
+    Aside aside;
+    std::string asideMessage;
+};
+
 Journal::Journal(std::string path) : m_path(std::move(path)) {}
 
 Journal::~Journal()
@@ -118,25 +268,49 @@ Journal::~Journal()
     flush();
 }
 
-JournalRecord Journal::JournalLoad()
+void Journal::setProblemHandler(ProblemHandler handler)
 {
-    std::lock_guard guard(m_mutex);
-    FileLock lock(m_path + ".lock");
-    return DecodeJournal(ReadWholeFile(m_path));
+    std::lock_guard guard(m_handlerMutex);
+    m_handler = std::move(handler);
 }
 
-void Journal::JournalAdd(const std::string& source, const std::string& target)
+JournalRecord Journal::JournalLoad()
 {
+    Problems problems;
+    JournalRecord record;
+    {
+        std::lock_guard guard(m_mutex);
+        applyLocked({}, problems, &record);
+    }
+    tell(problems);
+    return record;
+}
+
+bool Journal::JournalAdd(const std::string& source, const std::string& target)
+{
+    if (source.size() > kJournalTextMax || target.size() > kJournalTextMax) {
+        tell({"Path too long for the list of pending copies: " +
+              Shortened(source.size() > kJournalTextMax ? source : target)});
+        return false;
+    }
     submit({{Change::Kind::Add, source, target}}, m_writeBehind);
+    return true;
 }
 
 void Journal::JournalAddSources(const std::vector<std::string>& sources)
 {
     std::vector<Change> changes;
     changes.reserve(sources.size());
-    for (const auto& s : sources)
-        changes.push_back({Change::Kind::Add, s, {}});
-    submit(std::move(changes), false);
+    Problems refused;
+    for (const auto& s : sources) {
+        if (s.size() > kJournalTextMax)
+            refused.push_back("Path too long for the list of pending copies: " + Shortened(s));
+        else
+            changes.push_back({Change::Kind::Add, s, {}});
+    }
+    tell(refused);
+    if (!changes.empty())
+        submit(std::move(changes), false);
 }
 
 void Journal::JournalRemove(const std::string& source)
@@ -159,38 +333,48 @@ void Journal::JournalRemoveSources(const std::vector<std::string>& sources)
 void Journal::JournalClearAndSave()
 {
     // A clear is a user operation: it and everything queued before it go to disk now.
-    std::lock_guard guard(m_mutex);
-    m_pending.push_back({Change::Kind::Clear, {}, {}});
-    applyLocked(m_pending);
-    m_pending.clear();
+    Problems problems;
+    {
+        std::lock_guard guard(m_mutex);
+        if (m_pending.empty())
+            m_oldestPending = std::chrono::steady_clock::now();
+        m_pending.push_back({Change::Kind::Clear, {}, {}});
+        flushLocked(problems);
+    }
+    tell(problems);
 }
 
 void Journal::setWriteBehind(bool on)
 {
-    std::lock_guard guard(m_mutex);
-    m_writeBehind = on;
-    if (!on && !m_pending.empty()) {
-        applyLocked(m_pending);
-        m_pending.clear();
+    Problems problems;
+    {
+        std::lock_guard guard(m_mutex);
+        m_writeBehind = on;
+        if (!on)
+            flushLocked(problems);
     }
+    tell(problems);
 }
 
 void Journal::flushIfDue()
 {
-    std::lock_guard guard(m_mutex);
-    if (!m_pending.empty() && std::chrono::steady_clock::now() - m_oldestPending >= kWriteBehindDelay) {
-        applyLocked(m_pending);
-        m_pending.clear();
+    Problems problems;
+    {
+        std::lock_guard guard(m_mutex);
+        if (!m_pending.empty() && std::chrono::steady_clock::now() - m_oldestPending >= kWriteBehindDelay)
+            flushLocked(problems);
     }
+    tell(problems);
 }
 
 void Journal::flush()
 {
-    std::lock_guard guard(m_mutex);
-    if (!m_pending.empty()) {
-        applyLocked(m_pending);
-        m_pending.clear();
+    Problems problems;
+    {
+        std::lock_guard guard(m_mutex);
+        flushLocked(problems);
     }
+    tell(problems);
 }
 
 std::size_t Journal::pendingCount() const
@@ -199,29 +383,51 @@ std::size_t Journal::pendingCount() const
     return m_pending.size();
 }
 
-void Journal::submit(std::vector<Change> changes, bool deferred)
+bool Journal::allSaved() const
 {
     std::lock_guard guard(m_mutex);
-    if (deferred) {
-        if (m_pending.empty())
-            m_oldestPending = std::chrono::steady_clock::now();
-        m_pending.insert(m_pending.end(), std::make_move_iterator(changes.begin()),
-                         std::make_move_iterator(changes.end()));
-        return;
-    }
-    // Earlier queued changes go first, so the file sees every change in the order it was made.
-    if (!m_pending.empty()) {
-        changes.insert(changes.begin(), std::make_move_iterator(m_pending.begin()),
-                       std::make_move_iterator(m_pending.end()));
-        m_pending.clear();
-    }
-    applyLocked(changes);
+    return m_pending.empty();
 }
 
-void Journal::applyLocked(const std::vector<Change>& changes)
+void Journal::submit(std::vector<Change> changes, bool deferred)
+{
+    Problems problems;
+    {
+        std::lock_guard guard(m_mutex);
+        if (m_pending.empty())
+            m_oldestPending = std::chrono::steady_clock::now();
+        // Queued first, so the file sees every change in the order it was made, and a failed save
+        // leaves all of them queued.
+        m_pending.insert(m_pending.end(), std::make_move_iterator(changes.begin()),
+                         std::make_move_iterator(changes.end()));
+        if (!deferred)
+            flushLocked(problems);
+    }
+    tell(problems);
+}
+
+void Journal::flushLocked(Problems& problems)
+{
+    if (m_pending.empty())
+        return;
+    if (applyLocked(m_pending, problems))
+        m_pending.clear();
+    else // tried again at the next change or flush, and by flushIfDue() a write-behind delay from now
+        m_oldestPending = std::chrono::steady_clock::now();
+}
+
+bool Journal::applyLocked(const std::vector<Change>& changes, Problems& problems, JournalRecord* loaded)
 {
     FileLock lock(m_path + ".lock");
-    JournalRecord record = DecodeJournal(ReadWholeFile(m_path));
+    if (loaded && lock.held()) // a load: the moment to clear up after saves a crash interrupted
+        RemoveStaleTemporaries(m_path);
+    Opened opened = openLocked(problems);
+    if (loaded)
+        *loaded = opened.record;
+    if (opened.blocked)
+        return false;
+
+    JournalRecord& record = opened.record;
     RecordEditor editor(record);
     for (const auto& c : changes) {
         switch (c.kind) {
@@ -230,8 +436,117 @@ void Journal::applyLocked(const std::vector<Change>& changes)
         case Change::Kind::Clear: editor.clear(); break;
         }
     }
-    if (editor.finish())
-        ReplaceFileAtomically(m_path, EncodeJournal(record));
+    const bool changed = editor.finish();
+    if (changed || opened.mustSave) {
+        if (!ReplaceFileAtomically(m_path, EncodeJournal(record))) {
+            const int error = errno;
+            // A journal moved aside goes back, so that nothing readable leaves its place unsaved.
+            if (opened.aside.moved && ::rename(opened.aside.path.c_str(), m_path.c_str()) == 0)
+                opened.asideMessage.clear();
+            if (!opened.asideMessage.empty())
+                problems.push_back(opened.asideMessage);
+            failedLocked("Can't save the list of pending copies " + m_path + ": " + ErrorText(error) +
+                             " (will try again)",
+                         problems);
+            return false;
+        }
+    }
+    if (!opened.asideMessage.empty())
+        problems.push_back(opened.asideMessage);
+    m_asideLinked = false;
+    // A load with changes still waiting proves nothing about saving them.
+    if (!changes.empty() || m_pending.empty())
+        m_failing = false;
+    return true;
+}
+
+Journal::Opened Journal::openLocked(Problems& problems)
+{
+    Opened opened;
+    const JournalFile file = ReadJournalFile(m_path);
+    switch (file.state) {
+    case JournalFile::State::Missing: return opened;
+    case JournalFile::State::NotAFile:
+        opened.record.intact = false;
+        opened.blocked = true;
+        failedLocked("The list of pending copies " + m_path +
+                         " is not a file; it is left as it is and changes to it are not saved",
+                     problems);
+        return opened;
+    case JournalFile::State::Unreadable:
+        opened.record.intact = false;
+        if (Transient(file.error)) {
+            opened.blocked = true;
+            failedLocked("Can't read the list of pending copies " + m_path + ": " + ErrorText(file.error) +
+                             " (will try again)",
+                         problems);
+            return opened;
+        }
+        break;
+    case JournalFile::State::Read:
+        opened.record = DecodeJournal(file.bytes);
+        if (file.tooLarge)
+            opened.record.intact = false;
+        if (opened.record.intact)
+            return opened;
+        break;
+    }
+
+    // Damaged or unreadable: kept aside before anything replaces it.
+    struct stat st {};
+    const bool known = ::stat(m_path.c_str(), &st) == 0;
+    if (known && m_asideLinked && st.st_dev == m_asideDevice && st.st_ino == m_asideInode) {
+        opened.mustSave = true; // linked aside and told already; its fresh save failed before
+        return opened;
+    }
+    opened.aside = KeepAside(m_path);
+    if (opened.aside.path.empty()) {
+        const int error = errno;
+        opened.blocked = true;
+        failedLocked(
+            "The list of pending copies " + m_path + " is " +
+                (file.state == JournalFile::State::Read ? "damaged"
+                                                        : "unreadable (" + ErrorText(file.error) + ")") +
+                " and can't be kept aside: " + ErrorText(error) + "; it is left as it is (will try again)",
+            problems);
+        return opened;
+    }
+    if (!opened.aside.moved && known) {
+        m_asideLinked = true;
+        m_asideDevice = st.st_dev;
+        m_asideInode = st.st_ino;
+    }
+    opened.mustSave = true;
+    opened.asideMessage =
+        file.state == JournalFile::State::Read
+            ? "The list of pending copies " + m_path + " was damaged; it was kept as " + opened.aside.path
+            : "The list of pending copies " + m_path + " could not be read (" + ErrorText(file.error) +
+                  "); it was kept as " + opened.aside.path;
+    return opened;
+}
+
+void Journal::failedLocked(std::string message, Problems& problems)
+{
+    if (!m_failing)
+        problems.push_back(std::move(message));
+    m_failing = true;
+}
+
+void Journal::tell(const Problems& problems) const
+{
+    if (problems.empty())
+        return;
+    ProblemHandler handler;
+    {
+        std::lock_guard guard(m_handlerMutex);
+        handler = m_handler;
+    }
+    for (const auto& message : problems) {
+        if (handler)
+            handler(message);
+        else
+            std::fprintf(stderr, "%s\n", message.c_str());
+    }
 }
 
 std::string DefaultJournalPath()

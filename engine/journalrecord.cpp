@@ -1,7 +1,6 @@
 #include "journalrecord.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace vxn {
 namespace {
@@ -120,6 +119,9 @@ std::vector<std::uint8_t> EncodeJournal(const JournalRecord& record)
 JournalRecord DecodeJournal(const std::vector<std::uint8_t>& bytes)
 {
     JournalRecord record;
+    if (bytes.empty()) // a journal that was just created
+        return record;
+    record.intact = false;
     Reader in(bytes);
     std::uint32_t count = 0, reserved = 0;
     if (!in.u32(count) || !in.u32(reserved))
@@ -128,8 +130,7 @@ JournalRecord DecodeJournal(const std::vector<std::uint8_t>& bytes)
     const std::int64_t entries = static_cast<std::int32_t>(count);
 
     StoredArray sources, targets;
-    if (ReadArray(in, sources))
-        ReadArray(in, targets);
+    const bool whole = ReadArray(in, sources) && ReadArray(in, targets);
 
     for (std::int64_t i = 1; i <= entries; ++i) {
         const std::string* source = sources.at(i);
@@ -138,20 +139,18 @@ JournalRecord DecodeJournal(const std::vector<std::uint8_t>& bytes)
         const std::string* target = targets.at(i);
         record.entries.push_back({*source, target ? *target : std::string()});
     }
+    // Only the exact layout EncodeJournal writes can be saved back without dropping anything.
+    const auto canonical = [entries](const StoredArray& a) {
+        return a.lowerBound == 0 && static_cast<std::int64_t>(a.elements.size()) == entries + 1 &&
+               a.elements.front().empty();
+    };
+    record.intact = whole && in.remaining() == 0 && entries >= 0 && canonical(sources) && canonical(targets);
     return record;
 }
 
 std::string JournalKey(const std::string& source)
 {
-    const auto first = source.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const auto last = source.find_last_not_of(' ');
-    std::string key = source.substr(first, last - first + 1);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return key;
+    return source;
 }
 
 } // namespace vxn

@@ -1,8 +1,14 @@
 #include "engine/journal.h"
+#include "engine/lockedfile.h"
 
 #include "tempdir.h"
 
+#include <algorithm>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,10 +18,68 @@ using test::ReadFile;
 
 namespace {
 
+std::string Encoded(const std::vector<JournalEntry>& entries)
+{
+    JournalRecord record;
+    record.entries = entries;
+    const auto bytes = EncodeJournal(record);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The record in a journal file, read without a Journal (which would repair it).
+JournalRecord Raw(const std::string& path)
+{
+    const std::string bytes = ReadFile(path);
+    return DecodeJournal(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+// The files beside `journal` that hold a damaged journal kept aside, sorted by name.
+std::vector<std::string> Asides(const std::string& journal)
+{
+    const std::string folder = journal.substr(0, journal.rfind('/'));
+    const std::string prefix = journal.substr(journal.rfind('/') + 1) + ".damaged-";
+    std::vector<std::string> found;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (std::string(e->d_name).rfind(prefix, 0) == 0)
+                found.push_back(folder + "/" + e->d_name);
+        ::closedir(d);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Makes a folder immutable, which refuses new names in it even to root, for as long as it lives.
+class FrozenFolder {
+public:
+    explicit FrozenFolder(std::string folder) : m_folder(std::move(folder))
+    {
+        m_frozen = std::system(("chattr +i " + m_folder + " 2>/dev/null").c_str()) == 0;
+    }
+    ~FrozenFolder() { thaw(); }
+    bool frozen() const { return m_frozen; }
+    void thaw()
+    {
+        if (m_frozen)
+            std::system(("chattr -i " + m_folder).c_str());
+        m_frozen = false;
+    }
+
+private:
+    std::string m_folder;
+    bool m_frozen = false;
+};
+
 class JournalTest : public ::testing::Test {
 protected:
+    JournalTest()
+    {
+        journal.setProblemHandler([this](const std::string& message) { told.push_back(message); });
+    }
+
     test::TempDir dir;
     std::string path = dir.file("transact.vxn");
+    std::vector<std::string> told; // before the journal, whose destruction may still tell
     Journal journal{path};
 
     std::vector<JournalEntry> onDisk() { return Journal(path).JournalLoad().entries; }
@@ -44,7 +108,7 @@ TEST_F(JournalTest, AddOfAPresentSourceWithTargetLeavesTheFileUntouched)
     const std::string before = ReadFile(path);
     struct stat st1 {};
     ::stat(path.c_str(), &st1);
-    journal.JournalAdd(" /A/ONE ", "/t/two");
+    journal.JournalAdd("/a/one", "/t/two");
     struct stat st2 {};
     ::stat(path.c_str(), &st2);
     EXPECT_EQ(ReadFile(path), before);
@@ -56,7 +120,7 @@ TEST_F(JournalTest, RemoveOfTheFirstOfThreeKeepsTheOthersInOrder)
     journal.JournalAdd("/a/1", "/t/1");
     journal.JournalAdd("/a/2", "/t/2");
     journal.JournalAdd("/a/3", "");
-    journal.JournalRemove("/A/1");
+    journal.JournalRemove("/a/1");
     EXPECT_EQ(onDisk(), (std::vector<JournalEntry>{{"/a/2", "/t/2"}, {"/a/3", ""}}));
     journal.JournalRemove("/a/2");
     journal.JournalRemove("/a/3");
@@ -91,7 +155,7 @@ TEST_F(JournalTest, ManySourcesAreOneSaveAndDuplicatesCollapse)
     std::vector<std::string> sources;
     for (int i = 0; i < 30000; ++i)
         sources.push_back("/data/file" + std::to_string(i));
-    sources.push_back("/DATA/FILE7");
+    sources.push_back("/data/file7");
     journal.JournalAddSources(sources);
     const auto entries = onDisk();
     ASSERT_EQ(entries.size(), 30000u);
@@ -160,4 +224,407 @@ TEST_F(JournalTest, AFailedSaveLeavesTheOldJournalWhole)
     journal.JournalAdd("/a/2", "");
     std::system(("chattr -i " + dir.path()).c_str());
     EXPECT_EQ(ReadFile(path), before);
+}
+
+TEST_F(JournalTest, SourcesCompareAsExactBytes)
+{
+    journal.JournalAddSources({"/d/a.bin", "/d/A.bin", "/d/ a.bin", "/d/caf\xe9.txt"});
+    journal.JournalAdd("/d/A.bin", "/t/A.bin");
+    journal.JournalAdd("/d/caf\xe9.txt", "/t/caf\xe9.txt");
+    journal.JournalRemove("/d/a.bin");
+    const JournalRecord back = Raw(path);
+    EXPECT_TRUE(back.intact);
+    EXPECT_EQ(back.entries,
+              (std::vector<JournalEntry>{
+                  {"/d/A.bin", "/t/A.bin"}, {"/d/ a.bin", ""}, {"/d/caf\xe9.txt", "/t/caf\xe9.txt"}}));
+}
+
+TEST_F(JournalTest, EmptyOrMissingFileIsAFreshIntactJournal)
+{
+    for (const bool present : {false, true}) {
+        test::TempDir d;
+        const std::string p = d.file("transact.vxn");
+        if (present)
+            test::WriteFile(p, "");
+        Journal j(p);
+        j.setProblemHandler([this](const std::string& message) { told.push_back(message); });
+        const JournalRecord record = j.JournalLoad();
+        EXPECT_TRUE(record.intact) << present;
+        EXPECT_TRUE(record.entries.empty()) << present;
+        EXPECT_TRUE(Asides(p).empty()) << present;
+    }
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(JournalTest, DamagedJournalIsKeptAsideOnceAndWhatIsSoundIsSavedAfresh)
+{
+    // 52 bytes: sources "", "/a/1", "/a/2" at 18..31, targets "", "/t/1", "" at 32..51.
+    const std::string good = Encoded({{"/a/1", "/t/1"}, {"/a/2", ""}});
+    ASSERT_EQ(good.size(), 52u);
+    std::string largerCount = good, twoDimensions = good;
+    largerCount[0] = 5;
+    twoDimensions[8] = 2;
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<JournalEntry> sound;
+    } cases[] = {
+        {"cut in the second source", good.substr(0, 29), {{"/a/1", ""}}},
+        {"cut in the last target", good.substr(0, 51), {{"/a/1", "/t/1"}, {"/a/2", ""}}},
+        {"trailing garbage", good + "junk", {{"/a/1", "/t/1"}, {"/a/2", ""}}},
+        {"count larger than the stored elements", largerCount, {{"/a/1", "/t/1"}, {"/a/2", ""}}},
+        {"two dimensions", twoDimensions, {}},
+        {"a few bytes", "\x01\x02\x03", {}},
+    };
+    for (const auto& c : cases) {
+        test::TempDir d;
+        const std::string p = d.file("transact.vxn");
+        test::WriteFile(p, c.bytes);
+        std::vector<std::string> messages;
+        Journal j(p);
+        j.setProblemHandler([&](const std::string& message) { messages.push_back(message); });
+
+        const JournalRecord loaded = j.JournalLoad();
+        EXPECT_FALSE(loaded.intact) << c.what;
+        EXPECT_EQ(loaded.entries, c.sound) << c.what;
+        const auto asides = Asides(p);
+        ASSERT_EQ(asides.size(), 1u) << c.what;
+        EXPECT_EQ(ReadFile(asides[0]), c.bytes) << c.what << ": the damaged file is kept as it was";
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_EQ(messages[0],
+                  "The list of pending copies " + p + " was damaged; it was kept as " + asides[0]);
+        const JournalRecord saved = Raw(p);
+        EXPECT_TRUE(saved.intact) << c.what;
+        EXPECT_EQ(saved.entries, c.sound) << c.what;
+
+        // The fresh journal is sound: nothing more is set aside or told.
+        EXPECT_TRUE(j.JournalLoad().intact) << c.what;
+        EXPECT_EQ(Asides(p).size(), 1u) << c.what;
+        EXPECT_EQ(messages.size(), 1u) << c.what;
+    }
+}
+
+TEST_F(JournalTest, AChangeMeetingADamagedJournalKeepsItAsideFirst)
+{
+    const std::string damaged = Encoded({{"/a/1", ""}, {"/a/2", "/t/2"}}) + "junk";
+    test::WriteFile(path, damaged);
+    EXPECT_TRUE(journal.JournalAdd("/a/3", ""));
+    const auto asides = Asides(path);
+    ASSERT_EQ(asides.size(), 1u);
+    EXPECT_EQ(ReadFile(asides[0]), damaged);
+    EXPECT_EQ(Raw(path).entries, (std::vector<JournalEntry>{{"/a/1", ""}, {"/a/2", "/t/2"}, {"/a/3", ""}}));
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_TRUE(journal.allSaved());
+}
+
+TEST_F(JournalTest, AKeptAsideJournalIsNeverOverwrittenByALaterOne)
+{
+    const std::string first = Encoded({{"/first", ""}}) + "x";
+    const std::string second = Encoded({{"/second", ""}}) + "y";
+    test::WriteFile(path, first);
+    journal.JournalLoad();
+    test::WriteFile(path, second); // most likely within the same second: the same time stamp
+    journal.JournalLoad();
+    const auto asides = Asides(path);
+    ASSERT_EQ(asides.size(), 2u);
+    std::vector<std::string> kept{ReadFile(asides[0]), ReadFile(asides[1])};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{first, second}));
+    EXPECT_EQ(told.size(), 2u);
+}
+
+TEST_F(JournalTest, DamagedJournalThatCannotBeKeptAsideIsLeftAsItIsUntilItCan)
+{
+    const std::string damaged = Encoded({{"/a/1", "/t/1"}}) + "junk";
+    test::WriteFile(path, damaged);
+    FrozenFolder frozen(dir.path());
+    if (!frozen.frozen())
+        GTEST_SKIP() << "chattr is not available here";
+    const JournalRecord loaded = journal.JournalLoad();
+    EXPECT_FALSE(loaded.intact);
+    EXPECT_EQ(loaded.entries, (std::vector<JournalEntry>{{"/a/1", "/t/1"}}));
+    journal.JournalAdd("/a/2", "");
+    journal.flush();
+    EXPECT_EQ(ReadFile(path), damaged);
+    EXPECT_EQ(journal.pendingCount(), 1u);
+    EXPECT_FALSE(journal.allSaved());
+    ASSERT_EQ(told.size(), 1u) << "told once, not at every attempt";
+    EXPECT_EQ(told[0],
+              "The list of pending copies " + path +
+                  " is damaged and can't be kept aside: Operation not permitted; it is left as it is "
+                  "(will try again)");
+
+    frozen.thaw();
+    journal.flush();
+    const auto asides = Asides(path);
+    ASSERT_EQ(asides.size(), 1u);
+    EXPECT_EQ(ReadFile(asides[0]), damaged);
+    EXPECT_EQ(Raw(path).entries, (std::vector<JournalEntry>{{"/a/1", "/t/1"}, {"/a/2", ""}}));
+    EXPECT_TRUE(journal.allSaved());
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], "The list of pending copies " + path + " was damaged; it was kept as " + asides[0]);
+}
+
+TEST_F(JournalTest, AFailedSaveIsToldOnceAndItsChangesAreWrittenLaterInOrder)
+{
+    enum class Retry { Flush, NextChange };
+    for (const Retry retry : {Retry::Flush, Retry::NextChange}) {
+        test::TempDir d;
+        const std::string folder = d.file("data");
+        const std::string p = folder + "/transact.vxn";
+        std::vector<std::string> messages;
+        std::vector<std::size_t> pendingWhenTold;
+        Journal j(p);
+        j.setProblemHandler([&](const std::string& message) {
+            messages.push_back(message);
+            pendingWhenTold.push_back(j.pendingCount()); // may call back into the journal
+        });
+
+        // The folder is missing, so every save fails.
+        EXPECT_TRUE(j.JournalAdd("/a/1", ""));
+        j.JournalAddSources({"/a/2"});
+        j.setWriteBehind(true);
+        j.JournalAdd("/a/1", "/t/1");
+        j.JournalRemove("/a/2");
+        j.flush();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "Can't save the list of pending copies " + p +
+                                   ": No such file or directory (will try again)");
+        EXPECT_EQ(pendingWhenTold[0], 1u);
+        EXPECT_EQ(j.pendingCount(), 4u);
+        EXPECT_FALSE(j.allSaved());
+
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        std::vector<JournalEntry> expected{{"/a/1", "/t/1"}};
+        if (retry == Retry::Flush) {
+            j.flush();
+        } else {
+            j.JournalAddSources({"/a/3"});
+            expected.push_back({"/a/3", ""});
+        }
+        EXPECT_EQ(Raw(p).entries, expected);
+        EXPECT_EQ(j.pendingCount(), 0u);
+        EXPECT_TRUE(j.allSaved());
+        EXPECT_EQ(messages.size(), 1u) << "a recovery is not told";
+
+        // A new run of failures is told again.
+        ASSERT_EQ(::rename(folder.c_str(), (folder + ".gone").c_str()), 0);
+        j.JournalAddSources({"/a/4"});
+        EXPECT_EQ(messages.size(), 2u);
+        EXPECT_FALSE(j.allSaved());
+        ASSERT_EQ(::rename((folder + ".gone").c_str(), folder.c_str()), 0);
+    }
+}
+
+TEST_F(JournalTest, DestructionWritesWhatAFailedSaveLeftPending)
+{
+    const std::string folder = dir.file("data");
+    const std::string p = folder + "/transact.vxn";
+    {
+        Journal j(p);
+        j.setProblemHandler([this](const std::string& message) { told.push_back(message); });
+        j.JournalAdd("/a/1", "/t/1");
+        EXPECT_FALSE(j.allSaved());
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    }
+    EXPECT_EQ(Raw(p).entries, (std::vector<JournalEntry>{{"/a/1", "/t/1"}}));
+    EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(JournalTest, PathsTooLongForTheFormatAreRefusedAndTold)
+{
+    journal.JournalAdd("/a/1", "");
+    const std::string tooLong = "/" + std::string(kJournalTextMax, 'y');
+    const std::string longest = "/" + std::string(kJournalTextMax - 1, 'z');
+    const std::string refusal =
+        "Path too long for the list of pending copies: " + tooLong.substr(0, 80) + "...";
+    const struct {
+        std::string source, target;
+    } cases[] = {{tooLong, ""}, {"/a/2", tooLong}, {tooLong, tooLong}};
+    for (const auto& c : cases) {
+        told.clear();
+        EXPECT_FALSE(journal.JournalAdd(c.source, c.target)) << c.source.size() << " " << c.target.size();
+        EXPECT_EQ(told, std::vector<std::string>{refusal});
+    }
+    EXPECT_TRUE(journal.JournalAdd(longest, longest));
+    told.clear();
+    journal.JournalAddSources({"/a/3", tooLong, "/a/4"});
+    EXPECT_EQ(told, std::vector<std::string>{refusal});
+
+    const JournalRecord back = Raw(path);
+    EXPECT_TRUE(back.intact);
+    EXPECT_EQ(back.entries,
+              (std::vector<JournalEntry>{{"/a/1", ""}, {longest, longest}, {"/a/3", ""}, {"/a/4", ""}}));
+}
+
+TEST_F(JournalTest, AJournalPathThatIsNoFileIsNeverReadNorReplaced)
+{
+    enum class Kind { Fifo, Folder, Device };
+    for (const Kind kind : {Kind::Fifo, Kind::Folder, Kind::Device}) {
+        test::TempDir d;
+        const std::string p = d.file("transact.vxn");
+        switch (kind) {
+        case Kind::Fifo: ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); break;
+        case Kind::Folder: ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); break;
+        case Kind::Device: ASSERT_EQ(::symlink("/dev/null", p.c_str()), 0); break;
+        }
+        // In a child, so that a read that blocks (a FIFO without a writer) fails the test instead of
+        // stopping it.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(60);
+            std::vector<std::string> messages;
+            Journal j(p);
+            j.setProblemHandler([&](const std::string& message) { messages.push_back(message); });
+            const JournalRecord loaded = j.JournalLoad();
+            j.JournalAdd("/a/1", "");
+            j.JournalAddSources({"/a/2"});
+            j.flush();
+            int failed = 0;
+            if (!loaded.entries.empty() || loaded.intact)
+                failed |= 1;
+            if (j.pendingCount() != 2 || j.allSaved())
+                failed |= 2;
+            if (messages !=
+                std::vector<std::string>{"The list of pending copies " + p +
+                                         " is not a file; it is left as it is and changes to it are "
+                                         "not saved"})
+                failed |= 4;
+            ::_exit(failed);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (!WIFEXITED(status)) {
+            ADD_FAILURE() << static_cast<int>(kind) << ": blocked or crashed";
+            continue;
+        }
+        const int failed = WEXITSTATUS(status);
+        EXPECT_EQ(failed & 1, 0) << static_cast<int>(kind)
+                                 << ": the load gave entries or claimed a sound file";
+        EXPECT_EQ(failed & 2, 0) << static_cast<int>(kind) << ": the changes are not kept pending";
+        EXPECT_EQ(failed & 4, 0) << static_cast<int>(kind) << ": not told exactly once";
+        struct stat st {};
+        ASSERT_EQ(::lstat(p.c_str(), &st), 0);
+        switch (kind) {
+        case Kind::Fifo: EXPECT_TRUE(S_ISFIFO(st.st_mode)); break;
+        case Kind::Folder: EXPECT_TRUE(S_ISDIR(st.st_mode)); break;
+        case Kind::Device: {
+            char target[64] = {};
+            ASSERT_TRUE(S_ISLNK(st.st_mode));
+            ASSERT_GT(::readlink(p.c_str(), target, sizeof target - 1), 0);
+            EXPECT_STREQ(target, "/dev/null");
+            break;
+        }
+        }
+        EXPECT_TRUE(Asides(p).empty());
+    }
+}
+
+TEST_F(JournalTest, LoadRemovesTheTemporariesOfInterruptedSavesAndNothingElse)
+{
+    journal.JournalAdd("/a/1", "");
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool stale;
+    } cases[] = {
+        {"transact.vxn.Ab3xYz", 0600, true},  {"transact.vxn.q1W2e3", 0600, true},
+        {"transact.vxn.Ab3xY", 0600, false},  {"transact.vxn.Ab3xYz7", 0600, false},
+        {"transact.vxn.Ab-xYz", 0600, false}, {"transact.vxnAAb3xYz", 0600, false},
+        {"other.vxn.Ab3xYz", 0600, false},    {"transact.vxn.damaged-20261215-104501", 0600, false},
+        {"transact.vxn.backup", 0644, false}, // not a private file, as mkostemp makes them
+    };
+    for (const auto& c : cases) {
+        test::WriteFile(dir.file(c.name), "x");
+        ASSERT_EQ(::chmod(dir.file(c.name).c_str(), c.mode), 0);
+    }
+    ASSERT_EQ(::mkdir(dir.file("transact.vxn.Qw3rty").c_str(), 0700), 0);
+
+    EXPECT_EQ(journal.JournalLoad().entries, (std::vector<JournalEntry>{{"/a/1", ""}}));
+    for (const auto& c : cases)
+        EXPECT_EQ(test::Exists(dir.file(c.name)), !c.stale) << c.name;
+    EXPECT_TRUE(test::Exists(dir.file("transact.vxn.Qw3rty")));
+    EXPECT_TRUE(test::Exists(path + ".lock"));
+}
+
+TEST(LockedFile, SyncFolderOfSyncsTheFolderThatHoldsAPath)
+{
+    test::TempDir dir;
+    EXPECT_TRUE(SyncFolderOf(dir.file("not-made-yet")));
+    EXPECT_TRUE(SyncFolderOf(dir.path() + "/"));
+    EXPECT_FALSE(SyncFolderOf(dir.file("missing/name")));
+    test::WriteFile(dir.file("file"), "");
+    EXPECT_FALSE(SyncFolderOf(dir.file("file/name"))) << "a file is no folder";
+}
+
+TEST_F(JournalTest, AnUnreadableJournalIsKeptAsideOrElseLeftAsItIs)
+{
+    // Root reads every file: the journal is made unreadable to an ordinary user, who runs the journal
+    // in a child process.
+    constexpr uid_t kNobody = 65534;
+    const std::string good = Encoded({{"/a/1", "/t/1"}});
+    for (const bool folderWritable : {true, false}) {
+        test::TempDir d;
+        const std::string p = d.file("transact.vxn");
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(d.path().c_str(), kNobody, kNobody), 0);
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(60);
+            if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                ::_exit(64);
+            test::WriteFile(p, good);
+            if (::chmod(p.c_str(), 0) != 0 || (!folderWritable && ::chmod(d.path().c_str(), 0500) != 0))
+                ::_exit(64);
+            int failed = 0;
+            {
+                std::vector<std::string> messages;
+                Journal j(p);
+                j.setProblemHandler([&](const std::string& message) { messages.push_back(message); });
+                const JournalRecord loaded = j.JournalLoad();
+                j.JournalAdd("/a/2", "");
+                j.flush();
+                if (!loaded.entries.empty() || loaded.intact)
+                    failed |= 1;
+                const auto asides = Asides(p);
+                if (folderWritable) {
+                    if (asides.size() != 1 ||
+                        messages != std::vector<std::string>{"The list of pending copies " + p +
+                                                             " could not be read (Permission denied); it was "
+                                                             "kept as " +
+                                                             asides[0]})
+                        failed |= 2;
+                    if (!j.allSaved() || Raw(p).entries != std::vector<JournalEntry>{{"/a/2", ""}})
+                        failed |= 4;
+                } else {
+                    if (!asides.empty() ||
+                        messages != std::vector<std::string>{"The list of pending copies " + p +
+                                                             " is unreadable (Permission denied) and can't be "
+                                                             "kept aside: Permission denied; it is left as it "
+                                                             "is (will try again)"})
+                        failed |= 2;
+                    if (j.pendingCount() != 1 || j.allSaved())
+                        failed |= 4;
+                }
+            }
+            ::_exit(failed);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << folderWritable;
+        const int failed = WEXITSTATUS(status);
+        ASSERT_NE(failed, 64) << "could not set up the unreadable journal";
+        EXPECT_EQ(failed & 1, 0) << folderWritable << ": the load gave entries or claimed a sound file";
+        EXPECT_EQ(failed & 2, 0) << folderWritable << ": not told as expected";
+        EXPECT_EQ(failed & 4, 0) << folderWritable << ": the changes were not kept or not saved";
+        // Whatever happened, the unreadable journal is still there, byte for byte.
+        ASSERT_EQ(::chmod(d.path().c_str(), 0700), 0);
+        const auto asides = Asides(p);
+        const std::string kept = folderWritable && !asides.empty() ? asides[0] : p;
+        ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
+        EXPECT_EQ(ReadFile(kept), good) << folderWritable;
+    }
 }

@@ -97,9 +97,67 @@ TEST(JournalRecord, DamagedHeadersNeverReadOutOfBounds)
         EXPECT_EQ(DecodeJournal(c.bytes).entries, c.entries) << c.what;
 }
 
-TEST(JournalRecord, KeyIgnoresOuterBlanksAndAsciiCase)
+TEST(JournalRecord, IntactOnlyForTheExactLayoutTheEncoderWrites)
 {
-    EXPECT_EQ(JournalKey("  C:\\A.TXT "), JournalKey("c:\\a.txt"));
-    EXPECT_NE(JournalKey("/a/b"), JournalKey("/a/b c"));
-    EXPECT_EQ(JournalKey("/Ärger"), "/Ärger"); // UTF-8 bytes are kept as they are
+    const Bytes full = EncodeJournal(ThreeEntries());
+    const Bytes sourcesOne = Bytes{1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0} + Text("/x");
+    const Bytes targetsOne = Bytes{1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0} + Text("/y");
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool intact;
+        std::size_t entries;
+    } cases[] = {
+        {"empty file: a fresh journal", Bytes{}, true, 0},
+        {"empty journal", EncodeJournal({}), true, 0},
+        {"three entries", full, true, 3},
+        {"one entry", Bytes{1, 0, 0, 0, 0, 0, 0, 0} + sourcesOne + targetsOne, true, 1},
+        {"trailing garbage", full + Bytes{0}, false, 3},
+        {"cut in the last target", Bytes(full.begin(), full.end() - 1), false, 3},
+        {"cut in the header", Bytes{1, 0, 0}, false, 0},
+        {"count larger than the stored elements", Bytes{2, 0, 0, 0, 0, 0, 0, 0} + sourcesOne + targetsOne,
+         false, 1},
+        {"count smaller than the stored elements", Bytes{0, 0, 0, 0, 0, 0, 0, 0} + sourcesOne + targetsOne,
+         false, 0},
+        {"negative count", Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0} + sourcesOne + targetsOne, false, 0},
+        {"two dimensions",
+         Bytes{1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0} + Text("") + Text("/x"), false, 0},
+        {"lower bound 1",
+         Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 0} + Text("/x") +
+             Bytes{1, 0, 1, 0, 0, 0, 1, 0, 0, 0} + Text("/y"),
+         false, 1},
+        {"text in the unused element 0",
+         Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0} + Text("/lost") + Text("/x") +
+             targetsOne,
+         false, 1},
+    };
+    for (const auto& c : cases) {
+        const JournalRecord back = DecodeJournal(c.bytes);
+        EXPECT_EQ(back.intact, c.intact) << c.what;
+        EXPECT_EQ(back.entries.size(), c.entries) << c.what;
+    }
+}
+
+TEST(JournalRecord, KeyIsTheExactBytesOfThePath)
+{
+    // Linux names are case-sensitive bytes in no particular encoding: every one of these is its own file.
+    const std::string names[] = {"/d/a.txt",       "/d/A.txt",    "/d/ a.txt", "/d/a.txt ", "/d/caf\xe9.txt",
+                                 "/d/caf\xc9.txt", "/d/\xff\xfe", "/d/Ärger",  "/d/ärger"};
+    for (const auto& a : names) {
+        EXPECT_EQ(JournalKey(a), a);
+        for (const auto& b : names) {
+            if (&a != &b) {
+                EXPECT_NE(JournalKey(a), JournalKey(b)) << a << " / " << b;
+            }
+        }
+    }
+}
+
+TEST(JournalRecord, NamesThatAreNotUtf8RoundTripByteForByte)
+{
+    JournalRecord r;
+    r.entries = {{"/d/caf\xe9.txt", "/t/caf\xe9.txt"}, {std::string("/d/\x01\x80\xff", 6), ""}};
+    const JournalRecord back = DecodeJournal(EncodeJournal(r));
+    EXPECT_TRUE(back.intact);
+    EXPECT_EQ(back.entries, r.entries);
 }
