@@ -36,7 +36,8 @@ std::string UsageText()
            "  --version               show the version\n"
            "\n"
            "Exit status: 0 all files copied, 1 some files skipped or failed, 2 bad arguments,\n"
-           "3 batch stopped by an error (unreadable block, write error, full disk), 4 interrupted.\n";
+           "3 batch stopped by an error (unreadable block, write error, full disk), 4 interrupted\n"
+           "(SIGINT, SIGTERM, SIGHUP), 5 the list of pending copies could not be saved.\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args)

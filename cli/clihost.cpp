@@ -1,16 +1,26 @@
 #include "clihost.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <iostream>
+#include <poll.h>
+#include <sys/eventfd.h>
 
 namespace vxn::cli {
 
-CliHost::CliHost(const std::vector<std::string>& sources, bool quiet, bool showProgress)
-    : m_quiet(quiet), m_showProgress(showProgress)
+CliHost::CliHost(const std::vector<std::string>& sources, bool quiet, bool showProgress, int inputFd)
+    : m_quiet(quiet), m_showProgress(showProgress), m_inputFd(inputFd),
+      m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     EntryId next = 1;
     for (const auto& s : sources)
         m_entries.push_back({next++, s});
+}
+
+CliHost::~CliHost()
+{
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
 }
 
 void CliHost::reportLine(const std::string&, const std::string& line)
@@ -29,6 +39,8 @@ void CliHost::reportLine(const std::string&, const std::string& line)
 
 ConflictAnswer CliHost::askConflict(const ConflictQuestion& q)
 {
+    if (m_questionInterrupted)
+        return ConflictAnswer{};
     m_asking = true;
     clearProgress();
     ConflictAnswer answer; // end of input or an unreadable terminal skips, as closing the dialog does
@@ -37,10 +49,10 @@ ConflictAnswer CliHost::askConflict(const ConflictQuestion& q)
                  q.sourcePath.c_str(), static_cast<long long>(q.sourceSize), q.partialPath.c_str(),
                  static_cast<long long>(q.partialSize));
     std::string reply;
-    for (;;) {
+    while (!m_questionInterrupted) {
         std::fputs("[1] Rewrite  [2] Resume  [3] Skip  [4] Rewrite all  [5] Resume all  [6] Skip all: ", stderr);
         std::fflush(stderr);
-        if (!std::getline(std::cin, reply))
+        if (!readAnswerLine(reply))
             break;
         if (reply.size() == 1 && reply[0] >= '1' && reply[0] <= '6') {
             static const ConflictAnswer answers[] = {
@@ -56,7 +68,56 @@ ConflictAnswer CliHost::askConflict(const ConflictQuestion& q)
         }
     }
     m_asking = false;
+    if (m_questionInterrupted) {
+        std::fputc('\n', stderr);
+        return ConflictAnswer{}; // the engine sees the stop and leaves the file as it is
+    }
     return answer;
+}
+
+// One line of the answer, without its newline. Reads the input itself (no stdio buffer), so that
+// a wait can end on the wake-up fd as well as on input. False at the end of input or on a stop.
+bool CliHost::readAnswerLine(std::string& line)
+{
+    for (;;) {
+        if (m_questionInterrupted)
+            return false;
+        if (const auto newline = m_input.find('\n'); newline != std::string::npos) {
+            line = m_input.substr(0, newline);
+            m_input.erase(0, newline + 1);
+            return true;
+        }
+        if (m_inputEnded) {
+            line = std::move(m_input);
+            m_input.clear();
+            return !line.empty();
+        }
+        pollfd fds[2] = {{m_inputFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        if (::poll(fds, m_wakeFd >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (m_wakeFd >= 0 && fds[1].revents != 0)
+            continue; // the flag is set before the fd is woken
+        if (fds[0].revents == 0)
+            continue;
+        char buffer[512];
+        const ssize_t n = ::read(m_inputFd, buffer, sizeof buffer);
+        if (n > 0)
+            m_input.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            m_inputEnded = true;
+    }
+}
+
+void CliHost::interruptQuestion()
+{
+    m_questionInterrupted = true;
+    const std::uint64_t one = 1;
+    if (m_wakeFd >= 0 && ::write(m_wakeFd, &one, sizeof one) < 0) {
+        // Only a full counter fails, and then the fd is readable already.
+    }
 }
 
 std::optional<ListEntry> CliHost::firstCheckedEntry()

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace vxn::cli {
@@ -14,13 +15,22 @@ namespace vxn::cli {
 /// lines on standard output; conflict questions on the terminal; a progress line on standard error.
 class CliHost : public CopyHost {
 public:
-    CliHost(const std::vector<std::string>& sources, bool quiet, bool showProgress);
+    /// Conflict answers are read from `inputFd` (standard input unless a test gives another).
+    CliHost(const std::vector<std::string>& sources, bool quiet, bool showProgress,
+            int inputFd = STDIN_FILENO);
+    ~CliHost() override;
+    CliHost(const CliHost&) = delete;
+    CliHost& operator=(const CliHost&) = delete;
 
     void reportLine(const std::string& message, const std::string& line) override;
     ConflictAnswer askConflict(const ConflictQuestion& question) override;
     std::optional<ListEntry> firstCheckedEntry() override;
     void uncheckEntry(EntryId id) override;
     void removeEntry(EntryId id) override;
+
+    /// Ends a conflict question that waits for an answer, and answers every later one, with Skip.
+    /// Safe to call from any thread; the signal thread calls it on a stop.
+    void interruptQuestion();
 
     /// Draws the progress line (terminal only).
     void showProgress(const std::string& name, std::int64_t done, std::int64_t size, const std::string& speed);
@@ -37,12 +47,20 @@ private:
         bool removed = false;
     };
 
+    bool readAnswerLine(std::string& line);
+
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
     bool m_quiet;
     bool m_showProgress;
     bool m_progressShown = false;
     std::atomic<bool> m_asking{false};
+
+    int m_inputFd;
+    std::string m_input; ///< bytes read from the input after the last whole line
+    bool m_inputEnded = false;
+    int m_wakeFd = -1; ///< an eventfd that stays readable once a question was interrupted
+    std::atomic<bool> m_questionInterrupted{false};
 };
 
 } // namespace vxn::cli

@@ -24,7 +24,14 @@ using namespace vxn::cli;
 
 namespace {
 
-enum ExitCode { AllCopied = 0, SomeNotCopied = 1, BadArguments = 2, StoppedByError = 3, Interrupted = 4 };
+enum ExitCode {
+    AllCopied = 0,
+    SomeNotCopied = 1,
+    BadArguments = 2,
+    StoppedByError = 3,
+    Interrupted = 4,
+    JournalNotSaved = 5,
+};
 
 std::string Absolute(const std::string& path)
 {
@@ -37,8 +44,8 @@ std::string Absolute(const std::string& path)
     return AddTrailingBackslash(cwd) + path;
 }
 
-// SIGINT and SIGTERM act as Stop!. They are taken by a thread of their own with sigwait, so the
-// stop runs as ordinary code instead of inside a signal handler.
+// SIGINT, SIGTERM and SIGHUP (the terminal went away) act as Stop!. They are taken by a thread of
+// their own with sigwait, so the stop runs as ordinary code instead of inside a signal handler.
 class StopOnSignals {
 public:
     StopOnSignals()
@@ -46,28 +53,34 @@ public:
         sigemptyset(&m_set);
         sigaddset(&m_set, SIGINT);
         sigaddset(&m_set, SIGTERM);
+        sigaddset(&m_set, SIGHUP);
         sigaddset(&m_set, SIGUSR1); // our own wake-up at the end
         pthread_sigmask(SIG_BLOCK, &m_set, nullptr);
     }
-    void start(CopySession& session)
+    // A conflict question waiting for the terminal ends at once, as Skip: the engine then sees
+    // the stop and leaves the file as it was.
+    void start(CopySession& session, CliHost& host)
     {
-        m_thread = std::thread([this, &session] {
+        m_thread = std::thread([this, &session, &host] {
             for (;;) {
                 int signal = 0;
                 if (sigwait(&m_set, &signal) != 0 || signal == SIGUSR1)
                     return;
                 m_interrupted = true;
                 session.requestStop();
+                host.interruptQuestion();
             }
         });
     }
-    ~StopOnSignals()
+    /// Ends the thread; the session and host it was started with may go after this.
+    void finish()
     {
         if (m_thread.joinable()) {
             pthread_kill(m_thread.native_handle(), SIGUSR1);
             m_thread.join();
         }
     }
+    ~StopOnSignals() { finish(); }
     bool interrupted() const { return m_interrupted.load(); }
 
 private:
@@ -151,7 +164,12 @@ int main(int argc, char** argv)
         mode = ::isatty(STDIN_FILENO) ? ConflictMode::Ask : ConflictMode::Skip;
     session.setDefaultAction(DefaultActionOf(mode));
     session.speedBudget().setBudget(options.limitKBps * 512);
-    signals.start(session);
+    signals.start(session, host);
+    // A save that fails is retried with the next change; the user hears of each problem as a report
+    // line. With --quiet the journal's own default, standard error, still tells it.
+    if (journal && !options.quiet)
+        journal->setProblemHandler(
+            [&session](const std::string& message) { session.AddReportLine(message); });
 
     if (journal)
         journal->JournalAddSources(sources);
@@ -161,11 +179,20 @@ int main(int argc, char** argv)
         CopyBatch batch(session, target);
         RunBatch(batch, session);
     }
+    bool journalSaved = true;
+    if (journal) {
+        journal->flush();
+        journalSaved = journal->allSaved();
+        journal->setProblemHandler({}); // the session goes before the journal, which may still save
+    }
+    signals.finish();
     host.clearProgress();
 
     if (signals.interrupted())
         return Interrupted;
     if (session.stopRequested() || IsDiskFull(session.lastCopyError()))
         return StoppedByError;
+    if (!journalSaved)
+        return JournalNotSaved;
     return host.notCopiedCount() == 0 ? AllCopied : SomeNotCopied;
 }
