@@ -3,60 +3,23 @@
 #include "engine/journal.h"
 
 #include "tempdir.h"
+#include "vxncopyrun.h"
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace vxn;
 using test::Exists;
+using test::Outcome;
 using test::ReadFile;
 using test::WriteFile;
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    bool killed = false;
-    std::string out;
-};
-
-// Starts vxn-copy with `args`; standard input is /dev/null, standard output goes to a file.
-pid_t Start(const std::vector<std::string>& args, const std::string& outFile)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-        std::vector<char*> argv{const_cast<char*>(VXN_COPY_PATH)};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(VXN_COPY_PATH, argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-Outcome Wait(pid_t pid, const std::string& outFile)
-{
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Outcome r;
-    r.killed = WIFSIGNALED(status);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadFile(outFile);
-    return r;
-}
 
 class VxnCopyTest : public ::testing::Test {
 protected:
@@ -70,7 +33,7 @@ protected:
     {
         args.insert(args.begin(), {"--journal", journal});
         const std::string out = dir.file("out.txt");
-        return Wait(Start(args, out), out);
+        return test::WaitVxnCopy(test::StartVxnCopy(args, out), out);
     }
 };
 
@@ -83,11 +46,11 @@ TEST_F(VxnCopyTest, ExitCodesTellTheOutcomesApart)
     Outcome r = run({src + "/a", src + "/b", dst});
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(ReadFile(dst + "/b"), "beta");
-    EXPECT_NE(r.out.find("] File copied!"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("b: File copied!"), std::string::npos) << r.out;
 
     r = run({src + "/a", src + "/missing", dst}); // a exists now: skipped without a terminal
     EXPECT_EQ(r.exitCode, 1) << r.out;
-    EXPECT_NE(r.out.find(dst + "/a.vx exists!"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(dst + "/a exists!"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Data read error " + src + "/missing, skipping!"), std::string::npos) << r.out;
 
     r = run({"--default-action", "rewrite", src + "/a", dst});
@@ -125,10 +88,10 @@ TEST_F(VxnCopyTest, SigintInterruptsAndTheSameCommandResumes)
     const std::string data = test::RandomBytes(4 << 20, 3);
     WriteFile(src + "/big", data);
     const std::string out = dir.file("out.txt");
-    const pid_t pid = Start({"--journal", journal, "--limit", "2048", src + "/big", dst}, out);
+    const pid_t pid = test::StartVxnCopy({"--journal", journal, "--limit", "2048", src + "/big", dst}, out);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     ::kill(pid, SIGINT);
-    Outcome r = Wait(pid, out);
+    Outcome r = test::WaitVxnCopy(pid, out);
     EXPECT_EQ(r.exitCode, 4) << r.out;
     EXPECT_NE(r.out.find("Copying has been interrupted!"), std::string::npos) << r.out;
     ASSERT_TRUE(Exists(dst + "/big.vx"));
@@ -158,16 +121,16 @@ TEST_F(VxnCopyTest, CopiesKilledAtRandomMomentsResumeToIdenticalFiles)
                                             round % 2 ? "2000" : "1500",          "--default-action",      "resume",  src + "/k",
                                             dst};
         const std::string out = dir.file("out.txt");
-        const pid_t pid = Start(args, out);
+        const pid_t pid = test::StartVxnCopy(args, out);
         std::this_thread::sleep_for(std::chrono::milliseconds(10 + gen() % 1200));
         ::kill(pid, SIGKILL);
-        if (Wait(pid, out).killed)
+        if (test::WaitVxnCopy(pid, out).killed)
             ++kills;
         // The journal is always whole and still names the copy.
         const auto entries = Journal(journal).JournalLoad().entries;
         ASSERT_LE(entries.size(), 1u);
 
-        const Outcome finish = Wait(Start(args, out), out);
+        const Outcome finish = test::WaitVxnCopy(test::StartVxnCopy(args, out), out);
         ASSERT_EQ(finish.exitCode, 0) << finish.out;
         ASSERT_EQ(ReadFile(dst + "/k"), data) << "round " << round;
         ASSERT_FALSE(Exists(dst + "/k.vx"));

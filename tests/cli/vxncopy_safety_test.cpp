@@ -1,0 +1,357 @@
+// vxn-copy under hostile conditions: two copiers on the same targets, kills at the conflict
+// question and during skips, few file descriptors, stop signals, and a journal that cannot be saved.
+
+#include "engine/journal.h"
+
+#include "tempdir.h"
+#include "vxncopyrun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace vxn;
+using namespace std::chrono_literals;
+using test::Exists;
+using test::Outcome;
+using test::ReadFile;
+using test::WriteFile;
+
+namespace {
+
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..")
+                names.insert(name);
+        }
+        ::closedir(d);
+    }
+    return names;
+}
+
+// The whole file, or nothing when it is not there. Read through one descriptor, so a rename while
+// it is read cannot mix two files.
+std::optional<std::string> ReadIfThere(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    char chunk[1 << 16];
+    ssize_t n = 0;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
+class VxnCopySafetyTest : public ::testing::Test {
+  protected:
+    test::TempDir dir;
+    std::string src = dir.file("src");
+    std::string dst = dir.file("dst");
+    std::string journal = dir.file("transact.vxn");
+    std::string out = dir.file("out.txt");
+    test::Runs runs;
+
+    void SetUp() override {
+        ::mkdir(src.c_str(), 0755);
+        ::mkdir(dst.c_str(), 0755);
+    }
+    void TearDown() override { runs.killAll(); }
+
+    // Files name -> bytes, written under src/.
+    std::map<std::string, std::string>
+    makeSources(const std::vector<std::pair<std::string, std::size_t>>& sizes, std::uint32_t seed) {
+        std::map<std::string, std::string> files;
+        for (const auto& [name, size] : sizes) {
+            files[name] = test::RandomBytes(size, seed++);
+            WriteFile(src + "/" + name, files[name]);
+        }
+        return files;
+    }
+    std::vector<std::string> sourcePaths(const std::map<std::string, std::string>& files) const {
+        std::vector<std::string> paths;
+        for (const auto& [name, bytes] : files)
+            paths.push_back(src + "/" + name);
+        return paths;
+    }
+};
+
+// A file under a final name is only ever a whole copy: two copiers that overlap on the same targets,
+// with any conflict answers, killed anywhere, never leave a differing or partial file there.
+TEST_F(VxnCopySafetyTest, TwoCopiersOnTheSameTargetsNeverLeaveAWrongFileUnderAFinalName) {
+    const auto files = makeSources({{"a", (1 << 20) + 123}, {"b", (2 << 20) + 7}, {"c", (3 << 20) - 5}}, 11);
+    const auto sources = sourcePaths(files);
+    const char* actions[] = {"rewrite", "resume", "skip"};
+    std::mt19937 gen(77);
+    std::string firstWrong;
+    const auto sample = [&] {
+        for (const auto& [name, bytes] : files) {
+            const auto seen = ReadIfThere(dst + "/" + name);
+            if (seen && *seen != bytes && firstWrong.empty())
+                firstWrong = name + " (" + std::to_string(seen->size()) + " of " +
+                             std::to_string(bytes.size()) + " bytes)";
+        }
+    };
+
+    const int kRounds = 8;
+    for (int round = 0; round < kRounds && firstWrong.empty(); ++round) {
+        struct Copier {
+            pid_t pid = -1;
+            std::string out;
+            std::optional<std::chrono::steady_clock::time_point> killAt;
+            bool ended = false;
+            Outcome outcome;
+        } copiers[2];
+        // Copies already done would only be skipped or resumed at their end: take some away, so
+        // that every round has whole copies to race on. Partial files stay.
+        for (const auto& [name, bytes] : files)
+            if (gen() % 2 == 0)
+                ::unlink((dst + "/" + name).c_str());
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 2; ++i) {
+            Copier& c = copiers[i];
+            c.out = dir.file("out" + std::to_string(i) + ".txt");
+            // 6 MiB at 2-3 MB/s (each file starts with a fresh half-second window): a run takes two
+            // to three seconds, so the two overlap and kills land inside.
+            std::vector<std::string> args{"--journal",        journal,
+                                          "--block-size",     "4096",
+                                          "--limit",          std::to_string(2000 + gen() % 1000),
+                                          "--default-action", actions[gen() % 3]};
+            // In different orders the two meet on one file in the middle of their runs.
+            std::vector<std::string> order = sources;
+            std::shuffle(order.begin(), order.end(), gen);
+            args.insert(args.end(), order.begin(), order.end());
+            args.push_back(dst);
+            if (gen() % 3 != 0)
+                c.killAt = start + std::chrono::milliseconds(gen() % 2500);
+            // The second starts while the first is inside a file, at a moment that differs by round.
+            if (i == 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(gen() % 600));
+            c.pid = runs.start(args, c.out);
+        }
+        while (!(copiers[0].ended && copiers[1].ended)) {
+            ASSERT_LT(std::chrono::steady_clock::now() - start, 60s) << "copiers still running";
+            for (Copier& c : copiers) {
+                if (c.ended)
+                    continue;
+                if (c.killAt && std::chrono::steady_clock::now() >= *c.killAt)
+                    ::kill(c.pid, SIGKILL);
+                c.ended = runs.ended(c.pid, c.outcome, c.out);
+            }
+            sample();
+            std::this_thread::sleep_for(10ms);
+        }
+        sample();
+        for (const Copier& c : copiers) {
+            if (!c.outcome.killed) { // both ends of an overlap are ordinary outcomes: copied, or skipped
+                EXPECT_TRUE(c.outcome.exitCode == 0 || c.outcome.exitCode == 1)
+                    << "round " << round << ", exit " << c.outcome.exitCode << "\n"
+                    << c.outcome.out;
+            }
+        }
+    }
+    ASSERT_EQ(firstWrong, "") << "a wrong file under its final name";
+
+    std::vector<std::string> args{"--journal", journal, "--default-action", "resume"};
+    args.insert(args.end(), sources.begin(), sources.end());
+    args.push_back(dst);
+    const Outcome r = runs.wait(runs.start(args, out), out, 60s);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    for (const auto& [name, bytes] : files)
+        EXPECT_TRUE(ReadFile(dst + "/" + name) == bytes) << name << " differs from its source";
+    EXPECT_EQ(NamesIn(dst), (std::set<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(Journal(journal).JournalLoad().entries.empty());
+}
+
+// While vxn-copy waits for an answer, the existing target is the user's file as it was.
+class KilledAtTheQuestion : public VxnCopySafetyTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KilledAtTheQuestion, LeavesTheTargetUnderItsNameAndUnchanged) {
+    const int signal = GetParam();
+    const std::string newer = test::RandomBytes(256 << 10, 1);
+    const std::string older = test::RandomBytes(256 << 10, 2);
+    WriteFile(src + "/f", newer);
+    WriteFile(dst + "/f", older);
+    int answers[2];
+    ASSERT_EQ(::pipe2(answers, O_CLOEXEC), 0);
+    test::RunSetup setup;
+    setup.stdinFd = answers[0]; // never written to, and kept open: the question waits
+
+    const pid_t pid =
+        runs.start({"--journal", journal, "--default-action", "ask", src + "/f", dst}, out, setup);
+    ::close(answers[0]);
+    const bool asked = test::WaitForOutput(pid, out, "Skip all:");
+    if (asked)
+        ::kill(pid, signal);
+    // A stop ends the wait at once; the bound only keeps a wait that never ends from hanging the test.
+    const Outcome r = runs.wait(pid, out, 10s);
+    ::close(answers[1]);
+    ASSERT_TRUE(asked) << r.out;
+
+    if (signal == SIGKILL) {
+        EXPECT_TRUE(r.killed);
+    } else {
+        EXPECT_FALSE(r.timedOut) << "the question went on waiting after the stop\n" << r.out;
+        EXPECT_EQ(r.exitCode, 4) << r.out;
+        EXPECT_NE(r.out.find("Copying has been interrupted!"), std::string::npos) << r.out;
+    }
+    EXPECT_TRUE(ReadFile(dst + "/f") == older) << "the target is gone or changed";
+    EXPECT_FALSE(Exists(dst + "/f.vx"));
+    EXPECT_EQ(NamesIn(dst), std::set<std::string>{"f"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledAtTheQuestion, ::testing::Values(SIGKILL, SIGTERM),
+                         [](const auto& info) { return info.param == SIGKILL ? "Sigkill" : "Sigterm"; });
+
+TEST_F(VxnCopySafetyTest, KilledSkipRunsLeaveEveryTargetUnderItsName) {
+    // Targets that differ from their sources: a skip that copied anything would show.
+    const int kFiles = 300;
+    std::vector<std::string> args{"--journal", journal, "--default-action", "skip"};
+    std::vector<std::string> targets;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        WriteFile(src + "/" + name, "new " + name);
+        WriteFile(dst + "/" + name, "old " + name);
+        args.push_back(src + "/" + name);
+    }
+    args.push_back(dst);
+    // The first target that is not the user's file under its own name, or "".
+    const auto wrongTarget = [&]() -> std::string {
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = "s" + std::to_string(i);
+            if (ReadIfThere(dst + "/" + name) != "old " + name)
+                return name + (Exists(dst + "/" + name + ".vx") ? " (left as .vx)" : " (changed)");
+            if (Exists(dst + "/" + name + ".vx"))
+                return name + ".vx";
+        }
+        return "";
+    };
+
+    // A whole run shows how long one lasts here; the kills fall anywhere inside that.
+    const auto begin = std::chrono::steady_clock::now();
+    const Outcome whole = runs.wait(runs.start(args, out), out, 60s);
+    const auto lasted =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+    ASSERT_EQ(whole.exitCode, 1) << whole.out;
+    ASSERT_EQ(wrongTarget(), "") << "after a whole run";
+
+    std::mt19937 gen(5);
+    const int kRounds = 30;
+    for (int round = 0; round < kRounds; ++round) {
+        const pid_t pid = runs.start(args, out);
+        std::this_thread::sleep_for(std::chrono::microseconds(gen() % (lasted.count() + 1)));
+        ::kill(pid, SIGKILL);
+        runs.wait(pid, out, 60s);
+        ASSERT_EQ(wrongTarget(), "") << "after a kill in round " << round;
+    }
+}
+
+// The completed small files that wait for a shared sync must not take every file descriptor.
+TEST_F(VxnCopySafetyTest, ThousandsOfSmallFilesWithFewFileDescriptors) {
+    const int kFiles = 2000;
+    std::vector<std::string> args{"--journal", journal};
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string path = src + "/f" + std::to_string(i);
+        WriteFile(path, std::string(4096, static_cast<char>('a' + i % 26)));
+        args.push_back(path);
+    }
+    args.push_back(dst);
+    test::RunSetup setup;
+    setup.maxOpenFiles = 64;
+    const Outcome r = runs.wait(runs.start(args, out, setup), out, 120s);
+    ASSERT_EQ(r.exitCode, 0) << r.out.substr(0, 4000);
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(ReadFile(dst + "/f" + std::to_string(i)) ==
+                    std::string(4096, static_cast<char>('a' + i % 26)))
+            << "f" << i << " missing or different";
+    EXPECT_EQ(NamesIn(dst).size(), static_cast<std::size_t>(kFiles));
+    EXPECT_TRUE(Journal(journal).JournalLoad().entries.empty());
+}
+
+// Every stop signal ends the copy as Stop! does: partial file and journal entry kept, exit 4.
+class StopSignal : public VxnCopySafetyTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopSignal, InterruptsKeepingThePartialFileAndTheJournalEntry) {
+    const std::string data = test::RandomBytes(4 << 20, 9);
+    WriteFile(src + "/big", data);
+    const pid_t pid = runs.start({"--journal", journal, "--limit", "2048", src + "/big", dst}, out);
+    // Stop once the copy is under way.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (test::FileSize(dst + "/big.vx") <= 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ::kill(pid, GetParam());
+    const Outcome r = runs.wait(pid, out, 30s);
+    EXPECT_FALSE(r.killed) << "ended by the signal itself";
+    EXPECT_EQ(r.exitCode, 4) << r.out;
+    EXPECT_NE(r.out.find("Copying has been interrupted!"), std::string::npos) << r.out;
+    const std::int64_t kept = test::FileSize(dst + "/big.vx");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, static_cast<std::int64_t>(data.size()));
+    EXPECT_TRUE(ReadFile(dst + "/big.vx") ==
+                data.substr(0, static_cast<std::size_t>(std::max<std::int64_t>(kept, 0))))
+        << "the partial file is not the start of the source";
+    EXPECT_FALSE(Exists(dst + "/big"));
+    const auto entries = Journal(journal).JournalLoad().entries;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].source, src + "/big");
+    EXPECT_EQ(entries[0].target, dst + "/big");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return info.param == SIGTERM ? "Sigterm" : "Sighup"; });
+
+// A journal on a full disk: the copy itself succeeds, but the user learns that the list of pending
+// copies is not on disk.
+TEST_F(VxnCopySafetyTest, AJournalThatCannotBeSavedIsReportedWithExitCode5) {
+    const std::string mnt = dir.file("full");
+    ::mkdir(mnt.c_str(), 0755);
+    if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs mounts here";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{mnt};
+    {
+        // Fill every block; empty files (the journal, its lock file) can still be made.
+        const int fd = ::open((mnt + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string chunk(4096, 'x');
+        while (::write(fd, chunk.data(), chunk.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    WriteFile(src + "/a", "alpha");
+    const std::string journalOnFullDisk = mnt + "/transact.vxn";
+    const Outcome r = runs.wait(runs.start({"--journal", journalOnFullDisk, src + "/a", dst}, out), out, 60s);
+    EXPECT_EQ(r.exitCode, 5) << r.out;
+    EXPECT_EQ(ReadFile(dst + "/a"), "alpha") << "the copy itself does not depend on the journal";
+    EXPECT_NE(r.out.find("File copied!"), std::string::npos) << r.out;
+    // The problem is a report line of its own, naming the journal.
+    bool reported = false;
+    std::size_t from = 0;
+    while (!reported && from < r.out.size()) {
+        const std::size_t end = std::min(r.out.find('\n', from), r.out.size());
+        const std::string line = r.out.substr(from, end - from);
+        reported = line.rfind("[", 0) == 0 && line.find("] ") == 9 &&
+                   line.find(journalOnFullDisk) != std::string::npos;
+        from = end + 1;
+    }
+    EXPECT_TRUE(reported) << r.out;
+}
+
+} // namespace

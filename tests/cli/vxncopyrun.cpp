@@ -1,0 +1,125 @@
+#include "vxncopyrun.h"
+
+#include "tempdir.h"
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vxn::test {
+namespace {
+
+void Record(int status, Outcome& outcome, const std::string& outFile) {
+    outcome.killed = WIFSIGNALED(status);
+    outcome.signal = outcome.killed ? WTERMSIG(status) : 0;
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = ReadFile(outFile);
+}
+
+} // namespace
+
+pid_t StartVxnCopy(const std::vector<std::string>& args, const std::string& outFile, const RunSetup& setup) {
+    // Everything the child needs is made before fork: the test may have other threads.
+    std::vector<char*> argv{const_cast<char*>(VXN_COPY_PATH)};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const char* outPath = outFile.c_str();
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int in = setup.stdinFd >= 0 ? setup.stdinFd : ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
+            ::_exit(126);
+        if (setup.maxOpenFiles > 0) {
+            const rlimit limit{setup.maxOpenFiles, setup.maxOpenFiles};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                ::_exit(126);
+        }
+        ::execv(VXN_COPY_PATH, argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+bool Ended(pid_t pid, Outcome& outcome, const std::string& outFile) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) != pid)
+        return false;
+    Record(status, outcome, outFile);
+    return true;
+}
+
+Outcome WaitVxnCopy(pid_t pid, const std::string& outFile, std::chrono::milliseconds limit) {
+    Outcome outcome;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!Ended(pid, outcome, outFile)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            Record(status, outcome, outFile);
+            outcome.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return outcome;
+}
+
+bool WaitForOutput(pid_t pid, const std::string& outFile, const std::string& text,
+                   std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ReadFile(outFile).find(text) != std::string::npos)
+            return true;
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
+            return ReadFile(outFile).find(text) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+pid_t Runs::start(const std::vector<std::string>& args, const std::string& outFile, const RunSetup& setup) {
+    const pid_t pid = StartVxnCopy(args, outFile, setup);
+    if (pid > 0)
+        m_running.push_back(pid);
+    return pid;
+}
+
+Outcome Runs::wait(pid_t pid, const std::string& outFile, std::chrono::milliseconds limit) {
+    Outcome outcome = WaitVxnCopy(pid, outFile, limit);
+    forget(pid);
+    return outcome;
+}
+
+bool Runs::ended(pid_t pid, Outcome& outcome, const std::string& outFile) {
+    if (!Ended(pid, outcome, outFile))
+        return false;
+    forget(pid);
+    return true;
+}
+
+void Runs::killAll() {
+    for (const pid_t pid : m_running) {
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    m_running.clear();
+}
+
+void Runs::forget(pid_t pid) {
+    m_running.erase(std::remove(m_running.begin(), m_running.end(), pid), m_running.end());
+}
+
+} // namespace vxn::test
