@@ -2,6 +2,7 @@
 
 #include "engine/journal.h"
 
+#include <QFile>
 #include <QSet>
 
 #include <algorithm>
@@ -9,8 +10,8 @@
 
 namespace {
 
-QString KeyOf(const QString& text) {
-    return text.toLower();
+std::string StdBytes(const QByteArray& bytes) {
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
 // Past this many separate runs of rows a single reset is cheaper than one removal per run.
@@ -60,28 +61,47 @@ Qt::ItemFlags CopyListModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
 }
 
+QByteArray CopyListModel::SourceOf(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+QString CopyListModel::TextOf(const QByteArray& source) {
+    return QString::fromUtf8(source);
+}
+
 void CopyListModel::add(const QString& path, int position, AddMode mode) {
-    addPaths(QStringList{path}, position, mode);
+    addSources(QByteArrayList{SourceOf(path)}, position, mode);
 }
 
 void CopyListModel::addPaths(const QStringList& paths, int position, AddMode mode) {
+    QByteArrayList sources;
+    sources.reserve(paths.size());
+    for (const QString& path : paths)
+        sources.append(SourceOf(path));
+    addSources(sources, position, mode);
+}
+
+void CopyListModel::add(const QByteArray& source, int position, AddMode mode) {
+    addSources(QByteArrayList{source}, position, mode);
+}
+
+void CopyListModel::addSources(const QByteArrayList& sources, int position, AddMode mode) {
     const bool record = mode == AddMode::AddCheckedAndRecord;
     std::vector<Entry> fresh;
     QSet<EntryId> toCheck;
     std::vector<std::string> journalSources;
     int held = count();
-    for (const QString& path : paths) {
+    for (const QByteArray& source : sources) {
         if (held >= kMaxEntries)
             break; // a full list drops the add before looking for the path
-        const QString key = KeyOf(path);
-        const auto found = m_idByKey.constFind(key);
+        const auto found = m_idByKey.constFind(source);
         if (found == m_idByKey.cend()) {
             const EntryId id = m_nextId++;
-            m_idByKey.insert(key, id);
-            fresh.push_back({id, path, record});
+            m_idByKey.insert(source, id);
+            fresh.push_back({id, source, TextOf(source), record});
             ++held;
             if (record)
-                journalSources.push_back(path.toStdString());
+                journalSources.push_back(StdBytes(source));
         } else if (record) {
             toCheck.insert(found.value());
         }
@@ -135,6 +155,15 @@ QString CopyListModel::summary() const {
 
 QString CopyListModel::textAt(int row) const {
     return row >= 0 && row < count() ? m_entries[std::size_t(row)].text : QString();
+}
+
+QByteArray CopyListModel::sourceAt(int row) const {
+    return row >= 0 && row < count() ? m_entries[std::size_t(row)].source : QByteArray();
+}
+
+int CopyListModel::rowOfSource(const QByteArray& source) const {
+    const auto found = m_idByKey.constFind(source);
+    return found == m_idByKey.cend() ? -1 : rowOf(found.value());
 }
 
 bool CopyListModel::isCheckedAt(int row) const {
@@ -214,7 +243,7 @@ bool CopyListModel::deleteRow(int row) {
     if (row < 0 || row >= count())
         return false;
     if (m_journal)
-        m_journal->JournalRemove(m_entries[std::size_t(row)].text.toStdString());
+        m_journal->JournalRemove(StdBytes(m_entries[std::size_t(row)].source));
     removeRowsRange(row, row);
     notifySummary();
     return true;
@@ -227,7 +256,7 @@ int CopyListModel::removeChecked() {
     for (int row = 0; row < count(); ++row) {
         if (!m_entries[std::size_t(row)].checked)
             continue;
-        sources.push_back(m_entries[std::size_t(row)].text.toStdString());
+        sources.push_back(StdBytes(m_entries[std::size_t(row)].source));
         if (!runs.empty() && runs.back().second == row - 1)
             runs.back().second = row;
         else
@@ -250,7 +279,7 @@ int CopyListModel::removeChecked() {
         kept.reserve(m_entries.size() - sources.size());
         for (Entry& e : m_entries) {
             if (e.checked)
-                m_idByKey.remove(KeyOf(e.text));
+                m_idByKey.remove(e.source);
             else
                 kept.push_back(std::move(e));
         }
@@ -279,7 +308,7 @@ void CopyListModel::removeRowsRange(int first, int last) {
         const Entry& e = m_entries[std::size_t(row)];
         if (e.checked)
             --m_checked;
-        m_idByKey.remove(KeyOf(e.text));
+        m_idByKey.remove(e.source);
     }
     m_entries.erase(m_entries.begin() + first, m_entries.begin() + last + 1);
     endRemoveRows();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QByteArrayList>
 #include <QHash>
 #include <QStringList>
 
@@ -12,7 +13,10 @@ class Journal;
 }
 
 // The entries of the copy list: source paths waiting to be copied, each with a check mark, in the
-// order they were inserted. Two paths are the same entry when their lower-cased texts are equal.
+// order they were inserted. A source is kept as the bytes of its path, as the system names the file:
+// names are case-sensitive bytes that need not be valid UTF-8, so two paths are the same entry only
+// when their bytes are equal, and the engine and the journal get exactly those bytes. The text shown
+// is a readable decoding of them.
 //
 // Every entry has an id that never changes and is never reused, so the copy batch can refer to the
 // entry it works on even while the user removes others.
@@ -28,7 +32,8 @@ class CopyListModel : public QAbstractListModel {
     using EntryId = quint64;
     struct Entry {
         EntryId id = 0;
-        QString text;
+        QByteArray source; // the path's bytes, handed to the engine and the journal as they are
+        QString text;      // what the list shows
         bool checked = false;
     };
     enum class AddMode {
@@ -47,10 +52,19 @@ class CopyListModel : public QAbstractListModel {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // One add: `position` is the row to insert at, or -1 to append.
-    void add(const QString& path, int position, AddMode mode);
+    void add(const QByteArray& source, int position, AddMode mode);
     // The same as calling add() for each path in order with the same position (so paths inserted at
     // a row end up there in reverse order), with one journal save and one view update.
+    void addSources(const QByteArrayList& sources, int position, AddMode mode);
+    // Text forms of the two above, for paths that come as text (typed, or listed by Qt): their bytes
+    // are the system's encoding of the text.
+    void add(const QString& path, int position, AddMode mode);
     void addPaths(const QStringList& paths, int position, AddMode mode);
+
+    // A path's bytes from its text, and the text shown for a path's bytes (names that are not valid
+    // UTF-8 show with replacement characters).
+    static QByteArray SourceOf(const QString& path);
+    static QString TextOf(const QByteArray& source);
 
     int count() const { return int(m_entries.size()); }
     int checkedCount() const { return m_checked; }
@@ -60,6 +74,9 @@ class CopyListModel : public QAbstractListModel {
     static QString FileWord(qint64 n);
 
     QString textAt(int row) const;
+    QByteArray sourceAt(int row) const;
+    // The row of the entry whose source is exactly these bytes, -1 when none.
+    int rowOfSource(const QByteArray& source) const;
     bool isCheckedAt(int row) const;
     EntryId idAt(int row) const;
     // The row of an entry, -1 once it has left the list.
@@ -91,7 +108,7 @@ class CopyListModel : public QAbstractListModel {
 
     vxn::Journal* m_journal;
     std::vector<Entry> m_entries;
-    QHash<QString, EntryId> m_idByKey; // lower-cased text -> entry, so adds need no scan
+    QHash<QByteArray, EntryId> m_idByKey; // source bytes -> entry, so adds need no scan
     int m_checked = 0;
     EntryId m_nextId = 1;
 };

@@ -30,6 +30,20 @@ QStringList CopyListView::DroppedFiles(const QMimeData* mime) {
     return paths;
 }
 
+QByteArrayList CopyListView::DroppedSources(const QMimeData* mime) {
+    QByteArrayList sources;
+    if (!mime || !mime->hasUrls())
+        return sources;
+    for (const QUrl& url : mime->urls()) {
+        if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+            continue;
+        // QUrl keeps escapes that do not decode to UTF-8 as they came, so the encoded path still
+        // holds the original bytes.
+        sources.append(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    }
+    return sources;
+}
+
 bool CopyListView::viewportEvent(QEvent* event) {
     if (ShowViewToolTip(this, event))
         return true;
@@ -65,14 +79,14 @@ void CopyListView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CopyListView::dropEvent(QDropEvent* event) {
-    const QStringList paths = DroppedFiles(event->mimeData());
-    if (paths.isEmpty()) {
+    const QByteArrayList sources = DroppedSources(event->mimeData());
+    if (sources.isEmpty()) {
         event->ignore();
         return;
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    emit filesDropped(paths);
+    emit filesDropped(sources);
 }
 
 void CopyListView::focusInEvent(QFocusEvent* event) {

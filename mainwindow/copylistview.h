@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QListView>
 #include <QStringList>
 
@@ -16,9 +17,12 @@ class CopyListView : public QListView {
 
     // The local file paths carried by a drop (text/uri-list), empty when it carries none.
     static QStringList DroppedFiles(const QMimeData* mime);
+    // The same paths as the bytes the file manager sent: a URL's percent-encoded path decoded byte by
+    // byte, so a name that is not valid UTF-8 keeps its bytes.
+    static QByteArrayList DroppedSources(const QMimeData* mime);
 
   signals:
-    void filesDropped(const QStringList& paths);
+    void filesDropped(const QByteArrayList& sources);
     void menuRequested(const QPoint& globalPos);
     void focusEntered();
     void focusLeft(Qt::FocusReason reason);

@@ -65,7 +65,7 @@ std::optional<vxn::ListEntry> WindowCopyHost::firstCheckedEntry() {
     const auto entry = m_window->copyList()->firstChecked();
     if (!entry)
         return std::nullopt;
-    return vxn::ListEntry{entry->id, entry->text.toStdString()};
+    return vxn::ListEntry{entry->id, entry->source.toStdString()};
 }
 
 void WindowCopyHost::uncheckEntry(vxn::EntryId id) {

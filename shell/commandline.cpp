@@ -1,26 +1,28 @@
 #include "commandline.h"
 
-#include <QDir>
+#include <QFile>
 
 namespace {
 
-QString Absolute(const QString& path, const QString& currentFolder) {
-    return QDir::isAbsolutePath(path) ? path : QDir(currentFolder).absoluteFilePath(path);
+QByteArray Absolute(const QByteArray& path, const QByteArray& currentFolder) {
+    if (path.startsWith('/'))
+        return path;
+    return currentFolder.endsWith('/') ? currentFolder + path : currentFolder + '/' + path;
 }
 
 } // namespace
 
-CommandLine CommandLine::Parse(const QStringList& arguments, const QString& currentFolder) {
+CommandLine CommandLine::Parse(const QByteArrayList& arguments, const QByteArray& currentFolder) {
     CommandLine c;
-    for (const QString& a : arguments)
-        if (a.compare(QStringLiteral("+st"), Qt::CaseInsensitive) == 0)
+    for (const QByteArray& a : arguments)
+        if (a.toLower() == "+st")
             c.startedFromSendTo = true;
 
     if (c.startedFromSendTo) {
-        for (const QString& a : arguments) {
+        for (const QByteArray& a : arguments) {
             // "+st" itself and any other '+' switch are skipped; the launcher never passes an empty
             // path, so an empty argument is dropped rather than listed.
-            if (a.isEmpty() || a.startsWith(QLatin1Char('+')))
+            if (a.isEmpty() || a.startsWith('+'))
                 continue;
             c.sendToPaths.append(Absolute(a, currentFolder));
         }
@@ -29,8 +31,16 @@ CommandLine CommandLine::Parse(const QStringList& arguments, const QString& curr
 
     // The whole command line names the partial file: an unquoted path with blanks typed in a terminal
     // arrives as several arguments and is joined back.
-    const QString text = arguments.join(QLatin1Char(' ')).trimmed();
-    if (text.endsWith(QStringLiteral(".vx"), Qt::CaseInsensitive))
+    const QByteArray text = arguments.join(' ').trimmed();
+    if (text.toLower().endsWith(".vx"))
         c.partialArgument = Absolute(text, currentFolder);
     return c;
+}
+
+CommandLine CommandLine::Parse(const QStringList& arguments, const QString& currentFolder) {
+    QByteArrayList bytes;
+    bytes.reserve(arguments.size());
+    for (const QString& a : arguments)
+        bytes.append(QFile::encodeName(a));
+    return Parse(bytes, QFile::encodeName(currentFolder));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
@@ -11,13 +12,17 @@
 // Anything else is ignored.
 //
 // The system hands the arguments over already split, each path whole with its blanks, quotes and
-// non-ASCII letters, so nothing here splits or unquotes them again.
+// non-ASCII letters, so nothing here splits or unquotes them again. Paths are kept as the bytes the
+// system gave: a file name need not be valid UTF-8, and only its exact bytes name the file.
 struct CommandLine {
     bool startedFromSendTo = false;
-    QStringList sendToPaths; // in command-line order; empty arguments are dropped
-    QString partialArgument; // the ".vx" path, empty when none was given
+    QByteArrayList sendToPaths; // in command-line order; empty arguments are dropped
+    QByteArray partialArgument; // the ".vx" path, empty when none was given
 
-    // `arguments` without the program's own path. Relative paths are taken against `currentFolder`,
-    // so that what is recorded in the journal still names the same file at the next start.
+    // `arguments` without the program's own path, as the bytes of argv. Relative paths are taken
+    // against `currentFolder`, so that what is recorded in the journal still names the same file at
+    // the next start.
+    static CommandLine Parse(const QByteArrayList& arguments, const QByteArray& currentFolder);
+    // The same for arguments given as text (their bytes are the system's encoding of the text).
     static CommandLine Parse(const QStringList& arguments, const QString& currentFolder);
 };

@@ -111,6 +111,38 @@ TEST_F(CopyListWindowTest, DropsWithoutFilesAreIgnored) {
     EXPECT_TRUE(CopyListView::DroppedFiles(nullptr).isEmpty());
 }
 
+TEST_F(CopyListWindowTest, DroppedNamesKeepTheirBytes) {
+    m_window.dockable(true);
+    // A file manager sends each path's bytes percent-encoded; %E9 alone is Latin-1, not UTF-8.
+    struct Case {
+        const char* uri;
+        QByteArray source;
+    };
+    const Case cases[] = {
+        {"file:///src/caf%E9.txt", "/src/caf\xe9.txt"},
+        {"file:///src/caf%C3%A9.txt", "/src/caf\xc3\xa9.txt"},
+        {"file:///src/My%20File.TXT", "/src/My File.TXT"},
+        {"file:///src/my%20file.txt", "/src/my file.txt"},
+    };
+    QByteArray uriList;
+    for (const Case& c : cases)
+        uriList += QByteArray(c.uri) + "\r\n";
+    std::unique_ptr<QMimeData> mime(new QMimeData);
+    mime->setData(QStringLiteral("text/uri-list"), uriList);
+    ASSERT_TRUE(drop(mime.get()));
+
+    ASSERT_EQ(list()->count(), int(std::size(cases)));
+    std::vector<std::string> recorded;
+    for (const auto& e : m_journal.JournalLoad().entries)
+        recorded.push_back(e.source);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        // Each goes on top: the list holds them in reverse order.
+        EXPECT_EQ(list()->sourceAt(int(std::size(cases) - 1 - i)), cases[i].source) << cases[i].uri;
+        EXPECT_NE(std::find(recorded.begin(), recorded.end(), cases[i].source.toStdString()), recorded.end())
+            << cases[i].uri;
+    }
+}
+
 TEST_F(CopyListWindowTest, DeleteRemovesOneEntryPerPressAndMovesToTheNext) {
     list()->addPaths({"/a", "/b", "/c"}, -1, Mode::AddCheckedAndRecord);
     m_window.dockable(true);

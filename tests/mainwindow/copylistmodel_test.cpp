@@ -62,22 +62,49 @@ TEST_F(CopyListModelTest, AppendKeepsTheOrderGiven) {
     EXPECT_EQ(m_model.checkedCount(), 0);
 }
 
-TEST_F(CopyListModelTest, SamePathInOtherCaseChecksTheExistingEntryWithoutRecording) {
-    m_model.add(QStringLiteral("/data/a.txt"), -1, Mode::AddOnly);
-    m_model.add(QStringLiteral("/Data/A.TXT"), 0, Mode::AddCheckedAndRecord);
-
-    EXPECT_EQ(m_model.texts(), (QStringList{"/data/a.txt"}));
-    EXPECT_TRUE(m_model.isCheckedAt(0));
-    EXPECT_TRUE(journalSources().isEmpty());
+TEST_F(CopyListModelTest, SamenessIsExactBytesAndLetterCaseCounts) {
+    // Each row adds `first` and then `second`; on Linux a.txt and A.txt are two files.
+    struct Case {
+        const char* name;
+        QByteArray first, second;
+        Mode secondMode;
+        int count;
+        QList<bool> marks;
+        QStringList journal;
+    };
+    const Case cases[] = {
+        {"other case is another file", "/data/a.txt", "/Data/A.TXT", Mode::AddCheckedAndRecord, 2, {true, false},
+         {"/Data/A.TXT"}},
+        {"same bytes check the entry", "/data/a.txt", "/data/a.txt", Mode::AddCheckedAndRecord, 1, {true}, {}},
+        {"add only in other case", "/a", "/A", Mode::AddOnly, 2, {false, false}, {}},
+        {"latin-1 and utf-8 spellings differ", "/caf\xe9", "/caf\xc3\xa9", Mode::AddOnly, 2, {false, false}, {}},
+    };
+    for (const Case& c : cases) {
+        m_model.clear();
+        m_model.add(c.first, -1, Mode::AddOnly);
+        m_model.add(c.second, 0, c.secondMode);
+        EXPECT_EQ(m_model.count(), c.count) << c.name;
+        EXPECT_EQ(checks(), c.marks) << c.name;
+        EXPECT_EQ(journalSources(), c.journal) << c.name;
+    }
 }
 
-TEST_F(CopyListModelTest, AddOnlyLeavesAnExistingEntryAlone) {
-    m_model.add(QStringLiteral("/a"), -1, Mode::AddCheckedAndRecord);
-    m_model.add(QStringLiteral("/b"), -1, Mode::AddOnly);
-    m_model.add(QStringLiteral("/A"), 0, Mode::AddOnly);
-    m_model.add(QStringLiteral("/B"), 0, Mode::AddOnly);
-    EXPECT_EQ(m_model.texts(), (QStringList{"/a", "/b"}));
-    EXPECT_EQ(checks(), (QList<bool>{true, false}));
+TEST_F(CopyListModelTest, NamesThatAreNotUtf8KeepTheirBytesInTheJournal) {
+    const QByteArray latin1("/src/caf\xe9.txt");
+    m_model.add(latin1, 0, Mode::AddCheckedAndRecord);
+    ASSERT_EQ(m_model.count(), 1);
+    EXPECT_EQ(m_model.sourceAt(0), latin1);
+    EXPECT_EQ(m_model.textAt(0), QStringLiteral("/src/caf\uFFFD.txt")); // shown readably
+    const auto entries = m_journal.JournalLoad().entries;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].source, latin1.toStdString());
+
+    // Sent again, it is the same entry; deleted, it leaves the journal too.
+    m_model.add(latin1, 0, Mode::AddCheckedAndRecord);
+    EXPECT_EQ(m_model.count(), 1);
+    EXPECT_EQ(m_model.rowOfSource(latin1), 0);
+    ASSERT_TRUE(m_model.deleteRow(0));
+    EXPECT_TRUE(m_journal.JournalLoad().entries.empty());
 }
 
 TEST_F(CopyListModelTest, SamenessComparesTheWholeTextOnly) {
@@ -87,10 +114,10 @@ TEST_F(CopyListModelTest, SamenessComparesTheWholeTextOnly) {
 }
 
 TEST_F(CopyListModelTest, OneOperationWithTheSamePathTwiceAddsItOnce) {
-    m_model.addPaths({"/dir/Readme", "/dir/README"}, 0, Mode::AddCheckedAndRecord);
-    EXPECT_EQ(m_model.texts(), (QStringList{"/dir/Readme"}));
-    EXPECT_EQ(journalSources(), (QStringList{"/dir/Readme"}));
-    EXPECT_EQ(m_model.checkedCount(), 1);
+    m_model.addPaths({"/dir/Readme", "/dir/README", "/dir/Readme"}, 0, Mode::AddCheckedAndRecord);
+    EXPECT_EQ(m_model.texts(), (QStringList{"/dir/README", "/dir/Readme"}));
+    EXPECT_EQ(journalSources(), (QStringList{"/dir/Readme", "/dir/README"}));
+    EXPECT_EQ(m_model.checkedCount(), 2);
 }
 
 TEST_F(CopyListModelTest, AFullListDropsAddsAndChecksAndLeavesTheSummaryAlone) {
@@ -202,10 +229,10 @@ TEST_F(CopyListModelTest, RemoveCheckedWithManyScatteredEntries) {
         EXPECT_EQ(m_model.textAt(row), QStringLiteral("/f%1").arg(2 * row + 1));
     EXPECT_EQ(journalSources().size(), 150);
     // Sameness still knows exactly the entries that are left.
-    m_model.add(QStringLiteral("/F0"), 0, Mode::AddOnly);
-    m_model.add(QStringLiteral("/F1"), 0, Mode::AddOnly);
+    m_model.add(QStringLiteral("/f0"), 0, Mode::AddOnly);
+    m_model.add(QStringLiteral("/f1"), 0, Mode::AddOnly);
     EXPECT_EQ(m_model.count(), 151);
-    EXPECT_EQ(m_model.textAt(0), QStringLiteral("/F0"));
+    EXPECT_EQ(m_model.textAt(0), QStringLiteral("/f0"));
 }
 
 TEST_F(CopyListModelTest, ClearEmptiesListAndJournal) {
@@ -263,7 +290,8 @@ TEST_F(CopyListModelTest, NonAsciiPathsReachTheJournalAsUtf8) {
     const QString path = QString::fromUtf8("/daten/Übersicht – 2024.txt");
     m_model.add(path, 0, Mode::AddCheckedAndRecord);
     EXPECT_EQ(journalSources(), QStringList{path});
-    m_model.add(QString::fromUtf8("/DATEN/üBERSICHT – 2024.TXT"), 0, Mode::AddCheckedAndRecord);
+    EXPECT_EQ(m_model.sourceAt(0), path.toUtf8());
+    m_model.add(path, 0, Mode::AddCheckedAndRecord);
     EXPECT_EQ(m_model.count(), 1);
 }
 

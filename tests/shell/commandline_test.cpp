@@ -1,8 +1,17 @@
 #include "commandline.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+QStringList Texts(const QByteArrayList& paths) {
+    QStringList texts;
+    for (const QByteArray& p : paths)
+        texts.append(QFile::decodeName(p));
+    return texts;
+}
 
 struct Case {
     const char* name;
@@ -40,9 +49,21 @@ TEST(CommandLineTest, FormsOfTheCommandLine) {
     for (const Case& c : cases) {
         const CommandLine line = CommandLine::Parse(c.arguments, cwd);
         EXPECT_EQ(line.startedFromSendTo, c.sendTo) << c.name;
-        EXPECT_EQ(line.sendToPaths, c.paths) << c.name;
-        EXPECT_EQ(line.partialArgument, c.partial) << c.name;
+        EXPECT_EQ(Texts(line.sendToPaths), c.paths) << c.name;
+        EXPECT_EQ(QFile::decodeName(line.partialArgument), c.partial) << c.name;
     }
+}
+
+TEST(CommandLineTest, PathsKeepTheBytesTheSystemGave) {
+    // Latin-1 names, not valid UTF-8: only their exact bytes name the files.
+    const QByteArray cwd("/home/u/w\xe4rk");
+    const CommandLine sendTo = CommandLine::Parse(QByteArrayList{"+st", "/c/caf\xe9.txt", "r\xe9l.txt"}, cwd);
+    EXPECT_TRUE(sendTo.startedFromSendTo);
+    EXPECT_EQ(sendTo.sendToPaths, (QByteArrayList{"/c/caf\xe9.txt", "/home/u/w\xe4rk/r\xe9l.txt"}));
+
+    const CommandLine partial = CommandLine::Parse(QByteArrayList{"/b/f\xeflm.avi.VX"}, cwd);
+    EXPECT_FALSE(partial.startedFromSendTo);
+    EXPECT_EQ(partial.partialArgument, QByteArray("/b/f\xeflm.avi.VX"));
 }
 
 } // namespace

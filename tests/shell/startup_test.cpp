@@ -79,9 +79,15 @@ TEST_F(ShellTest, SendToPathsGoOnTopInReverseOrderCheckedAndRecorded) {
 TEST_F(ShellTest, APendingPathSentAgainIsCheckedInPlace) {
     notFirstRun();
     writeJournal({{"/src/one.txt", ""}, {"/src/two.txt", ""}});
-    start({QStringLiteral("+st"), QStringLiteral("/SRC/TWO.TXT")});
-    EXPECT_EQ(listTexts(), (QStringList{"/SRC/TWO.TXT", "/src/one.txt"}));
+    start({QStringLiteral("+st"), QStringLiteral("/src/two.txt")});
+    EXPECT_EQ(listTexts(), (QStringList{"/src/two.txt", "/src/one.txt"}));
     EXPECT_EQ(checks(), (QList<bool>{true, false}));
+
+    // The same letters in another case name another file: it gets an entry of its own.
+    writeJournal({{"/src/one.txt", ""}, {"/src/two.txt", ""}});
+    start({QStringLiteral("+st"), QStringLiteral("/SRC/TWO.TXT")});
+    EXPECT_EQ(listTexts(), (QStringList{"/SRC/TWO.TXT", "/src/one.txt", "/src/two.txt"}));
+    EXPECT_EQ(checks(), (QList<bool>{true, false, false}));
 }
 
 TEST_F(ShellTest, APartialFileArgumentBringsItsPendingCopyToTheTopChecked) {
@@ -97,9 +103,13 @@ TEST_F(ShellTest, APartialFileArgumentBringsItsPendingCopyToTheTopChecked) {
          {"/src/film.avi", "/src/a.txt", "/src/b.txt"},
          {true, false, false}},
         {"extension in capitals",
-         {"/BACKUP/FILM.AVI.VX"},
+         {"/backup/film.avi.VX"},
          {"/src/film.avi", "/src/a.txt", "/src/b.txt"},
          {true, false, false}},
+        {"path in other case names another file",
+         {"/BACKUP/FILM.AVI.VX"},
+         {"/src/a.txt", "/src/film.avi", "/src/b.txt"},
+         {false, false, false}},
         {"no such pending copy",
          {"/backup/other.avi.vx"},
          {"/src/a.txt", "/src/film.avi", "/src/b.txt"},
@@ -120,7 +130,7 @@ TEST_F(ShellTest, APartialFileArgumentBringsItsPendingCopyToTheTopChecked) {
 TEST_F(ShellTest, APartialFileFindsItsEntryWhenTheJournalHoldsADuplicate) {
     notFirstRun();
     // The second entry names the first one's source again: it adds no row to the list.
-    writeJournal({{"/src/a.txt", ""}, {"/SRC/A.TXT", ""}, {"/src/film.avi", "/backup/film.avi"}});
+    writeJournal({{"/src/a.txt", ""}, {"/src/a.txt", ""}, {"/src/film.avi", "/backup/film.avi"}});
     start({QStringLiteral("/backup/film.avi.vx")});
     EXPECT_EQ(listTexts(), (QStringList{"/src/film.avi", "/src/a.txt"}));
     EXPECT_EQ(checks(), (QList<bool>{true, false}));
