@@ -1,6 +1,7 @@
 #include "filepane.h"
 
 #include "folderwatch.h"
+#include "pathprobe.h"
 #include "viewtooltip.h"
 
 #include <QDir>
@@ -24,26 +25,16 @@ QItemSelection RowsToSelection(const QAbstractItemModel* model, QList<int> rows)
     return selection;
 }
 
-} // namespace
-
-FilePane::FilePane(QWidget* parent)
-    : QListWidget(parent), m_watch(new FolderWatch(this)) {
-    setSelectionMode(QAbstractItemView::MultiSelection);
-    setUniformItemSizes(true);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(m_watch, &FolderWatch::changed, this, [this] { refresh(); });
-    connect(this, &QAbstractItemView::clicked, this, [this] { emit entryClicked(); });
-}
-
-bool FilePane::readFolder(const QString& path, QStringList* names) const {
+// Runs on a worker: every call here may block on a mount that does not answer.
+QVariant ListFiles(const QString& path, bool showHidden, bool showSystem) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isDir() || !info.isReadable() || !info.isExecutable())
-        return false;
+        return {};
     QDir dir(path);
     QDir::Filters filters = QDir::Files;
-    if (m_showHidden)
+    if (showHidden)
         filters |= QDir::Hidden;
-    if (m_showSystem)
+    if (showSystem)
         filters |= QDir::System;
     dir.setFilter(filters);
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
@@ -52,22 +43,61 @@ bool FilePane::readFolder(const QString& path, QStringList* names) const {
         // QDir::System also lets broken links and folders through; the pane lists files only.
         if (entry.isDir())
             continue;
-        if (!m_showSystem && !entry.isFile())
+        if (!showSystem && !entry.isFile())
             continue;
         entries.append(entry.fileName());
     }
-    *names = entries;
-    return true;
+    return entries;
+}
+
+} // namespace
+
+FilePane::FilePane(QWidget* parent)
+    : QListWidget(parent), m_watch(new FolderWatch(this)), m_probe(new PathProbe(this)) {
+    setSelectionMode(QAbstractItemView::MultiSelection);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_watch, &FolderWatch::changed, this, [this] { refresh(); });
+    connect(this, &QAbstractItemView::clicked, this, [this] { emit entryClicked(); });
+}
+
+std::optional<QStringList> FilePane::readFolder(const QString& path) {
+    if (path.isEmpty())
+        return std::nullopt;
+    const bool showHidden = m_showHidden, showSystem = m_showSystem;
+    const auto answer = m_probe->run(
+        path, [path, showHidden, showSystem] { return ListFiles(path, showHidden, showSystem); },
+        PathProbe::kAnswerMs, [this, path](const QVariant& names) { arrived(path, names); });
+    if (!answer || !answer->isValid())
+        return std::nullopt;
+    return answer->toStringList();
+}
+
+void FilePane::arrived(const QString& path, const QVariant& names) {
+    if (!names.isValid() || path != m_wanted)
+        return; // gone meanwhile, or another folder was asked for since
+    if (path == m_path) {
+        QStringList selected;
+        for (int row : selectedRows())
+            selected.append(list(row));
+        fill(names.toStringList(), selected, fileName());
+        return;
+    }
+    fill(names.toStringList(), {}, {});
+    m_path = path;
+    watch(path);
+    emit pathChanged(m_path);
 }
 
 bool FilePane::setPath(const QString& path) {
     const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (clean == m_path)
         return refresh();
-    QStringList names;
-    if (!readFolder(clean, &names))
+    m_wanted = clean;
+    const std::optional<QStringList> names = readFolder(clean);
+    if (!names)
         return false;
-    fill(names, {}, {});
+    fill(*names, {}, {});
     m_path = clean;
     watch(clean);
     emit pathChanged(m_path);
@@ -75,13 +105,14 @@ bool FilePane::setPath(const QString& path) {
 }
 
 bool FilePane::refresh() {
-    QStringList names;
-    if (!readFolder(m_path, &names))
+    m_wanted = m_path;
+    const std::optional<QStringList> names = readFolder(m_path);
+    if (!names)
         return false;
     QStringList selected;
     for (int row : selectedRows())
         selected.append(list(row));
-    fill(names, selected, fileName());
+    fill(*names, selected, fileName());
     watch(m_path);
     return true;
 }

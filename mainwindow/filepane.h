@@ -3,11 +3,18 @@
 #include <QListWidget>
 #include <QStringList>
 
+#include <optional>
+
 class FolderWatch;
+class PathProbe;
 
 // The file pane (File1): the files of one folder, several selectable at once. A click or Space
 // toggles one entry. Hidden files (names starting with ".") and system files (FIFOs, sockets,
 // devices) are listed only when their filters are on. The pane follows changes on disk.
+//
+// Folders are read on a worker (see PathProbe): a folder on a mount that does not answer in time
+// leaves the pane as it was, and is shown when its answer comes if nothing else was asked meanwhile.
+// Names come from Qt's listing as text, so a name that is not valid UTF-8 cannot be told exactly.
 class FilePane : public QListWidget {
     Q_OBJECT
 
@@ -50,12 +57,16 @@ class FilePane : public QListWidget {
     bool viewportEvent(QEvent* event) override;
 
   private:
-    bool readFolder(const QString& path, QStringList* names) const;
+    // The file names of `path`, or nothing when it cannot be read or did not answer in time.
+    std::optional<QStringList> readFolder(const QString& path);
+    void arrived(const QString& path, const QVariant& names);
     void fill(const QStringList& names, const QStringList& selectedNames, const QString& currentName);
     void watch(const QString& path);
 
     QString m_path;
     bool m_showHidden = true;
     bool m_showSystem = true;
+    QString m_wanted; // the folder last asked for, so a late answer for an older one is dropped
     FolderWatch* m_watch;
+    PathProbe* m_probe;
 };

@@ -1,6 +1,7 @@
 #include "folderpane.h"
 
 #include "folderwatch.h"
+#include "pathprobe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,10 +16,21 @@ QString Indent(int depth) {
     return QString(depth * 2, QLatin1Char(' '));
 }
 
+// Runs on a worker: every call here may block on a mount that does not answer.
+QVariant ListSubfolders(const QString& path, bool showHidden) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isDir() || !info.isReadable() || !info.isExecutable())
+        return {};
+    QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot;
+    if (showHidden)
+        filters |= QDir::Hidden;
+    return QDir(path).entryList(filters, QDir::Name | QDir::IgnoreCase);
+}
+
 } // namespace
 
 FolderPane::FolderPane(QWidget* parent)
-    : QListWidget(parent), m_watch(new FolderWatch(this)) {
+    : QListWidget(parent), m_watch(new FolderWatch(this)), m_probe(new PathProbe(this)) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -26,16 +38,30 @@ FolderPane::FolderPane(QWidget* parent)
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { openHighlighted(); });
 }
 
-bool FolderPane::readSubfolders(const QString& path, QStringList* names) const {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isDir() || !info.isReadable() || !info.isExecutable())
-        return false;
-    QDir dir(path);
-    QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot;
-    if (m_showHidden)
-        filters |= QDir::Hidden;
-    *names = dir.entryList(filters, QDir::Name | QDir::IgnoreCase);
-    return true;
+std::optional<QStringList> FolderPane::readSubfolders(const QString& path) {
+    if (path.isEmpty())
+        return std::nullopt;
+    const bool showHidden = m_showHidden;
+    const auto answer = m_probe->run(
+        path, [path, showHidden] { return ListSubfolders(path, showHidden); }, PathProbe::kAnswerMs,
+        [this, path](const QVariant& names) { arrived(path, names); });
+    if (!answer || !answer->isValid())
+        return std::nullopt;
+    return answer->toStringList();
+}
+
+void FolderPane::arrived(const QString& path, const QVariant& names) {
+    if (!names.isValid() || path != m_wanted)
+        return; // gone meanwhile, or the user has asked for another folder since
+    if (path == m_path) {
+        fill(m_path, names.toStringList(), list(listIndex()));
+        return;
+    }
+    fill(path, names.toStringList(), path);
+    m_path = path;
+    m_watch->watch(path);
+    emit pathChanged(m_path);
+    emit listedLate(m_path);
 }
 
 bool FolderPane::setPath(const QString& path) {
@@ -44,10 +70,11 @@ bool FolderPane::setPath(const QString& path) {
     const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (clean == m_path)
         return refresh();
-    QStringList subfolders;
-    if (!readSubfolders(clean, &subfolders))
+    m_wanted = clean;
+    const std::optional<QStringList> subfolders = readSubfolders(clean);
+    if (!subfolders)
         return false;
-    fill(clean, subfolders, clean);
+    fill(clean, *subfolders, clean);
     m_path = clean;
     m_watch->watch(clean);
     emit pathChanged(m_path);
@@ -55,10 +82,11 @@ bool FolderPane::setPath(const QString& path) {
 }
 
 bool FolderPane::refresh() {
-    QStringList subfolders;
-    if (!readSubfolders(m_path, &subfolders))
+    m_wanted = m_path;
+    const std::optional<QStringList> subfolders = readSubfolders(m_path);
+    if (!subfolders)
         return false;
-    fill(m_path, subfolders, list(listIndex()));
+    fill(m_path, *subfolders, list(listIndex()));
     if (!m_watch->watching())
         m_watch->watch(m_path);
     return true;

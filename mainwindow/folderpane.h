@@ -2,11 +2,18 @@
 
 #include <QListWidget>
 
+#include <optional>
+
 class FolderWatch;
+class PathProbe;
 
 // The folder pane (Dir1): the current folder's ancestors from the root down, the current folder
 // itself, then its subfolders. Enter, Space or a double click opens the highlighted folder. The pane
 // follows subfolders created or removed on disk.
+//
+// Folders are read on a worker (see PathProbe): a folder on a mount that does not answer leaves the
+// pane where it was, and should the answer come later while nothing else was asked meanwhile, the
+// pane moves there then (listedLate).
 class FolderPane : public QListWidget {
     Q_OBJECT
 
@@ -34,12 +41,18 @@ class FolderPane : public QListWidget {
   signals:
     // The current folder changed (Change).
     void pathChanged(const QString& path);
+    // A folder that did not answer in time was shown after all (after pathChanged).
+    void listedLate(const QString& path);
 
   private:
-    bool readSubfolders(const QString& path, QStringList* names) const;
+    // The subfolder names of `path`, or nothing when it cannot be listed or did not answer in time.
+    std::optional<QStringList> readSubfolders(const QString& path);
+    void arrived(const QString& path, const QVariant& names);
     void fill(const QString& path, const QStringList& subfolders, const QString& highlighted);
 
     QString m_path;
+    QString m_wanted; // the folder last asked for, so a late answer for an older one is dropped
     bool m_showHidden = false;
     FolderWatch* m_watch;
+    PathProbe* m_probe;
 };

@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -185,6 +186,12 @@ void MainWindow::setTabOrders() {
 void MainWindow::connectPanes() {
     connect(m_drive, &DriveSelector::driveChanged, this, &MainWindow::onDriveChanged);
     connect(m_dir, &FolderPane::pathChanged, this, &MainWindow::onFolderChanged);
+    // A drive that answered only after the drive change had given up: the selector follows the
+    // folder now shown, as it does after a change that succeeds at once.
+    connect(m_dir, &FolderPane::listedLate, this, [this](const QString& folder) {
+        const QSignalBlocker quiet(m_drive);
+        m_drive->setDrive(folder);
+    });
     connect(m_file, &FilePane::pathChanged, this, [this] { m_file->setToolTip(QString()); });
     connect(m_file, &FilePane::entryClicked, this, [this] {
         if (m_file->listIndex() >= 0)
@@ -199,8 +206,8 @@ void MainWindow::connectPanes() {
 
 void MainWindow::connectCopyList() {
     connect(m_model, &CopyListModel::summaryChanged, this, [this] { UpdateListSummary(); });
-    connect(m_list, &CopyListView::filesDropped, this, [this](const QStringList& paths) {
-        m_model->addPaths(paths, 0, CopyListModel::AddMode::AddCheckedAndRecord);
+    connect(m_list, &CopyListView::filesDropped, this, [this](const QByteArrayList& sources) {
+        m_model->addSources(sources, 0, CopyListModel::AddMode::AddCheckedAndRecord);
     });
     connect(m_list, &CopyListView::menuRequested, this, &MainWindow::showListMenu);
     connect(m_list, &CopyListView::focusEntered, this, [this] { m_menus.mnuDele->setEnabled(true); });
@@ -359,6 +366,10 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::AddToCopyList(const QString& path, int position, CopyListModel::AddMode mode) {
     m_model->add(path, position, mode);
+}
+
+void MainWindow::AddToCopyList(const QByteArray& source, int position, CopyListModel::AddMode mode) {
+    m_model->add(source, position, mode);
 }
 
 void MainWindow::AddPaneSelection() {

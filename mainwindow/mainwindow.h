@@ -54,6 +54,8 @@ class MainWindow : public QMainWindow {
 
     // Adds one path to the copy list (position -1 appends); see CopyListModel::AddMode.
     void AddToCopyList(const QString& path, int position, CopyListModel::AddMode mode);
+    // The same for a path given as the bytes the system names it by.
+    void AddToCopyList(const QByteArray& source, int position, CopyListModel::AddMode mode);
     // Puts the file pane's selected files at the top of the copy list, checked, in the pane's order.
     void AddPaneSelection();
     // Sets the copy list's hover tip to its summary.
