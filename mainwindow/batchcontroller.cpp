@@ -10,6 +10,7 @@
 #include "engine/paths.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cstdlib>
 
 namespace {
 // How long closing the window waits for the file in progress to notice Stop!.
@@ -52,12 +52,33 @@ BatchController::BatchController(MainWindow* window, vxn::Journal* journal, Prom
     connect(window, &MainWindow::optionsChanged, this, &BatchController::applyOptions);
     connect(window, &MainWindow::blockSizeChanged, this, [this](int size) { m_session->setBlockSize(size); });
     window->installEventFilter(this);
+
+    if (m_journal) {
+        // Saves and loads happen on the worker and here alike: the message comes over to this thread.
+        QPointer<BatchController> self(this);
+        m_journal->setProblemHandler([self](const std::string& message) {
+            const QString text = QString::fromStdString(message);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [self, text] {
+                    if (self)
+                        self->reportJournalProblem(text);
+                },
+                Qt::QueuedConnection);
+        });
+    }
 }
 
 BatchController::~BatchController() {
     stopAndWait();
     m_thread->quit();
     m_thread->wait();
+    if (m_journal)
+        m_journal->setProblemHandler({});
+}
+
+void BatchController::reportJournalProblem(const QString& message) {
+    // The host shows a report line on the status line too.
+    m_session->AddReportLine(message.toStdString());
 }
 
 void BatchController::makeSession(vxn::BlockIo* io) {
@@ -195,6 +216,11 @@ void BatchController::ViewReport() {
 bool BatchController::stopAndWait() {
     if (!running())
         return true;
+    if (m_abandoned) {
+        if (m_journal)
+            m_journal->flush();
+        return false;
+    }
     m_closing = true;
     m_session->requestStop();
     QEventLoop loop;
@@ -205,6 +231,12 @@ bool BatchController::stopAndWait() {
     // The batch ends through fileDone on this thread: let queued work run, but no user input.
     while (running() && deadline.isActive())
         loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (running()) {
+        // The worker hangs in a read that the system does not give back. The files it finished
+        // before get their names now (safe while it is blocked), so nothing done is lost.
+        m_abandoned = true;
+        m_session->CommitCompleted();
+    }
     if (m_journal)
         m_journal->flush();
     m_closing = false;
@@ -212,12 +244,8 @@ bool BatchController::stopAndWait() {
 }
 
 bool BatchController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Close && running()) {
-        if (!stopAndWait()) {
-            // The worker hangs in a read that the system does not give back. Everything it wrote is
-            // in the partial file and the journal is on disk; end without waiting for it.
-            std::_Exit(0);
-        }
-    }
+    // Whoever ends the program decides how to end with an abandoned copy (see abandoned()).
+    if (watched == m_window && event->type() == QEvent::Close && running())
+        stopAndWait();
     return QObject::eventFilter(watched, event);
 }

@@ -48,8 +48,15 @@ class BatchController : public QObject {
 
     // Stops a running batch and waits a few seconds for the file in progress to end; the journal
     // is written either way. Returns false when the copy did not end in time (a read hanging on a
-    // failing disk); its partial file and journal entry stay for a later resume all the same.
+    // failing disk): the copy is then abandoned, the files it completed are committed from here, and
+    // its partial file and journal entry stay for a later resume all the same. Once abandoned, later
+    // calls do not wait again.
     bool stopAndWait();
+    // A problem the journal told (a failed save, a damaged file): a report line, shown on the status
+    // line.
+    void reportJournalProblem(const QString& message);
+    // A copy was given up while blocked; its worker thread may never come back.
+    bool abandoned() const { return m_abandoned; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,6 +80,7 @@ class BatchController : public QObject {
     QThread* m_thread;
     QObject* m_worker;
     bool m_closing = false;
+    bool m_abandoned = false;
     QString m_idleCaption;
     QPointer<FrmRep> m_report;
 };

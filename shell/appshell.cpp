@@ -3,6 +3,7 @@
 #include "batchcontroller.h"
 
 #include "sendtoshortcut.h"
+#include "signalwatch.h"
 #include "trayicon.h"
 
 #include "copylistmodel.h"
@@ -20,6 +21,9 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -45,17 +49,38 @@ void UseFlatLook(QPushButton* button) {
         "QPushButton:disabled { color: palette(mid); border-color: palette(mid); }"));
 }
 
+// The current folder as the system names it (QDir::currentPath would decode it to text).
+QByteArray CurrentFolderBytes() {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (error)
+        return QFile::encodeName(QDir::currentPath());
+    return QByteArray::fromStdString(current.native());
+}
+
+QByteArrayList EncodeArguments(const QStringList& arguments) {
+    QByteArrayList bytes;
+    bytes.reserve(arguments.size());
+    for (const QString& a : arguments)
+        bytes.append(QFile::encodeName(a));
+    return bytes;
+}
+
 } // namespace
 
 QIcon AppShell::ProgramIcon() {
     return QIcon(QStringLiteral(":/vexanor.png"));
 }
 
-AppShell::AppShell(ShellEnvironment env, QStringList arguments, Prompt* prompt, QObject* parent)
+AppShell::AppShell(ShellEnvironment env, QByteArrayList arguments, Prompt* prompt, QObject* parent)
     : QObject(parent), m_env(std::move(env)), m_arguments(std::move(arguments)), m_prompt(prompt),
       m_settings(m_env.settingsFile()) {}
 
+AppShell::AppShell(ShellEnvironment env, const QStringList& arguments, Prompt* prompt, QObject* parent)
+    : AppShell(std::move(env), EncodeArguments(arguments), prompt, parent) {}
+
 AppShell::~AppShell() {
+    m_signals.reset();
     // The tray icon watches the window: it goes first.
     m_tray.reset();
     if (m_window)
@@ -74,6 +99,10 @@ void AppShell::start() {
     m_sendTo = std::make_unique<SendToShortcut>(m_env.sendToFolder(), m_env.programPath,
                                                 IconPathFor(m_program.programFolder));
     m_journal = std::make_unique<vxn::Journal>(m_program.journalPath.toStdString());
+    // Problems met before the window exists (a damaged journal set aside) are shown once it does.
+    auto early = std::make_shared<QStringList>();
+    m_journal->setProblemHandler(
+        [early](const std::string& message) { early->append(QString::fromStdString(message)); });
     m_pending = m_journal->JournalLoad();
     if (appSettingFolder.isEmpty()) {
         // Done once: a shortcut the user deletes later stays deleted. Failures are ignored.
@@ -81,22 +110,29 @@ void AppShell::start() {
         m_settings.setAppFolder(m_program.programFolder);
     }
 
+    m_journal->setProblemHandler({});
     m_window = std::make_unique<MainWindow>(m_journal.get(), m_prompt);
+    for (const QString& message : std::as_const(*early))
+        m_window->batch()->reportJournalProblem(message);
     m_tray = std::make_unique<TrayIcon>(m_window.get(), ProgramIcon(), m_env.trayAvailable);
     m_window->installEventFilter(this);
     connectWindow();
+    // From here on a termination signal closes the window like its close box: the batch stops, the
+    // journal and the options are saved.
+    m_signals = std::make_unique<SignalWatch>(std::initializer_list<int>{SIGTERM, SIGHUP});
+    connect(m_signals.get(), &SignalWatch::received, m_window.get(), &QWidget::close);
     emit windowCreated(m_window.get());
 
     // The window's load.
     LoadSettings();
 
-    m_commandLine = CommandLine::Parse(m_arguments, QDir::currentPath());
+    m_commandLine = CommandLine::Parse(m_arguments, CurrentFolderBytes());
     m_closeAfterBatch = false;
     if (m_commandLine.startedFromSendTo) {
         const WindowOptions& o = m_window->options();
         m_closeAfterBatch = o.autostart && o.autoclose;
         // Each path to the top, so they end up in the reverse of their command-line order.
-        for (const QString& path : m_commandLine.sendToPaths) {
+        for (const QByteArray& path : m_commandLine.sendToPaths) {
             m_window->AddToCopyList(path, 0, CopyListModel::AddMode::AddCheckedAndRecord);
             m_dockRequested = true;
         }
@@ -162,29 +198,27 @@ bool AppShell::SaveSettings() {
 
 void AppShell::RestorePendingCopies() {
     CopyListModel* list = m_window->copyList();
-    QStringList sources;
+    QByteArrayList sources;
     sources.reserve(qsizetype(m_pending.entries.size()));
     for (const vxn::JournalEntry& e : m_pending.entries)
-        sources.append(QString::fromStdString(e.source));
+        sources.append(QByteArray::fromStdString(e.source));
     // Appended unchecked in journal order; a path already on the list stays where it is.
-    list->addPaths(sources, -1, CopyListModel::AddMode::AddOnly);
+    list->addSources(sources, -1, CopyListModel::AddMode::AddOnly);
 
-    const QString wanted = m_commandLine.partialArgument.trimmed().toLower();
+    // The partial file is named by the bytes of its path; only the ".vx" may come in any letter case.
+    const QByteArray wanted = m_commandLine.partialArgument.trimmed();
     if (!wanted.isEmpty()) {
+        const QByteArray wantedTarget = wanted.chopped(3);
         for (const vxn::JournalEntry& e : m_pending.entries) {
-            const QString partial = QString::fromStdString(e.target) + QStringLiteral(".vx");
-            if (partial.trimmed().toLower() != wanted)
+            if (QByteArray::fromStdString(e.target).trimmed() != wantedTarget)
                 continue;
             // The entry is looked up by its path rather than counted: a journal source that was already
             // on the list added no row, and a count would then point at the wrong entry.
-            const QString source = QString::fromStdString(e.source);
-            const QStringList texts = list->texts();
-            const auto found = std::find_if(texts.cbegin(), texts.cend(), [&source](const QString& t) {
-                return t.compare(source, Qt::CaseInsensitive) == 0;
-            });
-            if (found == texts.cend())
+            const QByteArray source = QByteArray::fromStdString(e.source);
+            const int row = list->rowOfSource(source);
+            if (row < 0)
                 continue;
-            list->removeEntry(list->idAt(int(found - texts.cbegin())));
+            list->removeEntry(list->idAt(row));
             list->add(source, 0, CopyListModel::AddMode::AddOnly);
             list->setChecked(list->idAt(0), true);
             m_window->UpdateListSummary();
@@ -241,11 +275,16 @@ void AppShell::Shutdown() {
     if (m_ended)
         return;
     m_ended = true;
-    // A running copy stops first: its partial file and journal entry stay for the next start.
-    m_window->batch()->stopAndWait();
+    // A running copy stops first: its partial file and journal entry stay for the next start. A copy
+    // stuck in a read that never returns is given up; what it completed is committed all the same.
+    BatchController* batch = m_window->batch();
+    batch->stopAndWait();
+    m_copyAbandoned = batch->abandoned();
     if (m_tray->isPresent())
         m_tray->TrayDelete();
     SaveSettings();
+    const bool journalSaved = !m_journal || (m_journal->flush(), m_journal->allSaved());
+    m_exitStatus = m_copyAbandoned || !journalSaved ? 1 : 0;
     emit ended();
 }
 

@@ -15,6 +15,7 @@ class MainWindow;
 class QIcon;
 class Prompt;
 class SendToShortcut;
+class SignalWatch;
 class TrayIcon;
 
 namespace vxn {
@@ -25,6 +26,7 @@ class Journal;
 // values, first run, journal) and the window's load (options, command line, pending copies, tray,
 // stacking, block size, default target, Send To check mark, dock mode, autostart). Closing the
 // window in any way runs the shutdown: the tray icon goes, the options are saved, ended() is emitted.
+// SIGTERM and SIGHUP close the window, so a session that ends or a `kill` shuts down the same way.
 //
 // It also owns the settings store and answers the window's option commands: each switch is applied
 // and all options are saved; the Send To item creates or deletes the desktop entry.
@@ -32,9 +34,12 @@ class AppShell : public QObject {
     Q_OBJECT
 
   public:
-    // `arguments`: the command line without the program's path. `prompt` answers the window's input
-    // boxes (null: the standard ones).
-    AppShell(ShellEnvironment env, QStringList arguments, Prompt* prompt = nullptr, QObject* parent = nullptr);
+    // `arguments`: the command line without the program's path, as the bytes of argv (paths are
+    // bytes, not text). `prompt` answers the window's input boxes (null: the standard ones).
+    AppShell(ShellEnvironment env, QByteArrayList arguments, Prompt* prompt = nullptr, QObject* parent = nullptr);
+    // The same with arguments given as text.
+    AppShell(ShellEnvironment env, const QStringList& arguments, Prompt* prompt = nullptr,
+             QObject* parent = nullptr);
     ~AppShell() override;
 
     // Runs the start-up and the window's load; the window is shown when it returns.
@@ -61,6 +66,13 @@ class AppShell : public QObject {
     // The default target folder: "newfiles" in the home folder.
     QString defaultTarget() const;
 
+    // The program's exit status once ended() came: 0, or 1 when a copy had to be abandoned in a read
+    // that never returned, or the journal could not be saved.
+    int exitStatus() const { return m_exitStatus; }
+    // True when a copy was left blocked in a read at shutdown: its thread cannot be joined, so the
+    // program must end without running destructors (everything is saved by then).
+    bool copyAbandoned() const { return m_copyAbandoned; }
+
   signals:
     // The main window exists and its load is about to run: the place to connect to it before the
     // command line, the restored copies and an autostart act on it.
@@ -81,7 +93,7 @@ class AppShell : public QObject {
     void Shutdown();
 
     ShellEnvironment m_env;
-    QStringList m_arguments;
+    QByteArrayList m_arguments;
     Prompt* m_prompt;
     ProgramInfo m_program;
     SettingsStore m_settings;
@@ -91,7 +103,10 @@ class AppShell : public QObject {
     vxn::JournalRecord m_pending; // the journal as loaded at start
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<TrayIcon> m_tray;
+    std::unique_ptr<SignalWatch> m_signals;
     bool m_dockRequested = false;
     bool m_closeAfterBatch = false;
     bool m_ended = false;
+    bool m_copyAbandoned = false;
+    int m_exitStatus = 0;
 };

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexanor"));
@@ -14,10 +17,24 @@ int main(int argc, char* argv[]) {
     // window may be hidden in the tray while a message box closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    AppShell shell(ShellEnvironment::FromSystem(), QApplication::arguments().mid(1));
+    // The paths as the bytes the system passed (QApplication has taken its own options out of argv):
+    // QApplication::arguments() would decode them to text and lose a name that is not UTF-8.
+    QByteArrayList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+
+    AppShell shell(ShellEnvironment::FromSystem(), arguments);
     // Queued, so that a window closed during the start (an autostarted batch) still ends the program
     // once the event loop runs.
-    QObject::connect(&shell, &AppShell::ended, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QObject::connect(&shell, &AppShell::ended, &app, [&shell] {
+        if (shell.copyAbandoned()) {
+            // The copy's thread sits in a read the system never gives back and cannot be joined;
+            // the journal, the completed files and the options are saved, so end here.
+            std::fflush(nullptr);
+            std::_Exit(shell.exitStatus());
+        }
+        QCoreApplication::exit(shell.exitStatus());
+    }, Qt::QueuedConnection);
     shell.start();
     return QApplication::exec();
 }

@@ -1,0 +1,62 @@
+#include "signalwatch.h"
+
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// The write end the handler uses; -1 while no watch exists.
+std::atomic<int> g_writeFd{-1};
+} // namespace
+
+SignalWatch::SignalWatch(std::initializer_list<int> signalNumbers, QObject* parent) : QObject(parent) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, m_fds) != 0)
+        return;
+    g_writeFd = m_fds[0];
+    m_notifier = new QSocketNotifier(m_fds[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SignalWatch::readPending);
+    for (int number : signalNumbers) {
+        struct sigaction action {};
+        action.sa_handler = &SignalWatch::handle;
+        sigemptyset(&action.sa_mask);
+        // Restarted, so that a signal during a blocking call elsewhere does not make it fail.
+        action.sa_flags = SA_RESTART;
+        struct sigaction previous {};
+        if (::sigaction(number, &action, &previous) == 0)
+            m_previous.emplace_back(number, previous);
+    }
+}
+
+SignalWatch::~SignalWatch() {
+    for (const auto& [number, previous] : m_previous)
+        ::sigaction(number, &previous, nullptr);
+    g_writeFd = -1;
+    for (int fd : m_fds)
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void SignalWatch::handle(int signalNumber) {
+    const int saved = errno;
+    const int fd = g_writeFd.load();
+    if (fd >= 0) {
+        const unsigned char byte = static_cast<unsigned char>(signalNumber);
+        [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    }
+    errno = saved;
+}
+
+void SignalWatch::readPending() {
+    unsigned char bytes[16];
+    for (;;) {
+        const ssize_t n = ::read(m_fds[1], bytes, sizeof bytes);
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i)
+            emit received(bytes[i]);
+    }
+}
