@@ -7,9 +7,7 @@
 #include "engine/journal.h"
 #include "engine/targetlock.h"
 
-#include "faultyio.h"
-#include "scriptedhost.h"
-#include "tempdir.h"
+#include "copyfixture.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,42 +22,7 @@ using test::WriteFile;
 
 namespace {
 
-class CopySafetyTest : public ::testing::Test {
-protected:
-    test::TempDir dir;
-    std::string src = dir.file("src");
-    std::string dst = dir.file("dst");
-    test::ScriptedHost host;
-    Journal journal{dir.file("transact.vxn")};
-    test::FaultyIo io;
-    CopySession session{host, &journal, &io};
-
-    void SetUp() override
-    {
-        ::mkdir(src.c_str(), 0755);
-        ::mkdir(dst.c_str(), 0755);
-    }
-
-    EntryId copy(const std::string& name) { return copyTo(name, dst + "/" + name); }
-    EntryId copyTo(const std::string& name, const std::string& target)
-    {
-        const std::string source = src + "/" + name;
-        const EntryId id = host.addEntry(source);
-        journal.JournalAdd(source, target);
-        session.clearStop();
-        session.CopyOneFile(source, target, id);
-        session.CommitCompleted();
-        return id;
-    }
-    bool inJournal(const std::string& name)
-    {
-        for (const auto& e : journal.JournalLoad().entries)
-            if (e.source == src + "/" + name)
-                return true;
-        return false;
-    }
-    std::string partial(const std::string& name) { return dst + "/" + name + ".vx"; }
-};
+class CopySafetyTest : public test::CopyFixture {};
 
 } // namespace
 

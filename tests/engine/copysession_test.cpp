@@ -1,9 +1,7 @@
 #include "engine/copysession.h"
 #include "engine/journal.h"
 
-#include "faultyio.h"
-#include "scriptedhost.h"
-#include "tempdir.h"
+#include "copyfixture.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,42 +20,7 @@ using test::WriteFile;
 
 namespace {
 
-class CopyTest : public ::testing::Test {
-protected:
-    test::TempDir dir;
-    std::string src = dir.file("src");
-    std::string dst = dir.file("dst");
-    test::ScriptedHost host;
-    Journal journal{dir.file("transact.vxn")};
-    test::FaultyIo io;
-    CopySession session{host, &journal, &io};
-
-    void SetUp() override
-    {
-        ::mkdir(src.c_str(), 0755);
-        ::mkdir(dst.c_str(), 0755);
-    }
-
-    // Copies src/name to dst/name through a list entry, as the batch does.
-    EntryId copy(const std::string& name)
-    {
-        const std::string source = src + "/" + name;
-        const EntryId id = host.addEntry(source);
-        journal.JournalAdd(source, dst + "/" + name);
-        session.clearStop();
-        session.CopyOneFile(source, dst + "/" + name, id);
-        session.CommitCompleted();
-        return id;
-    }
-    bool inJournal(const std::string& name)
-    {
-        for (const auto& e : journal.JournalLoad().entries)
-            if (e.source == src + "/" + name)
-                return true;
-        return false;
-    }
-    std::string partial(const std::string& name) { return dst + "/" + name + ".vx"; }
-};
+class CopyTest : public test::CopyFixture {};
 
 std::string Zeros(std::size_t n)
 {
