@@ -76,7 +76,7 @@ int main(int argc, char* argv[]) {
 
         QElapsedTimer timer;
         timer.start();
-        AppShell shell(env, {});
+        AppShell shell(env, QByteArrayList{});
         shell.start();
         QApplication::processEvents();
         QApplication::processEvents();
