@@ -122,27 +122,36 @@ void CliHost::interruptQuestion()
 
 std::optional<ListEntry> CliHost::firstCheckedEntry()
 {
+    // Entries are never checked again once unchecked or removed, so everything before the first
+    // checked one stays behind: the scan resumes there instead of at the top for every file.
     std::lock_guard guard(m_mutex);
-    for (const auto& e : m_entries)
-        if (e.checked && !e.removed)
-            return ListEntry{e.id, e.source};
-    return std::nullopt;
+    while (m_firstChecked < m_entries.size() &&
+           !(m_entries[m_firstChecked].checked && !m_entries[m_firstChecked].removed))
+        ++m_firstChecked;
+    if (m_firstChecked == m_entries.size())
+        return std::nullopt;
+    const Entry& e = m_entries[m_firstChecked];
+    return ListEntry{e.id, e.source};
+}
+
+CliHost::Entry* CliHost::entryOf(EntryId id)
+{
+    // Ids are handed out in order from 1, so an id names its own position.
+    return id >= 1 && id <= m_entries.size() ? &m_entries[id - 1] : nullptr;
 }
 
 void CliHost::uncheckEntry(EntryId id)
 {
     std::lock_guard guard(m_mutex);
-    for (auto& e : m_entries)
-        if (e.id == id)
-            e.checked = false;
+    if (Entry* e = entryOf(id))
+        e->checked = false;
 }
 
 void CliHost::removeEntry(EntryId id)
 {
     std::lock_guard guard(m_mutex);
-    for (auto& e : m_entries)
-        if (e.id == id)
-            e.removed = true;
+    if (Entry* e = entryOf(id))
+        e->removed = true;
 }
 
 void CliHost::showProgress(const std::string& name, std::int64_t done, std::int64_t size, const std::string& speed)

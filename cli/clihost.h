@@ -48,9 +48,11 @@ private:
     };
 
     bool readAnswerLine(std::string& line);
+    Entry* entryOf(EntryId id);
 
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
+    std::size_t m_firstChecked = 0; ///< no checked entry lies before this one
     bool m_quiet;
     bool m_showProgress;
     bool m_progressShown = false;

@@ -86,16 +86,11 @@ std::vector<CommitQueue::Outcome> CommitQueue::commit()
 
     // One syncfs per file system covers every queued file on it; where it reports an error, each
     // file is synced on its own to learn which ones failed.
-    std::vector<dev_t> synced;
+    std::vector<std::uint64_t> synced;
     bool groupFailed = false;
     for (const auto& item : items) {
-        struct stat st {};
-        if (::fstat(item.fd, &st) != 0) {
-            groupFailed = true;
-            continue;
-        }
-        if (std::find(synced.begin(), synced.end(), st.st_dev) == synced.end()) {
-            synced.push_back(st.st_dev);
+        if (std::find(synced.begin(), synced.end(), item.device) == synced.end()) {
+            synced.push_back(item.device);
             if (::syncfs(item.fd) != 0)
                 groupFailed = true;
         }

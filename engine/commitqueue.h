@@ -30,6 +30,7 @@ public:
         std::int64_t size = 0;
         EntryId entry = kNoEntry;
         TargetLock lock;
+        std::uint64_t device = 0; ///< the file system of the partial file
     };
     /// How an item ended.
     struct Outcome {

@@ -53,9 +53,10 @@ SourceOpenResult CopyFiles::TestOpenSource(const std::string& path)
         CloseFd(m_source);
         return error == EAGAIN || error == EACCES ? SourceOpenResult::Locked : SourceOpenResult::Unreadable;
     }
-    ::fcntl(m_source, F_SETFL, 0);
-    // The copy reads the file once, front to back.
-    ::posix_fadvise(m_source, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // O_NONBLOCK means nothing for a regular file, so it can stay set. The copy reads the file
+    // once, front to back: worth telling the kernel for files that take more than a few reads.
+    if (st.st_size >= (1 << 20))
+        ::posix_fadvise(m_source, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_sourceSize = st.st_size;
     m_sourcePath = path;
     m_sourceDevice = st.st_dev;
@@ -116,6 +117,7 @@ bool CopyFiles::OpenPartial(const std::string& path, bool create)
         return false;
     }
     m_openedSize = m_partialSize = st.st_size;
+    m_partialDevice = st.st_dev;
     m_syncedUpTo = 0;
     return true;
 }
@@ -130,10 +132,11 @@ void CopyFiles::Checkpoint(std::int64_t writePosition)
         m_partialSize = writePosition;
     if (writePosition > m_partialSize)
         m_partialSize = writePosition;
-    // Start write-back of what this checkpoint added; a blocking sync here would cost 3x the copy.
-    // Less than this is left for the final sync: starting write-back of a few bytes costs more
-    // than it saves, and small files are synced in groups.
-    constexpr std::int64_t kWriteBackAtLeast = 64 * 1024;
+    // Start write-back of what the checkpoints added; a blocking sync here would cost 3x the copy.
+    // Starting it for every 128 KiB checkpoint spends a third of the copy's time submitting small
+    // writes in this thread; every 8 MiB keeps the disk busy without that cost. What is left is
+    // written by the final sync, and small files are synced in groups.
+    constexpr std::int64_t kWriteBackAtLeast = 8 << 20;
     if (writePosition - m_syncedUpTo >= kWriteBackAtLeast) {
         ::sync_file_range(m_partial, m_syncedUpTo, writePosition - m_syncedUpTo, SYNC_FILE_RANGE_WRITE);
         m_syncedUpTo = writePosition;

@@ -54,6 +54,8 @@ public:
 
     /// Size of the partial file when it was opened.
     std::int64_t PartialSize() const { return m_openedSize; }
+    /// The file system the partial file lives on.
+    std::uint64_t PartialDevice() const { return m_partialDevice; }
 
     int source() const { return m_source; }
     int partial() const { return m_partial; }
@@ -66,6 +68,7 @@ private:
     int m_partial = -1;
     std::int64_t m_sourceSize = 0;
     std::int64_t m_openedSize = 0;
+    std::uint64_t m_partialDevice = 0;
     std::int64_t m_partialSize = 0;  ///< the partial file's size as far as this copy knows it
     std::int64_t m_syncedUpTo = 0;   ///< write-back has been started for the bytes before this
 };

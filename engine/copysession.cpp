@@ -16,9 +16,10 @@
 namespace vxn {
 namespace {
 
-// Files below this size wait in the commit queue for a shared sync; larger ones are synced on their
-// own, where the sync costs little next to the copy.
-constexpr std::int64_t kGroupCommitBelow = 1 << 20;
+// Files below this size (the commit group's byte cap) wait in the commit queue for a shared sync;
+// larger ones are synced on their own, where the sync costs little next to the copy. A sync of its
+// own for every 1 MiB file cost three times the copy.
+constexpr std::int64_t kGroupCommitBelow = 64 << 20;
 constexpr std::int64_t kProgressWidth = 300;
 
 } // namespace
@@ -131,10 +132,8 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
         endListEntry();
         return;
     }
-    // Names are compared as the bytes they are (a.txt and A.txt are two files); the same file under
-    // another name (a link, "dir/./file") would be renamed away and deleted by a rewrite, so identity
-    // counts too: never copy a file onto itself or its partial file.
-    if (source == target || sourceInfo.sameFileAs(Examine(target)) || sourceInfo.sameFileAs(Examine(copy.partial))) {
+    // Names are compared as the bytes they are (a.txt and A.txt are two files).
+    if (source == target) {
         AddReportLine("Can't copy file to itself!");
         journalRemove(source);
         endListEntry();
@@ -147,6 +146,18 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
         CommitCompleted();
     if (copy.lock.tryLock(target) == TargetLock::Result::InUse) {
         AddReportLine("File " + target + " is in use by another copy, skipping!");
+        endListEntry();
+        return;
+    }
+
+    // Measured only now, under the claim. The same file under another name (a link, "dir/./file")
+    // would be renamed away and deleted by a rewrite: never copy a file onto itself or its partial.
+    const PathInfo targetInfo = ExamineName(target);
+    const PathInfo partialInfo = ExamineName(copy.partial);
+    const auto looked = [](const PathInfo& info, const std::string& path) { return info.link ? Examine(path) : info; };
+    if (sourceInfo.sameFileAs(looked(targetInfo, target)) || sourceInfo.sameFileAs(looked(partialInfo, copy.partial))) {
+        AddReportLine("Can't copy file to itself!");
+        journalRemove(source);
         endListEntry();
         return;
     }
@@ -170,9 +181,7 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
         return;
     }
 
-    // Measured only now, under the claim; links at either name are never followed.
-    const PathInfo targetInfo = ExamineName(target);
-    const PathInfo partialInfo = ExamineName(copy.partial);
+    // Links at either name are never followed.
     for (const auto* link : {&targetInfo, &partialInfo}) {
         if (link->link) {
             AddReportLine("Can't write to " + (link == &targetInfo ? target : copy.partial));
@@ -323,6 +332,10 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock)
         // A run ends at the next checkpoint block, at the last whole block, and, with a speed
         // limit, at the block that fills the current window.
         std::int64_t last = std::min(((w + interval - 1) / interval) * interval, nBlocks - 1);
+        // A file shorter than one checkpoint interval moves in one run, its checkpoint after it:
+        // moving block 0 alone cost a system call and a turn per small file.
+        if (w == 0 && nBlocks <= interval)
+            last = nBlocks - 1;
         const bool limited = m_speed.limited();
         if (limited)
             last = std::min(last, w + m_speed.blocksLeftInWindow(copy.blockSize) - 1);
@@ -346,7 +359,7 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock)
                 return;
             }
         }
-        if (last % interval == 0) {
+        if ((last / interval) * interval >= last - count + 1) { // a checkpoint block was in this run
             m_host.refreshTrayTip(copy.source + " - " + std::to_string(m_progress.Units.load() / 3) + " %");
             m_host.yieldTurn();
             if (m_stopRequested) {
@@ -393,12 +406,9 @@ void CopySession::complete(FileCopy& copy)
         if (copy.entry != kNoEntry)
             m_host.uncheckEntry(copy.entry);
     };
+    // A target that cannot be replaced shows when the rename is refused (read-only, no right to
+    // the folder): "Can't rename", with the complete copy kept under its partial name.
     const std::int64_t size = copy.sourceSize;
-    if (!CanReplace(copy.target)) {
-        copy.files.CloseCopyFiles(size);
-        cannotRename();
-        return;
-    }
     if (size < kGroupCommitBelow) {
         const int fd = copy.files.ReleasePartial(size);
         if (fd >= 0) {
@@ -406,7 +416,8 @@ void CopySession::complete(FileCopy& copy)
             // on the disk; unchecked now, so that the batch moves on to the next entry.
             if (copy.entry != kNoEntry)
                 m_host.uncheckEntry(copy.entry);
-            m_commits.add({fd, copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock)});
+            m_commits.add({fd, copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock),
+                           copy.files.PartialDevice()});
             commitIfDue();
             return;
         }
