@@ -1,52 +1,50 @@
 #!/usr/bin/env bash
-# Measures vxn-copy against cp followed by sync on the same files in one run, and journal adds.
-# Usage: bench/run.sh [RUNS]   (build first: make build). Needs about 3 GiB free beside $BENCH_DIR.
+# The whole benchmark (`make bench`): vxn-copy and the window against cp + sync on the same data,
+# interleaved round by round (bench/copy_bench.sh); the program's start and a Send To of 2,000 files
+# (bench/shell_start_bench.sh, under a virtual X display); adding 30,000 paths to the journal.
+# About 10 to 15 minutes on a 2-core machine at 9 rounds. Source data stays in $BENCH_DIR
+# (default /var/tmp/vxn-bench, about 1.7 GiB, plus 1.6 GiB while copying) for the next run.
+#
+# Usage: bench/run.sh [ROUNDS]   (default 9; build first: make build)
+# Env: see bench/lib.sh (BENCH_SCALE=small to check the scripts quickly, BENCH_DIR, BUILD_DIR).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-runs=${1:-5}
-bin=build/bin
-work=${BENCH_DIR:-$(mktemp -d /var/tmp/vxn-bench.XXXXXX)}
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/src/small"
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
+. "$here/lib.sh"
 
-echo "Preparing files in $work ..."
-head -c 1G /dev/urandom > "$work/src/big.bin"
-head -c $((5000 * 4096)) /dev/urandom | split -b 4096 -a 4 - "$work/src/small/f"
-sync
+rounds=${1:-9}
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || die "ROUNDS must be a positive number, not '$rounds'"
+need_programs vxn-copy journal_bench
+gui=
+[ -x "$bin/vxn" ] && [ -x "$bin/shell_start_bench" ] && gui=1
+results_init
+trap 'rm -rf -- "$results"; stop_display' EXIT
+started=$EPOCHREALTIME
 
-# time_cmd CMD...: prints seconds and peak resident memory (KiB) of CMD.
-time_cmd() {
-    /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" >/dev/null 2>&1
-    cat "$work/time.txt"
-}
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+echo "Vexanor benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $rounds rounds${small:+, BENCH_SCALE=small (sizes shrunk: not a measurement)}"
+echo "machine: $(nproc) cores, $(free -g | awk '/^Mem:/ { print $2 }') GiB, load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "programs: $bin; data: $data ($(findmnt -no FSTYPE,SOURCE -T "$(dirname "$data")" 2>/dev/null | tr -s ' ' ' '))"
 
-declare -A times mem
-measure() {  # measure KEY SETUP_CMD -- CMD...
-    local key=$1; shift
-    local t m
-    rm -rf "$work/out"; mkdir -p "$work/out"; sync
-    read -r t m < <(time_cmd "$@")
-    times[$key]+="$t "
-    if [ -z "${mem[$key]:-}" ] || [ "$m" -gt "${mem[$key]}" ]; then mem[$key]=$m; fi
-}
+# One X display for the window's cases and the start benchmark.
+if [ -n "$gui" ] && ! start_display; then
+    note "no X display: the shown window and the start benchmark are left out"
+fi
 
-for r in $(seq 1 "$runs"); do
-    echo "run $r of $runs"
-    measure cp_big sh -c "cp '$work/src/big.bin' '$work/out/' && sync"
-    measure vxn_big_512 "$bin/vxn-copy" --no-journal --quiet --block-size 512 "$work/src/big.bin" "$work/out"
-    measure vxn_big_32768 "$bin/vxn-copy" --no-journal --quiet --block-size 32768 "$work/src/big.bin" "$work/out"
-    measure cp_small sh -c "cp -r '$work/src/small/.' '$work/out/' && sync"
-    measure vxn_small_512 sh -c "'$bin/vxn-copy' --no-journal --quiet --block-size 512 '$work'/src/small/* '$work/out'"
-    measure vxn_small_journal sh -c "'$bin/vxn-copy' --journal '$work/j.vxn' --quiet '$work'/src/small/* '$work/out'"
+"$here/copy_bench.sh" "$rounds"
+if [ -n "$gui" ] && [ -n "${DISPLAY:-}" ]; then "$here/shell_start_bench.sh" "$rounds"; fi
+
+# The journal: all paths added in one save, then a batch's per-file updates written behind.
+work=$(mktemp -d "$data/journal.XXXXXX")
+for ((r = 1; r <= rounds; r++)); do
+    /usr/bin/time -f '%M' -o "$work/mem" "$bin/journal_bench" "$work" "$journal_count" >"$work/out"
+    record journal_add "$r" "$(awk '/^add / { print $(NF - 1) / 1000 }' "$work/out")"
+    record journal_batch "$r" "$(awk '/^batch / { print $(NF - 1) / 1000 }' "$work/out")"
+    record_mem journal_add "$r" "$(tail -n 1 "$work/mem")"
 done
+rm -rf -- "$work"
+header "journal (bench/journal_bench, $rounds runs; peak_KiB of the whole process)"
+row journal_add "add $journal_count paths in one save"
+row journal_batch "then $journal_count per-file updates (behind)"
 
-printf '\n%-20s %10s %8s %12s\n' case median_s ratio peak_rss_MiB
-for key in cp_big vxn_big_512 vxn_big_32768 cp_small vxn_small_512 vxn_small_journal; do
-    med=$(echo "${times[$key]}" | tr ' ' '\n' | grep -v '^$' | median)
-    base=cp_big; [[ $key == *small* ]] && base=cp_small
-    bmed=$(echo "${times[$base]}" | tr ' ' '\n' | grep -v '^$' | median)
-    printf '%-20s %10.3f %8.2f %12.1f\n' "$key" "$med" "$(echo "$med / $bmed" | bc -l)" "$(echo "${mem[$key]} / 1024" | bc -l)"
-done
 echo
-"$bin/journal_bench" "$work"
+echo "whole benchmark: $(awk -v s="$(elapsed "$started" "$EPOCHREALTIME")" 'BEGIN { printf "%.0f s", s }'), load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

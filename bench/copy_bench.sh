@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# Copies against `cp` + `sync -f` on the same data in the same round:
+#   1 GiB with 512-byte and with 32 KiB blocks (no journal), the same 1 GiB from the window
+#   (window_copy_bench, whole process, offscreen and, with an X display, shown);
+#   500 files of 1 MiB, 5,000 and 20,000 files of 4 KiB, each with a fresh journal file per run.
+# Every timed run clears its output folder and syncs the target's file system inside the clock.
+#
+# Usage: bench/copy_bench.sh [ROUNDS] [GROUPS]
+#   ROUNDS  rounds of the 1 GiB and 1 MiB groups (default 9); the 4 KiB group, the slowest, runs
+#           half as many (at least 3)
+#   GROUPS  any of big,files,small (default all three)
+# Env: see bench/lib.sh (BENCH_SCALE=small, BENCH_DIR, BUILD_DIR); NO_DISPLAY=1 skips the shown window.
+set -euo pipefail
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+
+rounds=${1:-9}
+groups=${2:-big,files,small}
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || die "ROUNDS must be a positive number, not '$rounds'"
+small_rounds=$(((rounds + 1) / 2))
+[ "$small_rounds" -lt 3 ] && small_rounds=$((rounds < 3 ? rounds : 3))
+has_group() { [[ ,$groups, == *,$1,* ]]; }
+
+need_programs vxn-copy
+window=
+[ -x "$bin/window_copy_bench" ] && window=1
+mkdir -p "$data"
+# One output folder per data set: the rm -rf inside each timed run then always removes one earlier
+# copy of the same data, whichever contender ran before.
+outs=$data/out
+journals=$data/journals
+results_init
+cleanup() {
+    rm -rf -- "$outs" "$journals" "$results"
+    stop_display
+}
+trap cleanup EXIT
+mkdir -p "$journals"
+
+shown=
+if has_group big && [ -n "$window" ] && [ -z "${NO_DISPLAY:-}" ] && start_display; then shown=1; fi
+
+# ---- data ----
+big=$data/big.bin
+has_group big && make_big "$big" "$big_mib"
+has_group files && make_files "$data/mid" "$mid_count" "$mid_kib"
+if has_group small; then
+    make_files "$data/few" "$few_count" "$small_kib"
+    make_files "$data/many" "$many_count" "$small_kib"
+fi
+# Warm the page cache with the sources, so that every contender, the first one too, reads from memory.
+for d in "$big" "$data/mid" "$data/few" "$data/many"; do
+    [ -e "$d" ] && find "$d" -type f -exec cat -- {} + >/dev/null
+done
+sync -f -- "$data"
+
+mapfile -t mid_files < <(find "$data/mid" -maxdepth 1 -type f 2>/dev/null | sort)
+mapfile -t few_files < <(find "$data/few" -maxdepth 1 -type f 2>/dev/null | sort)
+mapfile -t many_files < <(find "$data/many" -maxdepth 1 -type f 2>/dev/null | sort)
+# Each output folder starts with a copy of its data, so that the first timed run clears as much as
+# the others.
+prefill() { # prefill SET FILE...
+    local out=$outs/$1
+    shift
+    rm -rf -- "$out"
+    mkdir -p -- "$out"
+    cp -- "$@" "$out/"
+}
+has_group big && prefill big "$big"
+has_group files && prefill mid "${mid_files[@]}"
+if has_group small; then
+    prefill few "${few_files[@]}"
+    prefill many "${many_files[@]}"
+fi
+sync -f -- "$data"
+
+# ---- one run of one case ----
+run_case() { # run_case CASE ROUND
+    local name=$1 round=$2 journal=$journals/$1-$2.vxn out
+    case $name in
+    *_big* | win_*) out=$outs/big ;;
+    *) out=$outs/${name#*_} ;;
+    esac
+    rm -f -- "$journal"
+    case $name in
+    cp_big) timed_copy "$name" "$round" "$out" cp -- "$big" "$out/" ;;
+    vxn_big_512) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --no-journal --quiet --block-size 512 "$big" "$out" ;;
+    vxn_big_32k) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --no-journal --quiet --block-size 32768 "$big" "$out" ;;
+    win_offscreen) timed_copy "$name" "$round" "$out" env QT_QPA_PLATFORM=offscreen "$bin/window_copy_bench" "$big" "$out" ;;
+    win_shown) timed_copy "$name" "$round" "$out" env -u QT_QPA_PLATFORM "$bin/window_copy_bench" "$big" "$out" --show ;;
+    cp_mid) timed_copy "$name" "$round" "$out" cp -- "${mid_files[@]}" "$out/" ;;
+    vxn_mid) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --journal "$journal" --quiet "${mid_files[@]}" "$out" ;;
+    cp_few) timed_copy "$name" "$round" "$out" cp -- "${few_files[@]}" "$out/" ;;
+    vxn_few) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --journal "$journal" --quiet "${few_files[@]}" "$out" ;;
+    cp_many) timed_copy "$name" "$round" "$out" cp -- "${many_files[@]}" "$out/" ;;
+    vxn_many) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --journal "$journal" --quiet "${many_files[@]}" "$out" ;;
+    *) die "unknown case $name" ;;
+    esac
+    rm -f -- "$journal"
+    # The first round also checks that every contender made exact copies (outside the clock).
+    if [ "$round" -eq 1 ]; then
+        case $name in
+        *_big_* | cp_big | win_*) cmp -s -- "$big" "$out/big.bin" || die "$name: $out/big.bin differs from the source" ;;
+        *_mid | *_few | *_many)
+            local -n sources=${name#*_}_files
+            local copies=() f
+            for f in "${sources[@]}"; do copies+=("$out/${f##*/}"); done
+            [ "$(find "$out" -mindepth 1 | wc -l)" -eq "${#sources[@]}" ] ||
+                die "$name: $out does not hold exactly the ${#sources[@]} files copied"
+            cmp -s <(cat -- "${sources[@]}") <(cat -- "${copies[@]}") || die "$name: the copies in $out differ from their sources"
+            ;;
+        esac
+    fi
+}
+
+# run_group ROUNDS CASE...: the cases interleaved, the first one moving on by one each round.
+run_group() {
+    local n=$1 r c
+    shift
+    for ((r = 1; r <= n; r++)); do
+        note "  round $r of $n: $(rotated $((r - 1)) "$@" | paste -sd' ')"
+        for c in $(rotated $((r - 1)) "$@"); do run_case "$c" "$r"; done
+    done
+}
+
+big_cases=(cp_big vxn_big_512 vxn_big_32k)
+[ -n "$window" ] && big_cases+=(win_offscreen)
+[ -n "$shown" ] && big_cases+=(win_shown)
+if has_group big; then
+    note "1 GiB group: $rounds rounds"
+    run_group "$rounds" "${big_cases[@]}"
+fi
+if has_group files; then
+    note "1 MiB files group: $rounds rounds"
+    run_group "$rounds" cp_mid vxn_mid
+fi
+if has_group small; then
+    note "4 KiB files group: $small_rounds rounds"
+    run_group "$small_rounds" cp_few vxn_few cp_many vxn_many
+fi
+
+# ---- report ----
+fs=$(findmnt -no FSTYPE -T "$data" 2>/dev/null || echo '?')
+echo
+echo "Copies on $fs ($data). Each timed run: rm -rf OUT (holding an earlier copy of the same data); mkdir OUT;"
+echo "copy; sync -f OUT."
+echo "Times in seconds; ratio = this case / cp+sync of the same data in the same round (above 1: slower than cp);"
+echo "peak_KiB = largest resident set of the copying process (/usr/bin/time %M)."
+big_label="$big_mib MiB"
+[ "$big_mib" -eq 1024 ] && big_label="1 GiB"
+if has_group big; then
+    header "$big_label, no journal ($rounds rounds)"
+    row cp_big "cp + sync" cp_big
+    row vxn_big_512 "vxn-copy --block-size 512" cp_big
+    row vxn_big_32k "vxn-copy --block-size 32768" cp_big
+    row win_offscreen "window (offscreen), whole process" cp_big
+    row win_shown "window (shown under X), whole process" cp_big
+    if [ -n "$window" ]; then
+        header "$big_label from the window against vxn-copy (same rounds; ratio = case / vxn-copy --block-size 512)"
+        row cp_big "cp + sync" vxn_big_512
+        row vxn_big_512 "vxn-copy --block-size 512" vxn_big_512
+        row win_offscreen "window (offscreen), whole process" vxn_big_512
+        row win_shown "window (shown under X), whole process" vxn_big_512
+        [ -n "$shown" ] || echo "  (no X display: the shown window was not measured)"
+    fi
+fi
+if has_group files; then
+    header "$mid_count files of $mid_kib KiB, a fresh journal file each run ($rounds rounds)"
+    row cp_mid "cp + sync" cp_mid
+    row vxn_mid "vxn-copy --journal FILE" cp_mid
+fi
+if has_group small; then
+    header "files of $small_kib KiB, a fresh journal file each run ($small_rounds rounds: the slowest group)"
+    row cp_few "$few_count files: cp + sync" cp_few
+    row vxn_few "$few_count files: vxn-copy --journal FILE" cp_few
+    row cp_many "$many_count files: cp + sync" cp_many
+    row vxn_many "$many_count files: vxn-copy --journal FILE" cp_many
+    header "the same, time per file in microseconds" us
+    row cp_few "$few_count files: cp + sync" cp_few "$few_count"
+    row vxn_few "$few_count files: vxn-copy" cp_few "$few_count"
+    row cp_many "$many_count files: cp + sync" cp_many "$many_count"
+    row vxn_many "$many_count files: vxn-copy" cp_many "$many_count"
+    factor=$(awk -v a="$few_count" -v b="$many_count" 'BEGIN { print a / b }')
+    echo "  time per file, $many_count files / $few_count files (1.0: linear; above: grows faster than the count),"
+    echo "  median [min-max] over the rounds:"
+    echo "    vxn-copy   $(scaled_ratio vxn_many vxn_few "$factor")"
+    echo "    cp + sync  $(scaled_ratio cp_many cp_few "$factor")"
+fi
