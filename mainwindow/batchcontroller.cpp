@@ -245,7 +245,20 @@ bool BatchController::stopAndWait() {
 
 bool BatchController::eventFilter(QObject* watched, QEvent* event) {
     // Whoever ends the program decides how to end with an abandoned copy (see abandoned()).
-    if (watched == m_window && event->type() == QEvent::Close && running())
+    if (watched == m_window && event->type() == QEvent::Close && running()) {
+        // A close that arrives while the conflict question is open (SIGTERM, the close box) runs
+        // inside the question's own loop: the copy could only get its answer after this close
+        // returned. Stop, answer the question as its close box does, and close again once it is gone.
+        const QList<FrmEx*> questions = m_window->findChildren<FrmEx*>();
+        if (!questions.isEmpty() && !m_abandoned) {
+            m_session->requestStop();
+            for (FrmEx* question : questions)
+                question->reject();
+            event->ignore();
+            QTimer::singleShot(0, m_window, [w = m_window] { w->close(); });
+            return true;
+        }
         stopAndWait();
+    }
     return QObject::eventFilter(watched, event);
 }

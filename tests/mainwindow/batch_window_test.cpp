@@ -340,6 +340,32 @@ TEST_F(BatchWindowTest, ClosingTheWindowStopsTheCopyAndKeepsItsPartialFile) {
     EXPECT_EQ(QString::fromStdString(entries.at(0).target), target("big.bin"));
 }
 
+TEST_F(BatchWindowTest, ClosingWhileTheQuestionWaitsStopsAtOnceAndTouchesNothing) {
+    makeSources({{"a.txt", Bytes('N', 5000)}});
+    QDir().mkpath(m_out);
+    Write(target("a.txt"), "the user's file");
+    // As SIGTERM does: the close arrives while the question's own loop runs.
+    bool closed = false;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!closed && qobject_cast<FrmEx*>(QApplication::activeModalWidget())) {
+            closed = true;
+            m_window.close();
+        }
+    });
+    closer.start();
+    list()->clear();
+    m_window.dockable(false);
+    ASSERT_TRUE(copy({"a.txt"}));
+    ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }));
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(batch()->abandoned()) << "the copy had to be given up instead of being stopped";
+    EXPECT_EQ(Read(target("a.txt")), "the user's file");
+    EXPECT_FALSE(QFile::exists(target("a.txt.vx")));
+    EXPECT_NE(batch()->session().report().text().find("Copying has been interrupted!"), std::string::npos);
+}
+
 TEST_F(BatchWindowTest, SpeedLimitAnswersSetTheBudgetAndBothCaptions) {
     const struct {
         const char* answer;
