@@ -183,6 +183,7 @@ void BatchController::finish() {
         menu->menuAction()->setEnabled(true);
     w->targetField()->setEnabled(true);
     w->progressTimer()->stop();
+    m_host->forgetTrayTip();
     emit w->trayTipChanged(QStringLiteral("Vexanor"));
     emit w->batchFinished();
 }
@@ -246,14 +247,7 @@ bool BatchController::stopAndWait() {
 bool BatchController::eventFilter(QObject* watched, QEvent* event) {
     // Whoever ends the program decides how to end with an abandoned copy (see abandoned()).
     if (watched == m_window && event->type() == QEvent::Close && running()) {
-        // A close that arrives while the conflict question is open (SIGTERM, the close box) runs
-        // inside the question's own loop: the copy could only get its answer after this close
-        // returned. Stop, answer the question as its close box does, and close again once it is gone.
-        const QList<FrmEx*> questions = m_window->findChildren<FrmEx*>();
-        if (!questions.isEmpty() && !m_abandoned) {
-            m_session->requestStop();
-            for (FrmEx* question : questions)
-                question->reject();
+        if (answerOpenQuestion()) {
             event->ignore();
             QTimer::singleShot(0, m_window, [w = m_window] { w->close(); });
             return true;
@@ -261,4 +255,14 @@ bool BatchController::eventFilter(QObject* watched, QEvent* event) {
         stopAndWait();
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool BatchController::answerOpenQuestion() {
+    const QList<FrmEx*> questions = m_window->findChildren<FrmEx*>();
+    if (!running() || questions.isEmpty() || m_abandoned)
+        return false;
+    m_session->requestStop();
+    for (FrmEx* question : questions)
+        question->reject();
+    return true;
 }

@@ -57,6 +57,10 @@ class BatchController : public QObject {
     void reportJournalProblem(const QString& message);
     // A copy was given up while blocked; its worker thread may never come back.
     bool abandoned() const { return m_abandoned; }
+    /// A close that comes while the conflict question is open runs inside the question's own loop,
+    /// where the copy can never get its answer: this stops the copy and answers the question as its
+    /// close box does. True when it did; the caller then closes again once the question is gone.
+    bool answerOpenQuestion();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

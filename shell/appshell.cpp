@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -289,7 +290,14 @@ void AppShell::Shutdown() {
 }
 
 bool AppShell::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window.get() && event->type() == QEvent::Close)
+    if (watched == m_window.get() && event->type() == QEvent::Close) {
+        // Closed while the conflict question waits: end once the question has given way.
+        if (!m_ended && m_window->batch()->answerOpenQuestion()) {
+            event->ignore();
+            QTimer::singleShot(0, m_window.get(), [w = m_window.get()] { w->close(); });
+            return true;
+        }
         Shutdown();
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,29 @@ TEST_F(ProgramRun, TerminationSignalsCloseTheProgramAsItsWindowDoes) {
         ASSERT_EQ(entries.size(), 1u) << signal;
         EXPECT_EQ(entries[0].source, pending.toStdString()) << signal;
     }
+}
+
+TEST_F(ProgramRun, ATerminationSignalWhileTheQuestionWaitsEndsAtOnceAndTouchesNothing) {
+    setting(QStringLiteral("Autostart"), QStringLiteral("True"));
+    setting(QStringLiteral("Autoclose"), QStringLiteral("False"));
+    const QByteArray source = bytes("film.mkv");
+    WriteBytes(source, std::string(100000, 'n'));
+    const QByteArray target = QFile::encodeName(out()) + "/film.mkv";
+    WriteBytes(target, "the user's film");
+    launch({"+st", source});
+    // The batch writes the target into the journal before it asks.
+    ASSERT_TRUE(WaitFor([&] {
+        const auto entries = journal();
+        return !entries.empty() && !entries[0].target.empty();
+    }, 30000));
+    QThread::msleep(500); // the question is open by now
+    ::kill(m_pid, SIGTERM);
+    const int status = ended();
+    ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy waiting at the question was given up instead of stopped";
+    EXPECT_EQ(ReadBytes(target), "the user's film");
+    EXPECT_FALSE(ExistsBytes(target + ".vx"));
+    EXPECT_EQ(journal().size(), 1u);
 }
 
 TEST_F(ProgramRun, ANameThatIsNotUtf8IsCopiedUnderItsOwnBytes) {
