@@ -42,8 +42,19 @@ void WindowCopyHost::setProgressWidth(std::int64_t pixels) {
 }
 
 void WindowCopyHost::refreshTrayTip(const std::string& tip) {
+    {
+        std::lock_guard guard(m_tipMutex);
+        if (tip == m_lastTip)
+            return;
+        m_lastTip = tip;
+    }
     const QString text = QString::fromStdString(tip);
     onWindowThread([w = m_window, text] { emit w->trayTipChanged(text); });
+}
+
+void WindowCopyHost::forgetTrayTip() {
+    std::lock_guard guard(m_tipMutex);
+    m_lastTip.clear();
 }
 
 vxn::ConflictAnswer WindowCopyHost::askConflict(const vxn::ConflictQuestion& question) {

@@ -5,6 +5,8 @@
 #include <QObject>
 
 #include <functional>
+#include <mutex>
+#include <string>
 
 class MainWindow;
 
@@ -28,6 +30,10 @@ class WindowCopyHost : public vxn::CopyHost {
     void uncheckEntry(vxn::EntryId id) override;
     void removeEntry(vxn::EntryId id) override;
 
+    // The tip was set to something else (the batch ended): the next refresh is passed on whatever
+    // it says.
+    void forgetTrayTip();
+
   private:
     // Runs `work` on the window's thread: at once when already there, else queued behind what
     // the worker sent before, so the window sees the copy's steps in order.
@@ -35,4 +41,8 @@ class WindowCopyHost : public vxn::CopyHost {
 
     MainWindow* m_window;
     ConflictAsker m_asker;
+    // The tip last passed on: a copy refreshes it at every checkpoint, but its text changes only
+    // with the percentage, and each message to the window's thread wakes it.
+    std::mutex m_tipMutex;
+    std::string m_lastTip;
 };
