@@ -327,11 +327,18 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock)
     };
 
     const std::int64_t interval = copy.checkpointInterval;
+    // How many checkpoint intervals one run may cover. On a healthy disk a run of 128 KiB is over
+    // in a fraction of a millisecond, and the turn after it costs more than the copy; runs grow
+    // while they are quick (up to 8 MiB per in-kernel call) and shrink back to one interval when
+    // the medium is slow, so that Stop! is still noticed within a few tens of milliseconds.
+    std::int64_t span = 1;
+    const std::int64_t maxSpan = std::max<std::int64_t>(1, (8 << 20) / (interval * copy.blockSize));
     std::int64_t w = startBlock;
     while (w < nBlocks) {
-        // A run ends at the next checkpoint block, at the last whole block, and, with a speed
-        // limit, at the block that fills the current window.
-        std::int64_t last = std::min(((w + interval - 1) / interval) * interval, nBlocks - 1);
+        // A run ends at a checkpoint block, at the last whole block, and, with a speed limit, at
+        // the block that fills the current window.
+        std::int64_t last =
+            std::min(((w + interval - 1) / interval) * interval + (span - 1) * interval, nBlocks - 1);
         // A file shorter than one checkpoint interval moves in one run, its checkpoint after it:
         // moving block 0 alone cost a system call and a turn per small file.
         if (w == 0 && nBlocks <= interval)
@@ -342,10 +349,16 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock)
         const std::int64_t count = last - w + 1;
 
         m_lastCopyError = 0;
+        const Clock::time_point runStart = Clock::now();
         if (!transfer.moveBlocks(w, count)) {
             moveFailed(false);
             return;
         }
+        const auto runTime = Clock::now() - runStart;
+        if (runTime < std::chrono::milliseconds(10))
+            span = std::min(span * 2, maxSpan);
+        else if (runTime > std::chrono::milliseconds(50))
+            span = std::max<std::int64_t>(1, span / 2);
         const std::int64_t moved = count * copy.blockSize;
         m_progress.TickBytes += moved;
         m_progress.BytesDone += moved;

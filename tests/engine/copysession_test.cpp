@@ -319,17 +319,24 @@ TEST_F(CopyTest, DiskFullInTheFinalPartSaysSo)
 
 TEST_F(CopyTest, StopAtACheckpointInterruptsAndKeepsACutPartial)
 {
-    const std::string data = RandomBytes(512 * 1000, 17);
+    const std::string data = RandomBytes(512 * 5000, 17);
     WriteFile(src + "/s", data);
     host.onYield = [&](int turn) {
-        if (turn == 3) // the turn before the file, then the checkpoints after blocks 0 and 256
+        if (turn == 3) // the turn before the file, then the checkpoints after block 0 and the next run
             session.requestStop();
     };
     const EntryId id = copy("s");
     EXPECT_EQ(host.messages.back(), "Copying has been interrupted!");
     EXPECT_TRUE(host.entry(id).checked);
     EXPECT_TRUE(inJournal("s"));
-    EXPECT_EQ(ReadFile(partial("s")), data.substr(0, 257 * 512));
+    // Runs grow on a fast disk, but always end at a checkpoint block (a multiple of 256 blocks):
+    // the partial file is cut right after one, and holds exactly the source's bytes up to there.
+    const std::string kept = ReadFile(partial("s"));
+    ASSERT_GT(kept.size(), 512u);
+    ASSERT_LT(kept.size(), data.size());
+    EXPECT_EQ((kept.size() / 512 - 1) % 256, 0u) << kept.size();
+    EXPECT_EQ(kept.size() % 512, 0u);
+    EXPECT_TRUE(kept == data.substr(0, kept.size()));
     EXPECT_EQ(host.tips.size(), 2u);
     EXPECT_EQ(host.tips[0], src + "/s - 0 %");
 
