@@ -265,6 +265,7 @@ Journal::Journal(std::string path) : m_path(std::move(path)) {}
 
 Journal::~Journal()
 {
+    setBackgroundWriter(false);
     flush();
 }
 
@@ -279,8 +280,17 @@ JournalRecord Journal::JournalLoad()
     Problems problems;
     JournalRecord record;
     {
-        std::lock_guard guard(m_mutex);
-        applyLocked({}, problems, &record);
+        std::unique_lock lock(m_mutex);
+        if (m_writerOn) {
+            // What the user did before the load is in what it reads.
+            if (!onWriterThread())
+                waitForSaveLocked(lock, m_urgentSave);
+            const bool provesSaving = m_pending.empty() && m_inFlight == 0;
+            lock.unlock();
+            apply({}, provesSaving, problems, &record);
+        } else {
+            apply({}, m_pending.empty(), problems, &record);
+        }
     }
     tell(problems);
     return record;
@@ -292,6 +302,13 @@ bool Journal::JournalAdd(const std::string& source, const std::string& target)
         tell({"Path too long for the list of pending copies: " +
               Shortened(source.size() > kJournalTextMax ? source : target)});
         return false;
+    }
+    if (m_writeBehind) {
+        // A batch's update before it copies the file: the user's own operations come first on disk,
+        // so the entry of the file is there before its partial file is.
+        std::unique_lock lock(m_mutex);
+        if (m_writerOn && !onWriterThread())
+            waitForSaveLocked(lock, m_urgentSave);
     }
     submit({{Change::Kind::Add, source, target}}, m_writeBehind);
     return true;
@@ -333,15 +350,7 @@ void Journal::JournalRemoveSources(const std::vector<std::string>& sources)
 void Journal::JournalClearAndSave()
 {
     // A clear is a user operation: it and everything queued before it go to disk now.
-    Problems problems;
-    {
-        std::lock_guard guard(m_mutex);
-        if (m_pending.empty())
-            m_oldestPending = std::chrono::steady_clock::now();
-        m_pending.push_back({Change::Kind::Clear, {}, {}});
-        flushLocked(problems);
-    }
-    tell(problems);
+    submit({{Change::Kind::Clear, {}, {}}}, false);
 }
 
 void Journal::setWriteBehind(bool on)
@@ -350,7 +359,10 @@ void Journal::setWriteBehind(bool on)
     {
         std::lock_guard guard(m_mutex);
         m_writeBehind = on;
-        if (!on)
+        if (!on && m_writerOn) {
+            requestSaveLocked();
+            m_urgentSave = m_savesStarted + 1; // no longer behind: as if just made
+        } else if (!on)
             flushLocked(problems);
     }
     tell(problems);
@@ -361,8 +373,12 @@ void Journal::flushIfDue()
     Problems problems;
     {
         std::lock_guard guard(m_mutex);
-        if (!m_pending.empty() && std::chrono::steady_clock::now() - m_oldestPending >= kWriteBehindDelay)
-            flushLocked(problems);
+        if (!m_pending.empty() && std::chrono::steady_clock::now() - m_oldestPending >= kWriteBehindDelay) {
+            if (m_writerOn)
+                requestSaveLocked();
+            else
+                flushLocked(problems);
+        }
     }
     tell(problems);
 }
@@ -371,22 +387,59 @@ void Journal::flush()
 {
     Problems problems;
     {
-        std::lock_guard guard(m_mutex);
-        flushLocked(problems);
+        std::unique_lock lock(m_mutex);
+        if (m_writerOn) {
+            requestSaveLocked();
+            if (!onWriterThread()) // the problem handler on the writer cannot wait for itself
+                waitForSaveLocked(lock, m_savesStarted + 1);
+        }
+        if (!m_writerOn)
+            flushLocked(problems);
     }
     tell(problems);
+}
+
+void Journal::setBackgroundWriter(bool on)
+{
+    std::unique_lock lock(m_mutex);
+    if (on == m_writerOn)
+        return;
+    if (on) {
+        m_writerOn = true;
+        m_stopWriter = false;
+        m_writer = std::thread([this] { writerLoop(); });
+        return;
+    }
+    // The writer takes what is queued before it ends; what comes after that is written here.
+    m_stopWriter = true;
+    requestSaveLocked();
+    lock.unlock();
+    m_writer.join();
+    lock.lock();
+    m_writerOn = false;
+    m_saveDone.notify_all();
+    Problems problems;
+    flushLocked(problems);
+    lock.unlock();
+    tell(problems);
+}
+
+bool Journal::backgroundWriter() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_writerOn;
 }
 
 std::size_t Journal::pendingCount() const
 {
     std::lock_guard guard(m_mutex);
-    return m_pending.size();
+    return m_pending.size() + m_inFlight;
 }
 
 bool Journal::allSaved() const
 {
     std::lock_guard guard(m_mutex);
-    return m_pending.empty();
+    return m_pending.empty() && m_inFlight == 0;
 }
 
 void Journal::submit(std::vector<Change> changes, bool deferred)
@@ -400,8 +453,12 @@ void Journal::submit(std::vector<Change> changes, bool deferred)
         // leaves all of them queued.
         m_pending.insert(m_pending.end(), std::make_move_iterator(changes.begin()),
                          std::make_move_iterator(changes.end()));
-        if (!deferred)
+        if (!deferred && m_writerOn) {
+            requestSaveLocked();
+            m_urgentSave = m_savesStarted + 1; // the writer's next save takes it
+        } else if (!deferred) {
             flushLocked(problems);
+        }
     }
     tell(problems);
 }
@@ -410,14 +467,71 @@ void Journal::flushLocked(Problems& problems)
 {
     if (m_pending.empty())
         return;
-    if (applyLocked(m_pending, problems))
+    if (apply(m_pending, true, problems))
         m_pending.clear();
     else // tried again at the next change or flush, and by flushIfDue() a write-behind delay from now
         m_oldestPending = std::chrono::steady_clock::now();
 }
 
-bool Journal::applyLocked(const std::vector<Change>& changes, Problems& problems, JournalRecord* loaded)
+void Journal::requestSaveLocked()
 {
+    m_saveRequested = true;
+    m_wakeWriter.notify_one();
+}
+
+void Journal::waitForSaveLocked(std::unique_lock<std::mutex>& lock, std::uint64_t save)
+{
+    m_saveDone.wait(lock, [&] { return m_savesDone >= save || !m_writerOn; });
+}
+
+bool Journal::onWriterThread() const
+{
+    return std::this_thread::get_id() == m_writerId.load();
+}
+
+void Journal::writerLoop()
+{
+    m_writerId = std::this_thread::get_id();
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wakeWriter.wait(lock, [&] { return m_saveRequested || m_stopWriter; });
+        if (!m_saveRequested)
+            break;
+        m_saveRequested = false;
+        // Everything queued so far goes into this one save.
+        std::vector<Change> changes = std::move(m_pending);
+        m_pending.clear();
+        m_inFlight = changes.size();
+        ++m_savesStarted;
+        lock.unlock();
+
+        Problems problems;
+        const bool saved = changes.empty() || apply(changes, true, problems);
+        lock.lock();
+        if (!saved) {
+            // Back in front of what was queued meanwhile, in order, for the next save.
+            changes.insert(changes.end(), std::make_move_iterator(m_pending.begin()),
+                           std::make_move_iterator(m_pending.end()));
+            m_pending = std::move(changes);
+            m_oldestPending = std::chrono::steady_clock::now();
+        }
+        m_inFlight = 0;
+        if (!problems.empty()) {
+            // Told before the save counts as done, so that flush() returns with it told.
+            lock.unlock();
+            tell(problems);
+            lock.lock();
+        }
+        ++m_savesDone;
+        m_saveDone.notify_all();
+    }
+    m_writerId = std::thread::id{};
+}
+
+bool Journal::apply(const std::vector<Change>& changes, bool provesSaving, Problems& problems,
+                    JournalRecord* loaded)
+{
+    std::lock_guard fileGuard(m_fileMutex);
     FileLock lock(m_path + ".lock");
     if (loaded && lock.held()) // a load: the moment to clear up after saves a crash interrupted
         RemoveStaleTemporaries(m_path);
@@ -450,12 +564,13 @@ bool Journal::applyLocked(const std::vector<Change>& changes, Problems& problems
                          problems);
             return false;
         }
+        ++m_saves;
     }
     if (!opened.asideMessage.empty())
         problems.push_back(opened.asideMessage);
     m_asideLinked = false;
     // A load with changes still waiting proves nothing about saving them.
-    if (!changes.empty() || m_pending.empty())
+    if (provesSaving)
         m_failing = false;
     return true;
 }

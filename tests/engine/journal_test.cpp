@@ -4,8 +4,13 @@
 #include "tempdir.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <dirent.h>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -627,4 +632,218 @@ TEST_F(JournalTest, AnUnreadableJournalIsKeptAsideOrElseLeftAsItIs)
         ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
         EXPECT_EQ(ReadFile(kept), good) << folderWritable;
     }
+}
+
+TEST_F(JournalTest, EachUserOperationIsOneSaveAndAnEmptyOneNone)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back("/many/f" + std::to_string(i));
+    const struct {
+        const char* name;
+        std::function<void()> operation;
+        std::uint64_t saves;
+    } cases[] = {
+        {"add many", [&] { journal.JournalAddSources(many); }, 1},
+        {"add one", [&] { journal.JournalAdd("/one", ""); }, 1},
+        {"add a present one", [&] { journal.JournalAdd("/one", ""); }, 0},
+        {"remove many", [&] { journal.JournalRemoveSources({many.begin(), many.begin() + 500}); }, 1},
+        {"remove an unknown one", [&] { journal.JournalRemove("/unknown"); }, 0},
+        {"remove one", [&] { journal.JournalRemove("/one"); }, 1},
+        {"clear", [&] { journal.JournalClearAndSave(); }, 1},
+    };
+    journal.JournalLoad();
+    for (const auto& c : cases) {
+        const std::uint64_t before = journal.saveCount();
+        c.operation();
+        EXPECT_EQ(journal.saveCount() - before, c.saves) << c.name;
+    }
+    EXPECT_TRUE(onDisk().empty());
+}
+
+namespace {
+
+// One step of a run of journal operations, made the same way on two journals.
+struct Step {
+    enum class Kind { Add, AddSources, Remove, RemoveSources, Clear, Behind, NotBehind, FlushIfDue } kind;
+    std::vector<std::string> paths;
+    std::string target;
+};
+
+void Make(Journal& j, const Step& s)
+{
+    switch (s.kind) {
+    case Step::Kind::Add: j.JournalAdd(s.paths[0], s.target); break;
+    case Step::Kind::AddSources: j.JournalAddSources(s.paths); break;
+    case Step::Kind::Remove: j.JournalRemove(s.paths[0]); break;
+    case Step::Kind::RemoveSources: j.JournalRemoveSources(s.paths); break;
+    case Step::Kind::Clear: j.JournalClearAndSave(); break;
+    case Step::Kind::Behind: j.setWriteBehind(true); break;
+    case Step::Kind::NotBehind: j.setWriteBehind(false); break;
+    case Step::Kind::FlushIfDue: j.flushIfDue(); break;
+    }
+}
+
+} // namespace
+
+TEST_F(JournalTest, TheBackgroundWriterLeavesTheFileAsSavesAtOnceDo)
+{
+    using K = Step::Kind;
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"user operations",
+         {{K::AddSources, {"/a", "/b", "/c", "/d"}, ""},
+          {K::Remove, {"/b"}, ""},
+          {K::Add, {"/e"}, ""},
+          {K::RemoveSources, {"/a", "/zz"}, ""},
+          {K::AddSources, {"/b", "/c"}, ""}}},
+        {"a batch between user operations",
+         {{K::AddSources, {"/a", "/b", "/c"}, ""},
+          {K::Behind, {}, ""},
+          {K::Add, {"/a"}, "/t/a"},
+          {K::Remove, {"/a"}, ""},
+          {K::Add, {"/b"}, "/t/b"},
+          {K::FlushIfDue, {}, ""},
+          {K::AddSources, {"/d"}, ""},
+          {K::Add, {"/b"}, "/t/other"},
+          {K::Remove, {"/c"}, ""},
+          {K::NotBehind, {}, ""},
+          {K::Add, {"/c"}, ""}}},
+        {"a clear in the middle",
+         {{K::AddSources, {"/a", "/b"}, ""},
+          {K::Behind, {}, ""},
+          {K::Add, {"/a"}, "/t/a"},
+          {K::Clear, {}, ""},
+          {K::Add, {"/b"}, "/t/b"},
+          {K::AddSources, {"/a"}, ""},
+          {K::NotBehind, {}, ""}}},
+    };
+    for (const auto& c : cases) {
+        test::TempDir d;
+        Journal atOnce(d.file("at-once.vxn"));
+        Journal queued(d.file("queued.vxn"));
+        queued.setBackgroundWriter(true);
+        for (const Step& s : c.steps) {
+            Make(atOnce, s);
+            Make(queued, s);
+        }
+        queued.flush();
+        EXPECT_TRUE(queued.allSaved()) << c.name;
+        EXPECT_EQ(queued.pendingCount(), 0u) << c.name;
+        EXPECT_EQ(ReadFile(d.file("queued.vxn")), ReadFile(d.file("at-once.vxn"))) << c.name;
+        EXPECT_FALSE(Raw(d.file("queued.vxn")).entries.empty()) << c.name;
+    }
+}
+
+TEST_F(JournalTest, TheBackgroundWriterPutsWhatIsQueuedMeanwhileIntoOneSave)
+{
+    journal.setBackgroundWriter(true);
+    journal.JournalAddSources({"/first"});
+    journal.flush();
+    const std::uint64_t before = journal.saveCount();
+    std::future<void> operations;
+    {
+        // Another process's read-modify-write holds the file: the writer waits for it.
+        FileLock other(path + ".lock");
+        ASSERT_TRUE(other.held());
+        operations = std::async(std::launch::async, [this] {
+            journal.JournalAddSources({"/a"});
+            journal.JournalAddSources({"/b", "/c"});
+            journal.JournalRemoveSources({"/first"});
+            journal.JournalAdd("/d", "");
+            journal.JournalRemove("/b");
+            journal.JournalClearAndSave();
+            journal.JournalAddSources({"/e", "/f"});
+        });
+        // The callers only queue: none of them waits for the file.
+        ASSERT_EQ(operations.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+            << "an operation waited for the disk";
+        EXPECT_EQ(Raw(path).entries, (std::vector<JournalEntry>{{"/first", ""}}));
+        EXPECT_FALSE(journal.allSaved());
+    }
+    journal.flush();
+    EXPECT_EQ(Raw(path).entries, (std::vector<JournalEntry>{{"/e", ""}, {"/f", ""}}));
+    // The save the writer had begun, and one for everything queued behind it.
+    EXPECT_GE(journal.saveCount() - before, 1u);
+    EXPECT_LE(journal.saveCount() - before, 2u);
+    EXPECT_TRUE(journal.allSaved());
+}
+
+TEST_F(JournalTest, ABatchUpdateWaitsUntilTheUsersAddIsOnDisk)
+{
+    journal.setBackgroundWriter(true);
+    journal.JournalLoad();
+    std::future<std::vector<JournalEntry>> seenByTheBatch;
+    {
+        FileLock other(path + ".lock");
+        ASSERT_TRUE(other.held());
+        journal.JournalAddSources({"/a/1"}); // queued: the writer waits for the lock
+        journal.setWriteBehind(true);
+        // The batch's update before it copies /a/1, from another thread, as the window's batch does;
+        // what it sees on disk as soon as the update returns.
+        seenByTheBatch = std::async(std::launch::async, [this] {
+            journal.JournalAdd("/a/1", "/t/1");
+            return Raw(path).entries;
+        });
+        // Long enough for an update that does not wait to return while the lock is still held.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_EQ(seenByTheBatch.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(seenByTheBatch.get(), (std::vector<JournalEntry>{{"/a/1", ""}}))
+        << "the copy could start before its entry was on disk";
+    journal.setWriteBehind(false);
+    journal.flush();
+    EXPECT_EQ(Raw(path).entries, (std::vector<JournalEntry>{{"/a/1", "/t/1"}}));
+}
+
+TEST_F(JournalTest, TheBackgroundWritersFailedSaveIsToldOnceKeptInOrderAndWrittenLater)
+{
+    const std::string folder = dir.file("data");
+    const std::string p = folder + "/transact.vxn";
+    std::vector<std::string> messages;
+    std::mutex messagesMutex;
+    {
+        Journal j(p);
+        j.setProblemHandler([&](const std::string& message) {
+            std::lock_guard guard(messagesMutex);
+            messages.push_back(message);
+        });
+        j.setBackgroundWriter(true);
+        // The folder is missing, so every save fails.
+        j.JournalAddSources({"/a/1", "/a/2"});
+        j.setWriteBehind(true);
+        j.JournalAdd("/a/1", "/t/1");
+        j.JournalRemove("/a/2");
+        j.flush();
+        {
+            std::lock_guard guard(messagesMutex);
+            ASSERT_EQ(messages.size(), 1u) << "told at once, before flush() returns, and once only";
+            EXPECT_EQ(messages[0], "Can't save the list of pending copies " + p +
+                                       ": No such file or directory (will try again)");
+        }
+        EXPECT_FALSE(j.allSaved());
+        EXPECT_EQ(j.pendingCount(), 4u);
+
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        j.JournalAdd("/a/3", "/t/3"); // behind: waits for the next flush
+        j.flush();
+        EXPECT_TRUE(j.allSaved());
+        EXPECT_EQ(Raw(p).entries, (std::vector<JournalEntry>{{"/a/1", "/t/1"}, {"/a/3", "/t/3"}}));
+
+        // What a new failure leaves queued is written when the writer stops.
+        ASSERT_EQ(::rename(folder.c_str(), (folder + ".gone").c_str()), 0);
+        j.JournalAddSources({"/a/4"});
+        j.flush();
+        EXPECT_FALSE(j.allSaved());
+        ASSERT_EQ(::rename((folder + ".gone").c_str(), folder.c_str()), 0);
+        j.setBackgroundWriter(false);
+        EXPECT_TRUE(j.allSaved());
+        EXPECT_EQ(Raw(p).entries, (std::vector<JournalEntry>{{"/a/1", "/t/1"}, {"/a/3", "/t/3"}, {"/a/4", ""}}));
+        j.setBackgroundWriter(true);
+        j.JournalRemoveSources({"/a/1"});
+    } // the destructor stops the writer and writes what is queued
+    EXPECT_EQ(Raw(p).entries, (std::vector<JournalEntry>{{"/a/3", "/t/3"}, {"/a/4", ""}}));
+    EXPECT_EQ(messages.size(), 2u);
 }
