@@ -49,6 +49,8 @@ bool CopyListModel::setData(const QModelIndex& index, const QVariant& value, int
     if (e.checked != checked) {
         e.checked = checked;
         m_checked += checked ? 1 : -1;
+        if (checked)
+            markChecked(index.row());
         emit dataChanged(index, index, {Qt::CheckStateRole});
         notifySummary();
     }
@@ -111,15 +113,18 @@ void CopyListModel::addSources(const QByteArrayList& sources, int position, AddM
 
     if (!toCheck.isEmpty()) {
         int first = -1, last = -1;
-        for (int row = 0; row < count(); ++row) {
+        for (const EntryId id : std::as_const(toCheck)) {
+            const int row = rowOf(id);
+            if (row < 0)
+                continue; // one of the fresh entries, checked already
             Entry& e = m_entries[std::size_t(row)];
-            if (!e.checked && toCheck.contains(e.id)) {
-                e.checked = true;
-                ++m_checked;
-                if (first < 0)
-                    first = row;
-                last = row;
-            }
+            if (e.checked)
+                continue;
+            e.checked = true;
+            ++m_checked;
+            markChecked(row);
+            first = first < 0 ? row : std::min(first, row);
+            last = std::max(last, row);
         }
         if (first >= 0)
             emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
@@ -133,8 +138,7 @@ void CopyListModel::addSources(const QByteArrayList& sources, int position, AddM
             std::reverse(fresh.begin(), fresh.end()); // each add lands on top of the previous one
         }
         beginInsertRows({}, at, at + n - 1);
-        m_entries.insert(m_entries.begin() + at, std::make_move_iterator(fresh.begin()),
-                         std::make_move_iterator(fresh.end()));
+        insertEntries(at, fresh);
         if (record)
             m_checked += n;
         endInsertRows();
@@ -175,10 +179,8 @@ CopyListModel::EntryId CopyListModel::idAt(int row) const {
 }
 
 int CopyListModel::rowOf(EntryId id) const {
-    for (std::size_t row = 0; row < m_entries.size(); ++row)
-        if (m_entries[row].id == id)
-            return int(row);
-    return -1;
+    const auto found = m_slotById.constFind(id);
+    return found == m_slotById.cend() ? -1 : int(found.value() - m_top);
 }
 
 QStringList CopyListModel::texts() const {
@@ -202,6 +204,8 @@ void CopyListModel::setCheckedRows(const QList<int>& rows, bool checked) {
         first = first < 0 ? row : std::min(first, row);
         last = std::max(last, row);
     }
+    if (first >= 0 && checked)
+        markChecked(first);
     if (first >= 0) {
         emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
         notifySummary();
@@ -209,10 +213,16 @@ void CopyListModel::setCheckedRows(const QList<int>& rows, bool checked) {
 }
 
 std::optional<CopyListModel::Entry> CopyListModel::firstChecked() const {
-    for (const Entry& e : m_entries)
-        if (e.checked)
-            return e;
-    return std::nullopt;
+    // Rows passed over here stay unchecked until markChecked() or an insertion says otherwise, so
+    // a batch that unchecks its way down the list looks at each row about once.
+    const int n = count();
+    int row = std::min(m_checkedFrom, n);
+    while (row < n && !m_entries[std::size_t(row)].checked)
+        ++row;
+    m_checkedFrom = row;
+    if (row == n)
+        return std::nullopt;
+    return m_entries[std::size_t(row)];
 }
 
 std::optional<CopyListModel::Entry> CopyListModel::entry(EntryId id) const {
@@ -275,8 +285,7 @@ int CopyListModel::removeChecked() {
             removeRowsRange(it->first, it->second);
     } else {
         beginResetModel();
-        std::vector<Entry> kept;
-        kept.reserve(m_entries.size() - sources.size());
+        std::deque<Entry> kept;
         for (Entry& e : m_entries) {
             if (e.checked)
                 m_idByKey.remove(e.source);
@@ -285,6 +294,7 @@ int CopyListModel::removeChecked() {
         }
         m_entries = std::move(kept);
         m_checked = 0;
+        rebuildSlots();
         endResetModel();
     }
     notifySummary();
@@ -296,22 +306,72 @@ void CopyListModel::clear() {
     m_entries.clear();
     m_idByKey.clear();
     m_checked = 0;
+    rebuildSlots();
     endResetModel();
     if (m_journal)
         m_journal->JournalClearAndSave();
     notifySummary();
 }
 
+void CopyListModel::insertEntries(int at, std::vector<Entry>& fresh) {
+    const int n = count();
+    const qint64 k = qint64(fresh.size());
+    if (at < n - at) {
+        // The rows above move up with the top: the rows below keep their slots.
+        m_top -= k;
+        for (int row = 0; row < at; ++row)
+            m_slotById[m_entries[std::size_t(row)].id] -= k;
+    } else {
+        for (int row = at; row < n; ++row)
+            m_slotById[m_entries[std::size_t(row)].id] += k;
+    }
+    for (qint64 j = 0; j < k; ++j)
+        m_slotById.insert(fresh[std::size_t(j)].id, m_top + at + j);
+    if (at < m_checkedFrom) {
+        const bool checked = std::any_of(fresh.begin(), fresh.end(), [](const Entry& e) { return e.checked; });
+        m_checkedFrom = checked ? at : m_checkedFrom + int(k);
+    }
+    m_entries.insert(m_entries.begin() + at, std::make_move_iterator(fresh.begin()),
+                     std::make_move_iterator(fresh.end()));
+}
+
 void CopyListModel::removeRowsRange(int first, int last) {
     beginRemoveRows({}, first, last);
+    const int n = count();
+    const qint64 k = last - first + 1;
     for (int row = first; row <= last; ++row) {
         const Entry& e = m_entries[std::size_t(row)];
         if (e.checked)
             --m_checked;
         m_idByKey.remove(e.source);
+        m_slotById.remove(e.id);
     }
+    if (first < n - 1 - last) {
+        m_top += k;
+        for (int row = 0; row < first; ++row)
+            m_slotById[m_entries[std::size_t(row)].id] += k;
+    } else {
+        for (int row = last + 1; row < n; ++row)
+            m_slotById[m_entries[std::size_t(row)].id] -= k;
+    }
+    if (last < m_checkedFrom)
+        m_checkedFrom -= int(k);
+    else if (first < m_checkedFrom)
+        m_checkedFrom = first;
     m_entries.erase(m_entries.begin() + first, m_entries.begin() + last + 1);
     endRemoveRows();
+}
+
+void CopyListModel::rebuildSlots() {
+    m_slotById.clear();
+    m_top = 0;
+    m_checkedFrom = 0;
+    for (std::size_t row = 0; row < m_entries.size(); ++row)
+        m_slotById.insert(m_entries[row].id, qint64(row));
+}
+
+void CopyListModel::markChecked(int row) {
+    m_checkedFrom = std::min(m_checkedFrom, row);
 }
 
 void CopyListModel::notifySummary() {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,10 @@ class Journal;
 //
 // Every entry has an id that never changes and is never reused, so the copy batch can refer to the
 // entry it works on even while the user removes others.
+//
+// A batch asks for the first checked entry, unchecks it and removes it again for every file, so
+// these stay cheap however long the list is: finding an entry by id, finding the first checked
+// entry, and removing or inserting rows near the top cost no scan of the whole list.
 //
 // The user's commands keep the journal of pending copies in step, one journal save per command:
 // adding checked entries records them, "Delete from list", "Remove Selected" and "Clear List" remove
@@ -103,12 +108,22 @@ class CopyListModel : public QAbstractListModel {
     void summaryChanged(const QString& summary);
 
   private:
+    void insertEntries(int at, std::vector<Entry>& fresh);
     void removeRowsRange(int first, int last);
+    void rebuildSlots();
+    void markChecked(int row);
     void notifySummary();
 
     vxn::Journal* m_journal;
-    std::vector<Entry> m_entries;
+    // A deque: the batch removes entries near the top, which moves no other entry.
+    std::deque<Entry> m_entries;
     QHash<QByteArray, EntryId> m_idByKey; // source bytes -> entry, so adds need no scan
+    // Entry -> slot, its row being slot - m_top. Rows are inserted and removed by shifting the slots
+    // of the shorter side: rows above the change move m_top with them.
+    QHash<EntryId, qint64> m_slotById;
+    qint64 m_top = 0;
+    // No entry above this row is checked: firstChecked() looks from here on.
+    mutable int m_checkedFrom = 0;
     int m_checked = 0;
     EntryId m_nextId = 1;
 };

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 using Mode = CopyListModel::AddMode;
@@ -296,3 +299,148 @@ TEST_F(CopyListModelTest, NonAsciiPathsReachTheJournalAsUtf8) {
 }
 
 } // namespace
+
+namespace {
+
+// The copy list as a plain vector searched from the top: what the model must behave like.
+struct PlainList {
+    struct Item {
+        CopyListModel::EntryId id;
+        QByteArray source;
+        bool checked;
+    };
+    std::vector<Item> items;
+    CopyListModel::EntryId nextId = 1;
+
+    int rowOf(CopyListModel::EntryId id) const {
+        for (std::size_t row = 0; row < items.size(); ++row)
+            if (items[row].id == id)
+                return int(row);
+        return -1;
+    }
+    void addSources(const QByteArrayList& sources, int position, bool record) {
+        std::vector<Item> fresh;
+        QList<CopyListModel::EntryId> toCheck;
+        for (const QByteArray& s : sources) {
+            const auto same = [&](const Item& i) { return i.source == s; };
+            auto old = std::find_if(items.begin(), items.end(), same);
+            auto justAdded = std::find_if(fresh.begin(), fresh.end(), same);
+            if (old == items.end() && justAdded == fresh.end())
+                fresh.push_back({nextId++, s, record});
+            else if (record && old != items.end())
+                toCheck.append(old->id);
+        }
+        for (Item& i : items)
+            if (toCheck.contains(i.id))
+                i.checked = true;
+        if (position >= 0 && position <= int(items.size())) {
+            std::reverse(fresh.begin(), fresh.end());
+            items.insert(items.begin() + position, fresh.begin(), fresh.end());
+        } else {
+            items.insert(items.end(), fresh.begin(), fresh.end());
+        }
+    }
+};
+
+} // namespace
+
+TEST(CopyListModelOperations, ManyOperationsKeepOrderChecksAndIdsAsAPlainListWould) {
+    CopyListModel model(nullptr);
+    PlainList plain;
+    std::mt19937 random(20261215);
+    const auto pick = [&](int n) { return int(random() % unsigned(std::max(n, 1))); };
+    const auto someId = [&] {
+        // Now and then one that has left the list, or one never given.
+        return CopyListModel::EntryId(1 + pick(int(plain.nextId) + 2));
+    };
+    const auto n = [&] { return int(plain.items.size()); };
+    for (int step = 0; step < 4000; ++step) {
+        const int op = pick(100);
+        std::string what;
+        if (op < 30) {
+            QByteArrayList sources;
+            for (int k = 1 + pick(6); k > 0; --k)
+                sources.append("/src/" + QByteArray::number(pick(120)));
+            const int positions[] = {-1, 0, pick(n() + 1), n(), n() + 3};
+            const int position = positions[pick(5)];
+            const bool record = pick(2) == 0;
+            what = "add " + std::to_string(sources.size()) + " at " + std::to_string(position);
+            model.addSources(sources, position, record ? Mode::AddCheckedAndRecord : Mode::AddOnly);
+            plain.addSources(sources, position, record);
+        } else if (op < 50) {
+            const CopyListModel::EntryId id = someId();
+            const bool checked = pick(2) == 0;
+            what = "set check of " + std::to_string(id);
+            const int row = plain.rowOf(id);
+            EXPECT_EQ(model.setChecked(id, checked), row >= 0) << what;
+            if (row >= 0)
+                plain.items[std::size_t(row)].checked = checked;
+        } else if (op < 62) {
+            const CopyListModel::EntryId id = someId();
+            what = "remove entry " + std::to_string(id);
+            const int row = plain.rowOf(id);
+            EXPECT_EQ(model.removeEntry(id), row >= 0) << what;
+            if (row >= 0)
+                plain.items.erase(plain.items.begin() + row);
+        } else if (op < 70) {
+            const int row = pick(n() + 1) - (pick(2) ? 0 : 1);
+            what = "delete row " + std::to_string(row);
+            const bool exists = row >= 0 && row < n();
+            EXPECT_EQ(model.deleteRow(row), exists) << what;
+            if (exists)
+                plain.items.erase(plain.items.begin() + row);
+        } else if (op < 78) {
+            QList<int> rows;
+            for (int k = pick(5); k > 0; --k)
+                rows.append(pick(n() + 2));
+            const bool checked = pick(2) == 0;
+            what = "check rows";
+            model.setCheckedRows(rows, checked);
+            for (int row : rows)
+                if (row < n())
+                    plain.items[std::size_t(row)].checked = checked;
+        } else if (op < 80) {
+            what = "remove checked";
+            const auto before = plain.items.size();
+            std::erase_if(plain.items, [](const PlainList::Item& i) { return i.checked; });
+            EXPECT_EQ(model.removeChecked(), int(before - plain.items.size())) << what;
+        } else if (op < 81) {
+            what = "clear";
+            model.clear();
+            plain.items.clear();
+        } else {
+            // The batch: the first checked entry is unchecked, and now and then removed.
+            what = "batch step";
+            const auto first = model.firstChecked();
+            const auto expected = std::find_if(plain.items.begin(), plain.items.end(),
+                                               [](const PlainList::Item& i) { return i.checked; });
+            ASSERT_EQ(first.has_value(), expected != plain.items.end()) << step;
+            if (first) {
+                ASSERT_EQ(first->id, expected->id) << step;
+                model.setChecked(first->id, false);
+                expected->checked = false;
+                if (pick(2) == 0) {
+                    model.removeEntry(first->id);
+                    plain.items.erase(expected);
+                }
+            }
+        }
+
+        ASSERT_EQ(model.count(), n()) << step << " " << what;
+        int checked = 0;
+        for (int row = 0; row < n(); ++row) {
+            const PlainList::Item& i = plain.items[std::size_t(row)];
+            ASSERT_EQ(model.idAt(row), i.id) << step << " " << what << " row " << row;
+            ASSERT_EQ(model.sourceAt(row), i.source) << step << " " << what;
+            ASSERT_EQ(model.isCheckedAt(row), i.checked) << step << " " << what << " row " << row;
+            checked += i.checked ? 1 : 0;
+        }
+        ASSERT_EQ(model.checkedCount(), checked) << step << " " << what;
+        for (CopyListModel::EntryId id = 1; id <= plain.nextId; ++id)
+            ASSERT_EQ(model.rowOf(id), plain.rowOf(id)) << step << " " << what << " id " << id;
+        const auto first = model.firstChecked();
+        const auto expected = std::find_if(plain.items.begin(), plain.items.end(),
+                                           [](const PlainList::Item& i) { return i.checked; });
+        ASSERT_EQ(first ? first->id : 0, expected == plain.items.end() ? 0 : expected->id) << step << " " << what;
+    }
+}
