@@ -17,6 +17,7 @@
 #include "patternselection.h"
 #include "windowservices.h"
 
+#include "engine/journal.h"
 #include "engine/paths.h"
 
 #include <QAction>
@@ -98,6 +99,10 @@ MainWindow::MainWindow(vxn::Journal* journal, Prompt* prompt, QWidget* parent)
     UpdateListSummary();
     m_dir->setFocus();
 
+    // The list's commands and the batch only queue their journal changes; the journal's own thread
+    // saves them, so that a save of a long journal never holds up the window.
+    if (m_journal)
+        m_journal->setBackgroundWriter(true);
     m_batch = new BatchController(this, m_journal, *m_prompt);
 }
 
@@ -105,6 +110,9 @@ MainWindow::~MainWindow() {
     // The batch's worker must be gone before the widgets it reports to.
     delete m_batch;
     m_batch = nullptr;
+    // What is still queued is written before the window is gone.
+    if (m_journal)
+        m_journal->setBackgroundWriter(false);
 }
 
 void MainWindow::buildControls() {

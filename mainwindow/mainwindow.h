@@ -41,7 +41,8 @@ class MainWindow : public QMainWindow {
     enum class PatternTarget { FilePane, CopyList };
 
     // `journal` may be null (no recording). `prompt` answers the input boxes; null means the
-    // standard modal input box. Neither is owned.
+    // standard modal input box. Neither is owned. The journal saves on its background writer while
+    // the window lives.
     explicit MainWindow(vxn::Journal* journal, Prompt* prompt = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 

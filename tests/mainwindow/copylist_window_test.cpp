@@ -1,8 +1,11 @@
 #include "windowfixture.h"
 
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -240,7 +243,8 @@ TEST_F(CopyListWindowTest, RemoveSelectedAndClearListKeepTheJournalInStep) {
     menus().mnuCL->trigger();
     EXPECT_EQ(list()->count(), 0);
     EXPECT_EQ(tip(), QStringLiteral("0 files, 0 selected"));
-    // A fresh start reads an empty journal.
+    // A fresh start, after the shutdown's flush, reads an empty journal.
+    m_journal.flush();
     vxn::Journal again(m_journal.path());
     EXPECT_TRUE(again.JournalLoad().entries.empty());
 }
@@ -273,3 +277,52 @@ TEST_F(CopyListWindowTest, RemovalDuringABatchNeverHitsAnotherEntry) {
 }
 
 } // namespace
+
+TEST_F(CopyListWindowTest, EachListCommandIsOneJournalSave) {
+    // The window's commands only queue their changes; the journal's writer saves them.
+    EXPECT_TRUE(m_journal.backgroundWriter());
+    const QStringList all{"a.txt", "b.txt", "c.txt"};
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        std::uint64_t saves;
+        QStringList journal;
+    } cases[] = {
+        {"Add files to list",
+         [&] {
+             selectFiles(all);
+             m_window.addButton()->click();
+         },
+         1, {m_driveA + "/c.txt", m_driveA + "/b.txt", m_driveA + "/a.txt"}},
+        {"Add files to list again",
+         [&] {
+             m_window.dockable(false);
+             selectFiles(all);
+             m_window.addButton()->click();
+         },
+         0, {m_driveA + "/c.txt", m_driveA + "/b.txt", m_driveA + "/a.txt"}},
+        {"Delete from list",
+         [&] {
+             m_window.copyListView()->setCurrentIndex(list()->index(0));
+             menus().mnuDele->trigger();
+         },
+         1, {m_driveA + "/c.txt", m_driveA + "/b.txt"}},
+        {"a drop of two files",
+         [&] { drop(fileDrop({"/x/1", "/x/2"})); },
+         1, {m_driveA + "/c.txt", m_driveA + "/b.txt", "/x/1", "/x/2"}},
+        {"Remove Selected",
+         [&] {
+             list()->setCheckedRows({0}, false);
+             menus().mnuRC->trigger();
+         },
+         1, {"/x/2"}},
+        {"Clear List", [&] { menus().mnuCL->trigger(); }, 1, {}},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t before = m_journal.saveCount();
+        c.command();
+        m_journal.flush();
+        EXPECT_EQ(m_journal.saveCount() - before, c.saves) << c.name;
+        EXPECT_EQ(journalSources().join(u'|').toStdString(), c.journal.join(u'|').toStdString()) << c.name;
+    }
+}

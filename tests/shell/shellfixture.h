@@ -75,7 +75,11 @@ class ShellTest : public ::testing::Test {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
     }
+    // The journal file as another start would read it; a running shell's queued changes are written
+    // first, as its shutdown would.
     std::vector<vxn::JournalEntry> journal() const {
+        if (m_shell && m_shell->journal())
+            m_shell->journal()->flush();
         return vxn::Journal(journalPath().toStdString()).JournalLoad().entries;
     }
 
