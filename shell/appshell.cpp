@@ -132,11 +132,11 @@ void AppShell::start() {
     if (m_commandLine.startedFromSendTo) {
         const WindowOptions& o = m_window->options();
         m_closeAfterBatch = o.autostart && o.autoclose;
-        // Each path to the top, so they end up in the reverse of their command-line order.
-        for (const QByteArray& path : m_commandLine.sendToPaths) {
-            m_window->AddToCopyList(path, 0, CopyListModel::AddMode::AddCheckedAndRecord);
+        // Each path to the top, so they end up in the reverse of their command-line order; one
+        // journal save for all of them.
+        m_window->copyList()->addSources(m_commandLine.sendToPaths, 0, CopyListModel::AddMode::AddCheckedAndRecord);
+        if (!m_commandLine.sendToPaths.isEmpty())
             m_dockRequested = true;
-        }
     }
 
     RestorePendingCopies();

@@ -76,6 +76,26 @@ TEST_F(ShellTest, SendToPathsGoOnTopInReverseOrderCheckedAndRecorded) {
     EXPECT_EQ(copies.count(), 0); // Autostart is off
 }
 
+TEST_F(ShellTest, ASendToOfManyFilesIsOneJournalSave) {
+    notFirstRun();
+    writeJournal({{"/src/old.txt", ""}});
+    QStringList arguments{QStringLiteral("+st")};
+    QStringList expectedList;
+    std::vector<vxn::JournalEntry> expectedJournal{{"/src/old.txt", ""}};
+    for (int i = 0; i < 200; ++i) {
+        const QString sent = QStringLiteral("/sent/file%1").arg(i);
+        arguments.append(sent);
+        expectedList.prepend(sent);
+        expectedJournal.push_back({sent.toStdString(), ""});
+    }
+    arguments.append(QStringLiteral("/sent/file7")); // sent twice: one entry
+    expectedList.append(QStringLiteral("/src/old.txt"));
+    AppShell& shell = start(arguments);
+    EXPECT_EQ(listTexts(), expectedList);
+    EXPECT_EQ(journal(), expectedJournal);
+    EXPECT_EQ(shell.journal()->saveCount(), 1u);
+}
+
 TEST_F(ShellTest, APendingPathSentAgainIsCheckedInPlace) {
     notFirstRun();
     writeJournal({{"/src/one.txt", ""}, {"/src/two.txt", ""}});
