@@ -431,3 +431,23 @@ TEST_F(BatchWindowTest, ReportWindowShowsASnapshotAndIsBroughtForward) {
     QCoreApplication::processEvents();
     EXPECT_EQ(report->textBox()->geometry(), report->rect());
 }
+
+TEST_F(BatchWindowTest, TheTrayTipIsSentOnlyWhenItsTextChanges) {
+    // 4 MiB in 512-byte blocks: a checkpoint every 128 KiB, each refreshing the tip, while the
+    // percentage moves only with the 500 ms tick.
+    makeSources({{"big.bin", Bytes('t', 4 << 20)}});
+    QStringList tips;
+    QObject::connect(&m_window, &MainWindow::trayTipChanged, &m_window, [&](const QString& tip) { tips.append(tip); });
+    const QString progress = source("big.bin") + QStringLiteral(" - ");
+    for (int run = 1; run <= 2; ++run) {
+        tips.clear();
+        QFile::remove(target("big.bin"));
+        ASSERT_TRUE(copy({"big.bin"})) << run;
+        ASSERT_FALSE(tips.isEmpty()) << run;
+        EXPECT_EQ(tips.last(), QStringLiteral("Vexanor")) << run;
+        // The second batch shows its progress again, though it may read as the first one's last.
+        EXPECT_TRUE(tips.first().startsWith(progress)) << run << ": " << tips.first().toStdString();
+        for (int i = 1; i < tips.size(); ++i)
+            EXPECT_NE(tips[i], tips[i - 1]) << run << ": sent twice at " << i;
+    }
+}
