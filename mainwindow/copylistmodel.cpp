@@ -113,18 +113,25 @@ void CopyListModel::addSources(const QByteArrayList& sources, int position, AddM
 
     if (!toCheck.isEmpty()) {
         int first = -1, last = -1;
-        for (const EntryId id : std::as_const(toCheck)) {
-            const int row = rowOf(id);
-            if (row < 0)
-                continue; // one of the fresh entries, checked already
+        const auto check = [&](int row) {
             Entry& e = m_entries[std::size_t(row)];
             if (e.checked)
-                continue;
+                return;
             e.checked = true;
             ++m_checked;
             markChecked(row);
             first = first < 0 ? row : std::min(first, row);
             last = std::max(last, row);
+        };
+        if (toCheck.size() < count() / 8) {
+            for (const EntryId id : std::as_const(toCheck))
+                if (const int row = rowOf(id); row >= 0) // not one of the fresh entries
+                    check(row);
+        } else {
+            // Much of the list sent again: one pass over it is cheaper than a lookup per entry.
+            for (int row = 0; row < count(); ++row)
+                if (!m_entries[std::size_t(row)].checked && toCheck.contains(m_entries[std::size_t(row)].id))
+                    check(row);
         }
         if (first >= 0)
             emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
@@ -316,6 +323,7 @@ void CopyListModel::clear() {
 void CopyListModel::insertEntries(int at, std::vector<Entry>& fresh) {
     const int n = count();
     const qint64 k = qint64(fresh.size());
+    m_slotById.reserve(n + k);
     if (at < n - at) {
         // The rows above move up with the top: the rows below keep their slots.
         m_top -= k;
