@@ -87,6 +87,11 @@ int main(int argc, char* argv[]) {
     Time("  list model alone (no view, no journal)",
          [&] { bare.addPaths(paths, 0, CopyListModel::AddMode::AddCheckedAndRecord); });
     journal.JournalClearAndSave();
-    Time("  journal save alone", [&] { journal.JournalAddSources(sources); });
+    journal.flush();
+    // The window saves on the journal's writer thread: the save is over once flush() returns.
+    Time("  journal save alone", [&] {
+        journal.JournalAddSources(sources);
+        journal.flush();
+    });
     return 0;
 }
