@@ -45,9 +45,9 @@ need_programs() { # need_programs NAME...: the project's programs, built into $b
 
 # need_tools COMMAND:PACKAGE...: installs the Debian packages of missing bench-only tools.
 need_tools() {
-    local spec missing=()
-    for spec in "$@"; do
-        command -v "${spec%%:*}" >/dev/null 2>&1 || missing+=("${spec#*:}")
+    local tool missing=()
+    for tool in "$@"; do
+        command -v "${tool%%:*}" >/dev/null 2>&1 || missing+=("${tool#*:}")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     note "installing bench tools: ${missing[*]}"
