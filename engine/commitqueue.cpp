@@ -2,6 +2,7 @@
 
 #include "fileaccess.h"
 #include "lockedfile.h"
+#include "paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,12 +27,6 @@ std::size_t FilesTheLimitAllows()
         return kMaxFiles;
     const auto open = static_cast<std::int64_t>(limit.rlim_cur);
     return static_cast<std::size_t>(std::clamp<std::int64_t>((open - 32) / 4, 1, kMaxFiles));
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 } // namespace
 

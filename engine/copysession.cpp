@@ -231,7 +231,7 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
             return;
         }
         // Rewrite and Resume replace the file in the end: never one the user may not write.
-        if (IsReadOnly(existingPath) || (targetExisted && !CanReplace(target))) {
+        if (targetExisted ? !CanReplace(target) : IsReadOnly(copy.partial)) {
             AddReportLine("Can't write to " + existingPath);
             endListEntry();
             return;

@@ -1,4 +1,5 @@
 #include "fileaccess.h"
+#include "paths.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -69,9 +70,7 @@ bool IsReadOnly(const std::string& path)
 
 bool CanReplace(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    return ::access(folder.c_str(), W_OK | X_OK) == 0 && !IsReadOnly(path);
+    return ::access(FolderOf(path).c_str(), W_OK | X_OK) == 0 && !IsReadOnly(path);
 }
 
 void DeleteFileQuiet(const std::string& path)

@@ -1,4 +1,5 @@
 #include "journal.h"
+#include "paths.h"
 
 #include "lockedfile.h"
 
@@ -148,9 +149,8 @@ Aside KeepAside(const std::string& path)
 // mkostemp makes them). Only safe while the journal's lock is held, when no save is running.
 void RemoveStaleTemporaries(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    const std::string folder = FolderOf(path);
+    const std::string prefix = FileNameOf(path) + ".";
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;

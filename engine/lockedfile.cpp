@@ -1,4 +1,5 @@
 #include "lockedfile.h"
+#include "paths.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -62,9 +63,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8
 
 bool SyncFolderOf(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     int rc;

@@ -11,6 +11,12 @@ std::string FileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string AddTrailingBackslash(const std::string& path)
 {
     if (!path.empty() && (path.back() == '/' || path.back() == '\\'))

@@ -14,6 +14,10 @@ std::string AddTrailingBackslash(const std::string& path);
 /// create it) are ignored, so a folder that cannot be made shows up later when a file is created in it.
 void CreateTargetFolders(const std::string& path);
 
+/// The folder that holds `path`: the text before its last '/', "/" for a path in the root, "." for
+/// a bare name.
+std::string FolderOf(const std::string& path);
+
 /// The name of the partial file that a copy to `target` writes into.
 std::string PartialPathOf(const std::string& target);
 

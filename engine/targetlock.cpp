@@ -1,4 +1,5 @@
 #include "targetlock.h"
+#include "paths.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -65,9 +66,8 @@ TargetLock& TargetLock::operator=(TargetLock&& other) noexcept
 TargetLock::Result TargetLock::tryLock(const std::string& target)
 {
     release();
-    const auto slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string folder = FolderOf(target);
+    const std::string name = FileNameOf(target);
     struct stat st {};
     static const std::string lockFolder = TargetLockFolder();
     if (lockFolder.empty() || ::stat(folder.c_str(), &st) != 0)
