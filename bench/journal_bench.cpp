@@ -1,7 +1,7 @@
 // Times adding many paths to a fresh journal in one operation, and the per-file updates of a batch.
 // Usage: journal_bench FOLDER [COUNT]
 
-#include "engine/journal.h"
+#include "engine/journal/journal.h"
 
 #include <chrono>
 #include <cstdio>

@@ -4,13 +4,13 @@
 //
 // Run: QT_QPA_PLATFORM=offscreen build/bin/mainwindow_add_bench [file count]
 
-#include "copylistmodel.h"
-#include "copylistview.h"
-#include "filepane.h"
-#include "mainmenus.h"
-#include "mainwindow.h"
+#include "gui/copylist/copylistmodel.h"
+#include "gui/copylist/copylistview.h"
+#include "gui/panes/filepane.h"
+#include "gui/window/mainmenus.h"
+#include "gui/window/mainwindow.h"
 
-#include "engine/journal.h"
+#include "engine/journal/journal.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "partsplitter.h"
+#include "resizer/core/partsplitter.h"
 
 int main(int argc, char* argv[]) {
     resizer::SplitOptions options;

@@ -8,12 +8,12 @@
 // only writes such a journal into <data folder>/VxN/ (bench/shell_start_bench.sh times the real
 // program with it).
 
-#include "appshell.h"
-#include "copylistmodel.h"
-#include "mainwindow.h"
-#include "shellenvironment.h"
+#include "shell/appshell.h"
+#include "gui/copylist/copylistmodel.h"
+#include "gui/window/mainwindow.h"
+#include "platform/shellenvironment.h"
 
-#include "engine/journalrecord.h"
+#include "engine/journal/journalrecord.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "cliargs.h"
+#include "cli/cliargs.h"
 
-#include "engine/blockpolicy.h"
+#include "engine/copy/blockpolicy.h"
 
 #include <charconv>
 

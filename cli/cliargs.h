@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/conflictrule.h"
+#include "engine/copy/conflictrule.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "clihost.h"
+#include "cli/clihost.h"
 
 #include <cerrno>
 #include <cstdint>

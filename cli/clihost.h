@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cliargs.h"
-#include "engine/copyhost.h"
+#include "cli/cliargs.h"
+#include "engine/copy/copyhost.h"
 
 #include <atomic>
 #include <mutex>

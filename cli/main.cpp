@@ -1,12 +1,12 @@
 // vxn-copy: the copy engine without a window, for scripts, servers and benchmarks.
 
-#include "cliargs.h"
-#include "clihost.h"
-#include "engine/copybatch.h"
-#include "engine/copysession.h"
-#include "engine/fileaccess.h"
-#include "engine/journal.h"
-#include "engine/paths.h"
+#include "cli/cliargs.h"
+#include "cli/clihost.h"
+#include "engine/copy/copybatch.h"
+#include "engine/copy/copysession.h"
+#include "engine/io/fileaccess.h"
+#include "engine/journal/journal.h"
+#include "engine/io/paths.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,16 +1,16 @@
-#include "appshell.h"
+#include "shell/appshell.h"
 
-#include "batchcontroller.h"
+#include "gui/batch/batchcontroller.h"
 
-#include "sendtoshortcut.h"
-#include "signalwatch.h"
-#include "trayicon.h"
+#include "platform/sendtoshortcut.h"
+#include "shell/signalwatch.h"
+#include "shell/trayicon.h"
 
-#include "copylistmodel.h"
-#include "mainwindow.h"
+#include "gui/copylist/copylistmodel.h"
+#include "gui/window/mainwindow.h"
 
-#include "engine/blockpolicy.h"
-#include "engine/journal.h"
+#include "engine/copy/blockpolicy.h"
+#include "engine/journal/journal.h"
 
 #include <QAction>
 #include <QApplication>

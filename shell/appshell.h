@@ -1,11 +1,11 @@
 #pragma once
 
-#include "commandline.h"
-#include "programinfo.h"
-#include "settingsstore.h"
-#include "shellenvironment.h"
+#include "shell/commandline.h"
+#include "platform/programinfo.h"
+#include "platform/settingsstore.h"
+#include "platform/shellenvironment.h"
 
-#include "engine/journalrecord.h"
+#include "engine/journal/journalrecord.h"
 
 #include <QObject>
 

@@ -1,8 +1,9 @@
-#include "appshell.h"
-#include "shellenvironment.h"
+#include "shell/appshell.h"
+#include "platform/shellenvironment.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QSystemTrayIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,9 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         arguments.append(QByteArray(argv[i]));
 
-    AppShell shell(ShellEnvironment::FromSystem(), arguments);
+    ShellEnvironment environment = ShellEnvironment::FromSystem();
+    environment.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    AppShell shell(environment, arguments);
     // Queued, so that a window closed during the start (an autostarted batch) still ends the program
     // once the event loop runs.
     QObject::connect(&shell, &AppShell::ended, &app, [&shell] {

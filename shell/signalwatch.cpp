@@ -1,4 +1,4 @@
-#include "signalwatch.h"
+#include "shell/signalwatch.h"
 
 #include <QSocketNotifier>
 

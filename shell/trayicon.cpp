@@ -1,6 +1,6 @@
-#include "trayicon.h"
+#include "shell/trayicon.h"
 
-#include "mainwindow.h"
+#include "gui/window/mainwindow.h"
 
 #include <QEvent>
 #include <QSystemTrayIcon>

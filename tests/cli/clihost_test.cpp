@@ -1,7 +1,7 @@
 // The conflict question on the command line: answers read from the input, and a stop that ends
 // the wait.
 
-#include "clihost.h"
+#include "cli/clihost.h"
 
 #include <chrono>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
 // vxn-copy under hostile conditions: two copiers on the same targets, kills at the conflict
 // question and during skips, few file descriptors, stop signals, and a journal that cannot be saved.
 
-#include "engine/journal.h"
+#include "engine/journal/journal.h"
 
-#include "tempdir.h"
-#include "vxncopyrun.h"
+#include "tests/support/tempdir.h"
+#include "tests/cli/vxncopyrun.h"
 
 #include <algorithm>
 #include <chrono>

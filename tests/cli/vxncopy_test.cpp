@@ -1,9 +1,9 @@
 // Runs the vxn-copy program itself: exit codes, signals, and copies killed at random moments.
 
-#include "engine/journal.h"
+#include "engine/journal/journal.h"
 
-#include "tempdir.h"
-#include "vxncopyrun.h"
+#include "tests/support/tempdir.h"
+#include "tests/cli/vxncopyrun.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,6 +1,6 @@
-#include "vxncopyrun.h"
+#include "tests/cli/vxncopyrun.h"
 
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
 
 #include <algorithm>
 #include <csignal>

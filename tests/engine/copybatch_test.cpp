@@ -1,11 +1,11 @@
-#include "engine/copybatch.h"
-#include "engine/copysession.h"
-#include "engine/journal.h"
-#include "engine/paths.h"
+#include "engine/copy/copybatch.h"
+#include "engine/copy/copysession.h"
+#include "engine/journal/journal.h"
+#include "engine/io/paths.h"
 
-#include "faultyio.h"
-#include "scriptedhost.h"
-#include "tempdir.h"
+#include "tests/engine/faultyio.h"
+#include "tests/engine/scriptedhost.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

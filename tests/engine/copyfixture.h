@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/copysession.h"
-#include "engine/journal.h"
+#include "engine/copy/copysession.h"
+#include "engine/journal/journal.h"
 
-#include "faultyio.h"
-#include "scriptedhost.h"
-#include "tempdir.h"
+#include "tests/engine/faultyio.h"
+#include "tests/engine/scriptedhost.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "engine/copyreport.h"
+#include "engine/copy/copyreport.h"
 
 #include <gtest/gtest.h>
 

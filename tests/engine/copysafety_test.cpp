@@ -2,12 +2,12 @@
 // file, touch files before the user answers, fight another copier over one target, or call a file
 // copied that a vanished or changing source could not give whole.
 
-#include "engine/copybatch.h"
-#include "engine/copysession.h"
-#include "engine/journal.h"
-#include "engine/targetlock.h"
+#include "engine/copy/copybatch.h"
+#include "engine/copy/copysession.h"
+#include "engine/journal/journal.h"
+#include "engine/io/targetlock.h"
 
-#include "copyfixture.h"
+#include "tests/engine/copyfixture.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "engine/copysession.h"
-#include "engine/journal.h"
+#include "engine/copy/copysession.h"
+#include "engine/journal/journal.h"
 
-#include "copyfixture.h"
+#include "tests/engine/copyfixture.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

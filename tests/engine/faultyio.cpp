@@ -1,4 +1,4 @@
-#include "faultyio.h"
+#include "tests/engine/faultyio.h"
 
 #include <algorithm>
 #include <cerrno>

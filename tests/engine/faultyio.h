@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/blockio.h"
+#include "engine/io/blockio.h"
 
 #include <cerrno>
 #include <cstdint>

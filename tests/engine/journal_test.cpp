@@ -1,7 +1,7 @@
-#include "engine/journal.h"
-#include "engine/lockedfile.h"
+#include "engine/journal/journal.h"
+#include "engine/io/lockedfile.h"
 
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "engine/journalrecord.h"
+#include "engine/journal/journalrecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/paths.h"
+#include "engine/io/paths.h"
 
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
-#include "engine/blockpolicy.h"
-#include "engine/conflictrule.h"
+#include "engine/copy/blockpolicy.h"
+#include "engine/copy/conflictrule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/copyprogress.h"
+#include "engine/copy/copyprogress.h"
 
 #include <gtest/gtest.h>
 #include <thread>

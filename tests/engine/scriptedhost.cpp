@@ -1,4 +1,4 @@
-#include "scriptedhost.h"
+#include "tests/engine/scriptedhost.h"
 
 #include <stdexcept>
 

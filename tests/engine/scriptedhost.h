@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/copyhost.h"
+#include "engine/copy/copyhost.h"
 
 #include <deque>
 #include <functional>

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "measurefile.h"
-#include "tempdir.h"
+#include "resizer/core/measurefile.h"
+#include "tests/resizer/tempdir.h"
 
 using resizer::MeasureFile;
 

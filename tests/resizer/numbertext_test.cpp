@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "numbertext.h"
+#include "resizer/core/numbertext.h"
 
 using resizer::NumberText;
 

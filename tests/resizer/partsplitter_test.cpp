@@ -9,8 +9,8 @@
 #include <limits>
 #include <utility>
 
-#include "partsplitter.h"
-#include "tempdir.h"
+#include "resizer/core/partsplitter.h"
+#include "tests/resizer/tempdir.h"
 
 using resizer::FilePart;
 using resizer::PartSplitter;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "positionrule.h"
+#include "resizer/core/positionrule.h"
 
 using resizer::FilePart;
 using resizer::PositionRule;

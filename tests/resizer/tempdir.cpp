@@ -1,4 +1,4 @@
-#include "tempdir.h"
+#include "tests/resizer/tempdir.h"
 
 #include <cstdlib>
 #include <filesystem>

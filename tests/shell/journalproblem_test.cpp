@@ -1,8 +1,8 @@
 // Problems of the journal reach the user: the status line shows them and the report keeps them.
 
-#include "shellfixture.h"
+#include "tests/shell/shellfixture.h"
 
-#include "batchcontroller.h"
+#include "gui/batch/batchcontroller.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,8 +1,8 @@
-#include "shellfixture.h"
+#include "tests/shell/shellfixture.h"
 
-#include "filepane.h"
-#include "sendtoshortcut.h"
-#include "trayicon.h"
+#include "gui/panes/filepane.h"
+#include "platform/sendtoshortcut.h"
+#include "shell/trayicon.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
-#include "launchtools.h"
+#include "tests/shell/launchtools.h"
 
-#include "engine/journal.h"
+#include "engine/journal/journal.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "appshell.h"
-#include "copylistmodel.h"
-#include "mainwindow.h"
-#include "shellenvironment.h"
+#include "shell/appshell.h"
+#include "gui/copylist/copylistmodel.h"
+#include "gui/window/mainwindow.h"
+#include "platform/shellenvironment.h"
 
-#include "engine/journal.h"
-#include "engine/journalrecord.h"
+#include "engine/journal/journal.h"
+#include "engine/journal/journalrecord.h"
 
 #include <QDir>
 #include <QFile>

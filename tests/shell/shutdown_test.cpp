@@ -1,11 +1,11 @@
 // The real vxn program ended from outside: by SIGTERM and SIGHUP, and while a copy hangs in a read
 // on a mount that stopped answering. Also names that are not UTF-8 on its command line.
 
-#include "launchtools.h"
+#include "tests/shell/launchtools.h"
 
-#include "../mainwindow/hangingmount.h"
+#include "tests/gui/hangingmount.h"
 
-#include "engine/journal.h"
+#include "engine/journal/journal.h"
 
 #include <QDir>
 #include <QFile>

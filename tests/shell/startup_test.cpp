@@ -1,7 +1,7 @@
-#include "shellfixture.h"
+#include "tests/shell/shellfixture.h"
 
-#include "sendtoshortcut.h"
-#include "trayicon.h"
+#include "platform/sendtoshortcut.h"
+#include "shell/trayicon.h"
 
 #include <QAction>
 #include <QLineEdit>

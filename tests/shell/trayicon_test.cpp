@@ -1,6 +1,6 @@
-#include "shellfixture.h"
+#include "tests/shell/shellfixture.h"
 
-#include "trayicon.h"
+#include "shell/trayicon.h"
 
 #include <QAction>
 #include <QMenu>

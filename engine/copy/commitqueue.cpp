@@ -1,0 +1,120 @@
+#include "engine/copy/commitqueue.h"
+
+#include "engine/io/fileaccess.h"
+#include "engine/io/lockedfile.h"
+#include "engine/io/paths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vxn {
+namespace {
+// A group is committed at the latest after this time, count or size: small enough that the files
+// appear under their names promptly, large enough that syncs are shared by many files.
+constexpr auto kMaxAge = std::chrono::milliseconds(500);
+constexpr std::size_t kMaxFiles = 512;
+constexpr std::int64_t kMaxBytes = 64LL << 20;
+
+// Each queued file holds two descriptors (the partial file and its target's lock); leave room for
+// the copy's own files, the journal and whatever the program has open.
+std::size_t FilesTheLimitAllows()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMaxFiles;
+    const auto open = static_cast<std::int64_t>(limit.rlim_cur);
+    return static_cast<std::size_t>(std::clamp<std::int64_t>((open - 32) / 4, 1, kMaxFiles));
+}
+} // namespace
+
+CommitQueue::CommitQueue() : m_maxFiles(FilesTheLimitAllows()) {}
+
+CommitQueue::~CommitQueue()
+{
+    commit();
+}
+
+void CommitQueue::add(Item item)
+{
+    std::lock_guard guard(m_mutex);
+    if (m_items.empty())
+        m_oldest = Clock::now();
+    m_bytes += item.size;
+    m_targets.insert(item.target);
+    m_items.push_back(std::move(item));
+}
+
+bool CommitQueue::empty() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_items.empty();
+}
+
+bool CommitQueue::holdsTarget(const std::string& target) const
+{
+    std::lock_guard guard(m_mutex);
+    return m_targets.count(target) != 0;
+}
+
+bool CommitQueue::due() const
+{
+    std::lock_guard guard(m_mutex);
+    return !m_items.empty() &&
+           (m_items.size() >= m_maxFiles || m_bytes >= kMaxBytes || Clock::now() - m_oldest >= kMaxAge);
+}
+
+std::vector<CommitQueue::Outcome> CommitQueue::commit()
+{
+    std::vector<Item> items;
+    {
+        std::lock_guard guard(m_mutex);
+        items.swap(m_items);
+        m_targets.clear();
+        m_bytes = 0;
+    }
+    std::vector<Outcome> outcomes;
+    if (items.empty())
+        return outcomes;
+
+    // One syncfs per file system covers every queued file on it; where it reports an error, each
+    // file is synced on its own to learn which ones failed.
+    std::vector<std::uint64_t> synced;
+    bool groupFailed = false;
+    for (const auto& item : items) {
+        if (std::find(synced.begin(), synced.end(), item.device) == synced.end()) {
+            synced.push_back(item.device);
+            if (::syncfs(item.fd) != 0)
+                groupFailed = true;
+        }
+    }
+    std::vector<std::string> renamedIn; // one target per folder whose entries changed
+    for (auto& item : items) {
+        Outcome outcome;
+        if (groupFailed && ::fdatasync(item.fd) != 0)
+            outcome.error = errno;
+        if (::close(item.fd) != 0 && outcome.error == 0)
+            outcome.error = errno;
+        item.fd = -1;
+        if (outcome.error == 0 && !MoveReplacing(item.partial, item.target)) {
+            outcome.error = errno != 0 ? errno : EACCES;
+            outcome.renameFailed = true;
+        }
+        if (outcome.error == 0) {
+            const std::string folder = FolderOf(item.target);
+            if (std::none_of(renamedIn.begin(), renamedIn.end(),
+                             [&](const std::string& t) { return FolderOf(t) == folder; }))
+                renamedIn.push_back(item.target);
+        }
+        outcome.item = std::move(item);
+        outcomes.push_back(std::move(outcome));
+    }
+    // The new names are on the disk too before anyone hears that the files are copied.
+    for (const auto& target : renamedIn)
+        SyncFolderOf(target);
+    return outcomes;
+}
+
+} // namespace vxn

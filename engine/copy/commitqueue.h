@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/copy/copyhost.h"
+#include "engine/copy/copyprogress.h"
+#include "engine/io/targetlock.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace vxn {
+
+/// Completed small files waiting to be made durable and renamed to their target names.
+///
+/// A complete partial file is renamed only after its data is on the disk. For a batch of small
+/// files one sync per file would cost several times the copy itself, so their partial files stay
+/// open here and a group of them is synced at once (one syncfs per file system), then renamed, and
+/// the folders synced. Until then they are ordinary partial files: after a crash, the journal still
+/// names them and a resume completes them. Each keeps its target claimed until it has its name.
+/// Thread-safe: a window may commit from its own thread while the copy's thread is blocked.
+class CommitQueue {
+public:
+    struct Item {
+        int fd = -1;
+        std::string source;
+        std::string partial;
+        std::string target;
+        std::int64_t size = 0;
+        EntryId entry = kNoEntry;
+        TargetLock lock;
+        std::uint64_t device = 0; ///< the file system of the partial file
+    };
+    /// How an item ended.
+    struct Outcome {
+        Item item;
+        int error = 0;              ///< 0: on disk and renamed
+        bool renameFailed = false;  ///< the data is on disk; only the name could not be given
+    };
+
+    CommitQueue();
+    ~CommitQueue();
+
+    void add(Item item);
+    bool empty() const;
+    bool holdsTarget(const std::string& target) const;
+    /// True when the group is old or large enough to be committed, or holds as many open files as
+    /// the process may keep.
+    bool due() const;
+
+    /// Syncs and renames every queued file, in order, and returns how each one ended.
+    std::vector<Outcome> commit();
+
+    /// Most files kept open at once: a share of the process's open-file limit, at most 512.
+    std::size_t maxFiles() const { return m_maxFiles; }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Item> m_items;
+    std::unordered_set<std::string> m_targets;
+    std::int64_t m_bytes = 0;
+    Clock::time_point m_oldest;
+    std::size_t m_maxFiles = 512;
+};
+
+} // namespace vxn

@@ -1,0 +1,84 @@
+#include "engine/copy/copybatch.h"
+
+#include "engine/copy/copysession.h"
+#include "engine/io/fileaccess.h"
+#include "engine/journal/journal.h"
+#include "engine/io/paths.h"
+
+namespace vxn {
+
+CopyBatch::CopyBatch(CopySession& session, std::string targetFolder, std::function<void()> onSetUp)
+    : m_session(session), m_targetFolder(std::move(targetFolder)), m_onSetUp(std::move(onSetUp))
+{
+    // An answer given for all files lasts one batch.
+    m_session.setApplyToAllChoice(ApplyToAllChoice::None);
+}
+
+CopyBatch::~CopyBatch()
+{
+    finish();
+}
+
+std::optional<CopyBatch::FileJob> CopyBatch::next()
+{
+    CopyHost& host = m_session.host();
+    for (;;) {
+        const std::optional<ListEntry> entry = host.firstCheckedEntry();
+        if (!entry)
+            return std::nullopt;
+        if (!m_started) {
+            m_started = true;
+            m_session.report().clear();
+            // Per-file journal updates may now trail by up to a second; finish() writes them.
+            if (m_session.journal())
+                m_session.journal()->setWriteBehind(true);
+            if (m_onSetUp)
+                m_onSetUp();
+        }
+        if (!m_session.clearStopForNextFile())
+            return std::nullopt; // Stop! came between two files
+        const std::string name = FileNameOf(entry->source);
+        if (name.empty()) {
+            host.uncheckEntry(entry->id);
+            continue;
+        }
+        FileJob job{entry->id, entry->source, AddTrailingBackslash(m_targetFolder) + name};
+        if (m_session.journal())
+            m_session.journal()->JournalAdd(job.source, job.target);
+        host.showStatus("Please wait...");
+        host.yieldTurn();
+        return job;
+    }
+}
+
+bool CopyBatch::afterFile()
+{
+    if (IsDiskFull(m_session.lastCopyError()))
+        return false;
+    m_session.clearLastCopyError();
+    return !m_session.stopRequested();
+}
+
+void CopyBatch::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_session.CommitCompleted();
+    m_session.endBatchStop();
+    if (m_session.journal())
+        m_session.journal()->setWriteBehind(false);
+}
+
+bool RunBatch(CopyBatch& batch, CopySession& session)
+{
+    while (const auto job = batch.next()) {
+        session.CopyOneFile(job->source, job->target, job->entry);
+        if (!batch.afterFile())
+            break;
+    }
+    batch.finish();
+    return batch.started();
+}
+
+} // namespace vxn

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/copy/copyhost.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vxn {
+
+class CopySession;
+
+/// The scan of one Copy press: the checked entries of the copy list, one after another, from the
+/// top each time (the copy unchecks or removes every entry it is done with), into one target folder.
+///
+/// UI-free and step-wise, so a window can run each file on a worker thread between `next()` and
+/// `afterFile()`, while `RunBatch` runs the same steps in one go.
+class CopyBatch {
+public:
+    struct FileJob {
+        EntryId entry = kNoEntry;
+        std::string source;
+        std::string target;
+    };
+
+    /// `onSetUp` runs once, at the first checked entry, after the report has been cleared.
+    CopyBatch(CopySession& session, std::string targetFolder, std::function<void()> onSetUp = {});
+    ~CopyBatch();
+
+    /// The next file to copy, or nothing when no checked entry is left.
+    std::optional<FileJob> next();
+    /// Whether the scan goes on after a file: not after a stop, a failed block or a full disk.
+    bool afterFile();
+    /// Completed files get their names and the journal reaches the disk. Idempotent.
+    void finish();
+
+    /// True once the first checked entry was met (false: "No files selected!").
+    bool started() const { return m_started; }
+
+private:
+    CopySession& m_session;
+    std::string m_targetFolder;
+    std::function<void()> m_onSetUp;
+    bool m_started = false;
+    bool m_finished = false;
+};
+
+/// Runs a whole batch on the calling thread. Returns whether any checked entry was met.
+bool RunBatch(CopyBatch& batch, CopySession& session);
+
+} // namespace vxn

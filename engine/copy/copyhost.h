@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/copy/conflictrule.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vxn {
+
+/// Identity of a copy-list entry. Entries are named by identity, never by row, so that entries
+/// removed while a batch runs can never make the copy touch the wrong one. 0 names no entry.
+using EntryId = std::uint64_t;
+inline constexpr EntryId kNoEntry = 0;
+
+/// A checked entry of the copy list, as the batch meets it.
+struct ListEntry {
+    EntryId id = kNoEntry;
+    std::string source;
+};
+
+/// What the conflict question shows.
+struct ConflictQuestion {
+    std::string sourcePath;
+    std::string partialPath;
+    std::int64_t sourceSize = -1;
+    std::int64_t partialSize = -1;
+};
+
+/// Everything the engine needs from its surroundings: the window, the command line, or a test.
+///
+/// The copy of one file may run on a worker thread: a host whose list or widgets live on another
+/// thread must pass these calls on to it. `askConflict` waits for the answer.
+class CopyHost {
+public:
+    virtual ~CopyHost() = default;
+
+    /// A report line was added (`line` is the time-stamped form); the status line shows `message`.
+    virtual void reportLine(const std::string& message, const std::string& line) = 0;
+    /// The status line shows `text` (not a report line: "Please wait...", the speed).
+    virtual void showStatus(const std::string& text) { (void)text; }
+    virtual void setProgressVisible(bool visible) { (void)visible; }
+    virtual void setProgressWidth(std::int64_t pixels) { (void)pixels; }
+    /// The tray tip of a running copy: "path - N %".
+    virtual void refreshTrayTip(const std::string& tip) { (void)tip; }
+    /// Asks what to do about an existing target or partial file. Closing without an answer is Skip.
+    virtual ConflictAnswer askConflict(const ConflictQuestion& question) = 0;
+
+    /// The first checked entry of the copy list, from the top.
+    virtual std::optional<ListEntry> firstCheckedEntry() = 0;
+    virtual void uncheckEntry(EntryId id) = 0;
+    virtual void removeEntry(EntryId id) = 0;
+
+    /// A turn of the event loop: a point where the copy looks at its stop flag.
+    virtual void yieldTurn() {}
+};
+
+} // namespace vxn

@@ -1,0 +1,512 @@
+#include "engine/copy/copysession.h"
+
+#include "engine/io/blockio.h"
+#include "engine/copy/blocktransfer.h"
+#include "engine/copy/copyfiles.h"
+#include "engine/io/fileaccess.h"
+#include "engine/journal/journal.h"
+#include "engine/io/lockedfile.h"
+#include "engine/io/paths.h"
+#include "engine/io/targetlock.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace vxn {
+namespace {
+
+// Files below this size (the commit group's byte cap) wait in the commit queue for a shared sync;
+// larger ones are synced on their own, where the sync costs little next to the copy. A sync of its
+// own for every 1 MiB file cost three times the copy.
+constexpr std::int64_t kGroupCommitBelow = 64 << 20;
+constexpr std::int64_t kProgressWidth = 300;
+
+} // namespace
+
+// The per-file state of one CopyOneFile call.
+struct CopySession::FileCopy {
+    std::string source;
+    std::string target;
+    std::string partial;
+    std::string name;
+    EntryId entry = kNoEntry;
+    std::int32_t blockSize = kDefaultBlockSize;
+    std::int32_t checkpointInterval = 256;
+    std::int64_t sourceSize = 0;
+    TargetLock lock; // declared before the files: released only after they are closed
+    CopyFiles files;
+};
+
+CopySession::CopySession(CopyHost& host, Journal* journal, BlockIo* io)
+    : m_host(host), m_journal(journal), m_io(io ? *io : SystemBlockIo())
+{
+}
+
+CopySession::~CopySession()
+{
+    CommitCompleted();
+}
+
+void CopySession::requestStop()
+{
+    m_stopPending = true;
+    m_stopRequested = true;
+    m_speed.wake();
+}
+
+void CopySession::clearStop()
+{
+    m_stopPending = false;
+    m_stopRequested = false;
+}
+
+bool CopySession::clearStopForNextFile()
+{
+    // Cleared first and the request looked at after, so a request racing with this call is never
+    // lost: either it is seen here, or it sets the flag again after the clear.
+    m_stopRequested = false;
+    if (m_stopPending) {
+        m_stopRequested = true;
+        return false;
+    }
+    return true;
+}
+
+void CopySession::setBlockSize(std::int32_t blockSize)
+{
+    if (IsBlockSize(blockSize))
+        m_blockSize = blockSize;
+}
+
+std::string CopySession::statusText() const
+{
+    std::lock_guard guard(m_statusMutex);
+    return m_statusText;
+}
+
+void CopySession::setStatusText(const std::string& text)
+{
+    std::lock_guard guard(m_statusMutex);
+    m_statusText = text;
+}
+
+void CopySession::AddReportLine(const std::string& message)
+{
+    const std::string line = m_report.AddReportLine(message);
+    m_host.reportLine(message, line);
+}
+
+void CopySession::journalRemove(const std::string& source)
+{
+    if (m_journal)
+        m_journal->JournalRemove(source);
+}
+
+void CopySession::failBlock(int error)
+{
+    m_lastCopyError = error;
+    m_fileFailed = true;
+    m_stopRequested = true;
+}
+
+void CopySession::CopyOneFile(const std::string& source, const std::string& target, EntryId entry)
+{
+    FileCopy copy;
+    copy.source = source;
+    copy.target = target;
+    copy.partial = PartialPathOf(target);
+    copy.name = FileNameOf(source);
+    copy.entry = entry;
+    copy.blockSize = m_blockSize.load();
+    copy.checkpointInterval = CheckpointIntervalFor(copy.blockSize);
+    const auto endListEntry = [&] {
+        if (entry != kNoEntry)
+            m_host.uncheckEntry(entry);
+    };
+
+    const PathInfo sourceInfo = Examine(source);
+    if (sourceInfo.folder) {
+        AddReportLine(source + " is folder or locked, skipping");
+        journalRemove(source);
+        endListEntry();
+        return;
+    }
+    // Names are compared as the bytes they are (a.txt and A.txt are two files).
+    if (source == target) {
+        AddReportLine("Can't copy file to itself!");
+        journalRemove(source);
+        endListEntry();
+        return;
+    }
+
+    // Claim the target before looking at it, and keep the claim until it has its final name: a
+    // second copier must never delete, rename or write what this one is working on.
+    if (m_commits.holdsTarget(target))
+        CommitCompleted();
+    if (copy.lock.tryLock(target) == TargetLock::Result::InUse) {
+        AddReportLine("File " + target + " is in use by another copy, skipping!");
+        endListEntry();
+        return;
+    }
+
+    // Measured only now, under the claim. The same file under another name (a link, "dir/./file")
+    // would be renamed away and deleted by a rewrite: never copy a file onto itself or its partial.
+    const PathInfo targetInfo = ExamineName(target);
+    const PathInfo partialInfo = ExamineName(copy.partial);
+    const auto looked = [](const PathInfo& info, const std::string& path) { return info.link ? Examine(path) : info; };
+    if (sourceInfo.sameFileAs(looked(targetInfo, target)) || sourceInfo.sameFileAs(looked(partialInfo, copy.partial))) {
+        AddReportLine("Can't copy file to itself!");
+        journalRemove(source);
+        endListEntry();
+        return;
+    }
+
+    setStatusText(copy.name + "...");
+    m_host.yieldTurn();
+    if (m_stopRequested) {
+        AddReportLine("Copying has been interrupted!");
+        return;
+    }
+
+    const SourceOpenResult opened = copy.files.TestOpenSource(source);
+    m_fileFailed = false;
+    copy.sourceSize = copy.files.SourceSize();
+    if (opened != SourceOpenResult::Ok) {
+        if (opened == SourceOpenResult::Locked)
+            AddReportLine("File " + source + " locked!");
+        else
+            AddReportLine("Data read error " + source + ", skipping!");
+        endListEntry();
+        return;
+    }
+
+    // Links at either name are never followed.
+    for (const auto* link : {&targetInfo, &partialInfo}) {
+        if (link->link) {
+            AddReportLine("Can't write to " + (link == &targetInfo ? target : copy.partial));
+            endListEntry();
+            return;
+        }
+    }
+    const bool targetExisted = targetInfo.state == PathState::PlainFile;
+    const PathState existing = targetExisted ? PathState::PlainFile : partialInfo.state;
+    if (existing == PathState::NotUsable) {
+        AddReportLine("Can't write to " + copy.partial);
+        endListEntry();
+        return;
+    }
+
+    std::int64_t startBlock = 0;
+    bool createPartial = true;
+    if (existing == PathState::PlainFile) {
+        // Nothing is renamed or deleted before the decision: whatever ends the program while the
+        // question waits leaves every file as it was.
+        const std::string& existingPath = targetExisted ? target : copy.partial;
+        AddReportLine(existingPath + " exists!");
+
+        ConflictQuestion question{source, existingPath, copy.sourceSize, SizeOfFile(existingPath)};
+        ConflictDecision decision = ConflictDecision::Skip;
+        const DefaultAction defaultAction = m_defaultAction.load();
+        if (DecidesWithoutAsking(defaultAction, m_applyToAll.load())) {
+            decision = AutomaticDecision(defaultAction, m_applyToAll.load());
+        } else {
+            // Everything done so far is on disk before the user is asked.
+            CommitCompleted();
+            if (m_journal)
+                m_journal->flush();
+            const ConflictAnswer answer = m_host.askConflict(question);
+            if (m_stopRequested) {
+                AddReportLine("Copying has been interrupted!");
+                return;
+            }
+            decision = answer.decision;
+            if (answer.applyToAll != ApplyToAllChoice::None)
+                m_applyToAll = answer.applyToAll;
+        }
+
+        if (decision == ConflictDecision::Skip) {
+            setStatusText("Skipping " + copy.name);
+            endListEntry();
+            return;
+        }
+        // Rewrite and Resume replace the file in the end: never one the user may not write.
+        if (targetExisted ? !CanReplace(target) : IsReadOnly(copy.partial)) {
+            AddReportLine("Can't write to " + existingPath);
+            endListEntry();
+            return;
+        }
+        if (decision == ConflictDecision::Rewrite) {
+            // An old target keeps its name until the new copy replaces it in one step.
+            if (partialInfo.state == PathState::PlainFile)
+                DeleteFileQuiet(copy.partial);
+            setStatusText("Rewriting " + copy.name);
+        } else {
+            setStatusText("Appending " + copy.name);
+            if (question.sourceSize < question.partialSize) {
+                AddReportLine("New size, skipping " + source);
+                endListEntry();
+                return;
+            }
+            if (targetExisted && !MoveReplacing(target, copy.partial)) {
+                AddReportLine("Can't write to " + copy.partial);
+                endListEntry();
+                return;
+            }
+            startBlock = question.partialSize / copy.blockSize;
+            createPartial = false;
+        }
+    }
+
+    AddReportLine(statusText());
+    if (!copy.files.OpenPartial(copy.partial, createPartial)) {
+        AddReportLine("Can't create file!");
+        copy.files.CloseQuietly();
+        endListEntry();
+        return;
+    }
+    copyBlocks(copy, startBlock);
+}
+
+void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock)
+{
+    const std::int64_t sourceSize = copy.sourceSize;
+    const std::int64_t nBlocks = sourceSize / copy.blockSize;
+    const auto rest = static_cast<std::int32_t>(sourceSize - nBlocks * copy.blockSize);
+
+    m_sourceSize = sourceSize;
+    m_host.setProgressVisible(true);
+    m_progress.UnitBytes = UnitBytesFor(sourceSize);
+    m_progress.BytesDone = startBlock * copy.blockSize;
+    m_progress.Units = 0;
+    m_progress.TickBytes = 0;
+    m_speed.openWindow();
+    {
+        std::lock_guard guard(m_statusMutex);
+        m_tickStart = Clock::now();
+    }
+
+    BlockTransfer transfer(m_io, copy.files.source(), copy.files.partial(), copy.blockSize,
+                           m_stopOnReadError.load(), [this](const std::string& m) { AddReportLine(m); });
+    transfer.setGoneCheck([&copy](int error) { return copy.files.SourceGone(error); });
+    // Until a block is written, the partial file keeps what it had up to the resume point.
+    transfer.setWritePosition(std::min(startBlock * copy.blockSize, copy.files.PartialSize()));
+
+    const auto endEarly = [&](const char* message) {
+        transfer.reportZeroedRun();
+        m_host.setProgressVisible(false);
+        if (message)
+            AddReportLine(message);
+        copy.files.CloseCopyFiles(transfer.writePosition());
+        m_sourceSize = 0;
+    };
+    // A source that went away stops the batch as a failed write does; one that changed under the
+    // copy fails this file only. Either way the partial file and the journal entry stay, and the
+    // rest is never made up of zeros.
+    const auto moveFailed = [&](bool finalPart) {
+        switch (transfer.failure()) {
+        case BlockTransfer::Failure::SourceGone:
+            failBlock(transfer.lastError());
+            endEarly(nullptr);
+            AddReportLine("File " + copy.source + " is no longer available!");
+            break;
+        case BlockTransfer::Failure::SourceShrank:
+            endEarly(nullptr);
+            AddReportLine("File " + copy.source + " changed while being copied!");
+            if (copy.entry != kNoEntry)
+                m_host.uncheckEntry(copy.entry);
+            break;
+        default:
+            failBlock(transfer.lastError());
+            endEarly(nullptr);
+            if (finalPart && transfer.failure() == BlockTransfer::Failure::WriteError &&
+                IsDiskFull(transfer.lastError()))
+                AddReportLine("Write Error! Disk Full!");
+            break;
+        }
+    };
+
+    const std::int64_t interval = copy.checkpointInterval;
+    // How many checkpoint intervals one run may cover. On a healthy disk a run of 128 KiB is over
+    // in a fraction of a millisecond, and the turn after it costs more than the copy; runs grow
+    // while they are quick (up to 8 MiB per in-kernel call) and shrink back to one interval when
+    // the medium is slow, so that Stop! is still noticed within a few tens of milliseconds.
+    std::int64_t span = 1;
+    const std::int64_t maxSpan = std::max<std::int64_t>(1, (8 << 20) / (interval * copy.blockSize));
+    std::int64_t w = startBlock;
+    while (w < nBlocks) {
+        // A run ends at a checkpoint block, at the last whole block, and, with a speed limit, at
+        // the block that fills the current window.
+        std::int64_t last =
+            std::min(((w + interval - 1) / interval) * interval + (span - 1) * interval, nBlocks - 1);
+        // A file shorter than one checkpoint interval moves in one run, its checkpoint after it:
+        // moving block 0 alone cost a system call and a turn per small file.
+        if (w == 0 && nBlocks <= interval)
+            last = nBlocks - 1;
+        const bool limited = m_speed.limited();
+        if (limited)
+            last = std::min(last, w + m_speed.blocksLeftInWindow(copy.blockSize) - 1);
+        const std::int64_t count = last - w + 1;
+
+        m_lastCopyError = 0;
+        const Clock::time_point runStart = Clock::now();
+        if (!transfer.moveBlocks(w, count)) {
+            moveFailed(false);
+            return;
+        }
+        const auto runTime = Clock::now() - runStart;
+        if (runTime < std::chrono::milliseconds(10))
+            span = std::min(span * 2, maxSpan);
+        else if (runTime > std::chrono::milliseconds(50))
+            span = std::max<std::int64_t>(1, span / 2);
+        const std::int64_t moved = count * copy.blockSize;
+        m_progress.TickBytes += moved;
+        m_progress.BytesDone += moved;
+        w = last + 1;
+
+        if (limited) {
+            m_speed.consume(moved);
+            m_host.yieldTurn();
+            if (m_stopRequested || !m_speed.waitWhileFull(m_stopRequested)) {
+                endEarly("Copying has been interrupted!");
+                return;
+            }
+        }
+        if ((last / interval) * interval >= last - count + 1) { // a checkpoint block was in this run
+            m_host.refreshTrayTip(copy.source + " - " + std::to_string(m_progress.Units.load() / 3) + " %");
+            m_host.yieldTurn();
+            if (m_stopRequested) {
+                endEarly("Copying has been interrupted!");
+                return;
+            }
+            copy.files.Checkpoint(transfer.writePosition());
+            commitIfDue();
+        }
+    }
+
+    m_host.setProgressWidth(kProgressWidth);
+    m_progress.BytesDone += rest;
+    m_progress.Units = kProgressWidth;
+    m_lastCopyError = 0;
+    if (!transfer.moveFinalPart(std::max(w, nBlocks), rest)) {
+        moveFailed(true);
+        return;
+    }
+    transfer.reportZeroedRun();
+    if (copy.files.SourceChanged()) {
+        endEarly(nullptr);
+        AddReportLine("File " + copy.source + " changed while being copied!");
+        if (copy.entry != kNoEntry)
+            m_host.uncheckEntry(copy.entry);
+        return;
+    }
+    transfer.setWritePosition(sourceSize);
+    complete(copy);
+}
+
+void CopySession::complete(FileCopy& copy)
+{
+    m_host.setProgressVisible(false);
+    m_host.setProgressWidth(0);
+    m_progress.Units = 0;
+    m_progress.BytesDone = 0;
+    m_sourceSize = 0;
+
+    // The partial file is renamed only when it can be: a target the user may not replace keeps the
+    // complete copy under the partial name, reported as a failure, with its journal entry.
+    const auto cannotRename = [&] {
+        AddReportLine("Can't rename " + copy.partial + " to " + copy.target + "!");
+        if (copy.entry != kNoEntry)
+            m_host.uncheckEntry(copy.entry);
+    };
+    // A target that cannot be replaced shows when the rename is refused (read-only, no right to
+    // the folder): "Can't rename", with the complete copy kept under its partial name.
+    const std::int64_t size = copy.sourceSize;
+    if (size < kGroupCommitBelow) {
+        const int fd = copy.files.ReleasePartial(size);
+        if (fd >= 0) {
+            // "File copied!" and the entry's removal come with the commit, once data and name are
+            // on the disk; unchecked now, so that the batch moves on to the next entry.
+            if (copy.entry != kNoEntry)
+                m_host.uncheckEntry(copy.entry);
+            m_commits.add({fd, copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock),
+                           copy.files.PartialDevice()});
+            commitIfDue();
+            return;
+        }
+    }
+
+    const int error = copy.files.CloseCopyFiles(size);
+    if (error != 0) {
+        // The data did not reach the disk (a late full disk, a failing device): a write error.
+        failBlock(error);
+        AddReportLine("Error: can't write!");
+        if (IsDiskFull(error))
+            AddReportLine("Write Error! Disk Full!");
+        return;
+    }
+    if (!MoveReplacing(copy.partial, copy.target)) {
+        cannotRename();
+        return;
+    }
+    SyncFolderOf(copy.target);
+    if (copy.entry != kNoEntry)
+        m_host.removeEntry(copy.entry);
+    AddReportLine("File copied!");
+    journalRemove(copy.source);
+}
+
+void CopySession::commitIfDue()
+{
+    if (m_commits.due())
+        CommitCompleted();
+}
+
+void CopySession::CommitCompleted()
+{
+    std::vector<CommitQueue::Outcome> outcomes = m_commits.commit();
+    // Several files done at once are told apart by name; a single one reads as any other copy.
+    const bool named = outcomes.size() > 1;
+    for (auto& o : outcomes) {
+        const CommitQueue::Item& item = o.item;
+        if (o.error == 0) {
+            if (item.entry != kNoEntry)
+                m_host.removeEntry(item.entry);
+            AddReportLine(named ? FileNameOf(item.target) + ": File copied!" : std::string("File copied!"));
+            journalRemove(item.source);
+        } else if (o.renameFailed) {
+            AddReportLine("Can't rename " + item.partial + " to " + item.target + "!");
+            if (item.entry != kNoEntry)
+                m_host.uncheckEntry(item.entry);
+        } else {
+            // The data did not reach the disk: a write error, the batch stops.
+            failBlock(o.error);
+            AddReportLine("Error: can't write!");
+            if (IsDiskFull(o.error))
+                AddReportLine("Write Error! Disk Full!");
+        }
+    }
+}
+
+CopySession::TickResult CopySession::ProgressTick(const std::string& decimalSeparator)
+{
+    TickResult result;
+    const std::int64_t unitBytes = m_progress.UnitBytes.load();
+    if (unitBytes > 0)
+        m_progress.Units = m_progress.BytesDone.load() / unitBytes;
+    result.units = m_progress.Units.load();
+    m_speed.openWindow();
+
+    const Clock::time_point now = Clock::now();
+    std::lock_guard guard(m_statusMutex);
+    const double elapsed = std::chrono::duration<double>(now - m_tickStart).count();
+    const std::int64_t bytes = m_progress.TickBytes.exchange(0);
+    if (elapsed > 0) {
+        result.speed = FormatSpeed(bytes, elapsed, decimalSeparator);
+        result.statusLine = m_statusText + " [" + result.speed + " KB/s]";
+    }
+    m_tickStart = now;
+    return result;
+}
+
+} // namespace vxn

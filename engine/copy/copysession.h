@@ -1,0 +1,121 @@
+#pragma once
+
+#include "engine/copy/blockpolicy.h"
+#include "engine/copy/commitqueue.h"
+#include "engine/copy/conflictrule.h"
+#include "engine/copy/copyhost.h"
+#include "engine/copy/copyprogress.h"
+#include "engine/copy/copyreport.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace vxn {
+
+class BlockIo;
+class Journal;
+
+/// The state of copying: the options a copy reads (block size, read-error policy, default action,
+/// speed limit), the flags the batch reads after each file (StopRequested, LastCopyError), the
+/// progress counters the 500 ms tick reads, and the report. `CopyOneFile` copies one file.
+///
+/// `CopyOneFile` may run on a worker thread while the owner's thread calls `requestStop`,
+/// `ProgressTick` and the option setters; those are safe to call from any thread.
+class CopySession {
+public:
+    /// `journal` may be null (no journal kept); `io` defaults to the real system calls.
+    CopySession(CopyHost& host, Journal* journal, BlockIo* io = nullptr);
+    ~CopySession();
+
+    /// Copies `source` to `target` through the partial file target + ".vx", with resume and the
+    /// conflict decision; reports every step and keeps the list entry `entry` and the journal in step.
+    void CopyOneFile(const std::string& source, const std::string& target, EntryId entry);
+
+    /// Makes completed small files durable and gives them their target names now. The batch calls
+    /// it at its end; `CopyOneFile` calls it whenever the group is due.
+    void CommitCompleted();
+
+    // --- stop and errors ---------------------------------------------------------------------
+    /// Stop! (or a signal, or closing): the file in progress ends at its next turn, and the batch
+    /// ends even when the request falls between two files.
+    void requestStop();
+    /// Clears every stop, requested or left by a failed block.
+    void clearStop();
+    /// Before each file of a batch: clears a stop left by the previous file's failure. Returns false,
+    /// keeping the stop, when a stop was requested since the batch began.
+    bool clearStopForNextFile();
+    /// At the end of a batch: a request made during it is used up (the flag itself stays readable).
+    void endBatchStop() { m_stopPending = false; }
+    bool stopRequested() const { return m_stopRequested.load(); }
+    const std::atomic<bool>& stopFlag() const { return m_stopRequested; }
+    int lastCopyError() const { return m_lastCopyError.load(); }
+    void clearLastCopyError() { m_lastCopyError = 0; }
+    bool fileFailed() const { return m_fileFailed.load(); }
+
+    // --- options -------------------------------------------------------------------------------
+    /// Takes effect with the next file; the running one keeps its block size and checkpoints.
+    void setBlockSize(std::int32_t blockSize);
+    std::int32_t blockSize() const { return m_blockSize.load(); }
+    void setStopOnReadError(bool on) { m_stopOnReadError = on; }
+    bool stopOnReadError() const { return m_stopOnReadError.load(); }
+    void setDefaultAction(DefaultAction action) { m_defaultAction = action; }
+    DefaultAction defaultAction() const { return m_defaultAction.load(); }
+    void setApplyToAllChoice(ApplyToAllChoice choice) { m_applyToAll = choice; }
+    ApplyToAllChoice applyToAllChoice() const { return m_applyToAll.load(); }
+    SpeedBudget& speedBudget() { return m_speed; }
+
+    // --- progress ------------------------------------------------------------------------------
+    struct TickResult {
+        std::int64_t units = 0;     ///< progress strip width
+        std::string statusLine;     ///< StatusText + " [speed KB/s]"; empty when no time passed
+        std::string speed;          ///< the speed alone, as written in the status line
+    };
+    /// The 500 ms tick: strip width, the speed of the last tick, and a new speed-limit window.
+    TickResult ProgressTick(const std::string& decimalSeparator);
+    CopyProgress& progress() { return m_progress; }
+    std::string statusText() const;
+    /// Size of the file being copied (0 between files).
+    std::int64_t sourceSize() const { return m_sourceSize.load(); }
+
+    CopyReport& report() { return m_report; }
+    /// Adds a report line and shows it.
+    void AddReportLine(const std::string& message);
+
+    Journal* journal() const { return m_journal; }
+    CopyHost& host() const { return m_host; }
+
+private:
+    struct FileCopy;
+    void setStatusText(const std::string& text);
+    void journalRemove(const std::string& source);
+    void copyBlocks(FileCopy& copy, std::int64_t startBlock);
+    void complete(FileCopy& copy);
+    void commitIfDue();
+    void failBlock(int error);
+
+    CopyHost& m_host;
+    Journal* m_journal;
+    BlockIo& m_io;
+    CopyReport m_report;
+    CommitQueue m_commits;
+
+    std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_stopPending{false}; ///< a stop was requested during this batch
+    std::atomic<int> m_lastCopyError{0};
+    std::atomic<bool> m_fileFailed{false};
+    std::atomic<std::int32_t> m_blockSize{kDefaultBlockSize};
+    std::atomic<bool> m_stopOnReadError{false};
+    std::atomic<DefaultAction> m_defaultAction{DefaultAction::Ask};
+    std::atomic<ApplyToAllChoice> m_applyToAll{ApplyToAllChoice::None};
+
+    SpeedBudget m_speed;
+    CopyProgress m_progress;
+    std::atomic<std::int64_t> m_sourceSize{0};
+    mutable std::mutex m_statusMutex;
+    std::string m_statusText;
+    Clock::time_point m_tickStart = Clock::now();
+};
+
+} // namespace vxn

@@ -1,0 +1,268 @@
+#include "gui/batch/batchcontroller.h"
+
+#include "gui/copylist/copylistmodel.h"
+#include "gui/batch/conflictdialog.h"
+#include "gui/batch/reportwindow.h"
+#include "gui/window/mainwindow.h"
+#include "gui/batch/speedlimitcommand.h"
+
+#include "engine/journal/journal.h"
+#include "engine/io/paths.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+
+namespace {
+// How long closing the window waits for the file in progress to notice Stop!.
+constexpr int kCloseWaitMs = 5000;
+} // namespace
+
+BatchController::BatchController(MainWindow* window, vxn::Journal* journal, Prompt& prompt)
+    : QObject(window), m_window(window), m_journal(journal), m_prompt(prompt), m_thread(new QThread(this)),
+      m_worker(new QObject) {
+    m_thread->setObjectName(QStringLiteral("copy worker"));
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread->start();
+
+    m_host = std::make_unique<WindowCopyHost>(window, [this](const vxn::ConflictQuestion& q) {
+        // While the program ends, a file that meets a conflict is skipped: no dialog pops up.
+        return m_closing ? vxn::ConflictAnswer{} : ConflictDialog::Ask(q, m_window);
+    });
+    makeSession(nullptr);
+
+    const MainMenus& m = window->menus();
+    connect(window, &MainWindow::copyRequested, this, &BatchController::CopyCommand);
+    connect(window->progressTimer(), &QTimer::timeout, this, &BatchController::tick);
+    connect(m.mnuSL, &QAction::triggered, this, &BatchController::SpeedLimitCommand);
+    connect(m.mnuIndicSL, &QAction::triggered, this, &BatchController::SpeedLimitCommand);
+    connect(m.mnuRep, &QAction::triggered, this, &BatchController::ViewReport);
+    connect(window, &MainWindow::optionsChanged, this, &BatchController::applyOptions);
+    connect(window, &MainWindow::blockSizeChanged, this, [this](int size) { m_session->setBlockSize(size); });
+    window->installEventFilter(this);
+
+    if (m_journal) {
+        // Saves and loads happen on the worker and here alike: the message comes over to this thread.
+        QPointer<BatchController> self(this);
+        m_journal->setProblemHandler([self](const std::string& message) {
+            const QString text = QString::fromStdString(message);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [self, text] {
+                    if (self)
+                        self->reportJournalProblem(text);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+BatchController::~BatchController() {
+    stopAndWait();
+    m_thread->quit();
+    m_thread->wait();
+    if (m_journal)
+        m_journal->setProblemHandler({});
+}
+
+void BatchController::reportJournalProblem(const QString& message) {
+    // The host shows a report line on the status line too.
+    m_session->AddReportLine(message.toStdString());
+}
+
+void BatchController::makeSession(vxn::BlockIo* io) {
+    m_io = io;
+    m_session = std::make_unique<vxn::CopySession>(*m_host, m_journal, io);
+    applyOptions();
+    m_session->setBlockSize(m_window->blockSize());
+}
+
+void BatchController::setBlockIo(vxn::BlockIo* io) {
+    if (!running())
+        makeSession(io);
+}
+
+void BatchController::setConflictAsker(WindowCopyHost::ConflictAsker asker) {
+    if (running())
+        return;
+    m_host = std::make_unique<WindowCopyHost>(m_window, std::move(asker));
+    makeSession(m_io);
+}
+
+void BatchController::applyOptions() {
+    const WindowOptions& o = m_window->options();
+    m_session->setStopOnReadError(o.stopOnReadError);
+    m_session->setDefaultAction(static_cast<vxn::DefaultAction>(o.defaultAction));
+}
+
+void BatchController::CopyCommand() {
+    if (running()) {
+        m_session->requestStop();
+        return;
+    }
+    const bool listVisible = m_window->isDockMode();
+    m_window->statusLine()->clear();
+    vxn::CreateTargetFolders(m_window->targetFolder().toStdString());
+    if (!listVisible)
+        m_window->AddPaneSelection();
+    if (m_window->targetFolder().isEmpty()) {
+        // The default folder is made at once too: without it every file would fail to be created.
+        m_window->setTargetFolder(QDir::homePath() + QStringLiteral("/newfiles"));
+        vxn::CreateTargetFolders(m_window->targetFolder().toStdString());
+    }
+    applyOptions();
+    m_session->setBlockSize(m_window->blockSize());
+    m_batch = std::make_unique<vxn::CopyBatch>(*m_session, m_window->targetFolder().toStdString(),
+                                               [this] { setUp(); });
+    copyNext();
+}
+
+void BatchController::setUp() {
+    MainWindow* w = m_window;
+    const MainMenus& m = w->menus();
+    w->dockable(true);
+    for (QMenu* menu : {m.mnuFile, m.mnuAct, m.mnuHelp, m.mnuOpt})
+        menu->menuAction()->setEnabled(false);
+    m_idleCaption = w->copyButton()->text();
+    w->copyButton()->setText(QStringLiteral("Stop!"));
+    w->addButton()->setEnabled(false);
+    w->targetField()->setEnabled(false);
+    m.mnuIndicSL->setVisible(m_session->speedBudget().limited());
+    emit w->batchStarted();
+    w->progressTimer()->start();
+}
+
+void BatchController::copyNext() {
+    const std::optional<vxn::CopyBatch::FileJob> job = m_batch->next();
+    if (!job) {
+        finish();
+        return;
+    }
+    QMetaObject::invokeMethod(m_worker, [this, job = *job] {
+        m_session->CopyOneFile(job.source, job.target, job.entry);
+        QMetaObject::invokeMethod(this, &BatchController::fileDone, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
+void BatchController::fileDone() {
+    if (m_batch->afterFile())
+        copyNext();
+    else
+        finish();
+}
+
+void BatchController::finish() {
+    MainWindow* w = m_window;
+    const MainMenus& m = w->menus();
+    const bool started = m_batch->started();
+    m_batch->finish();
+    m_batch.reset();
+    m.mnuIndicSL->setVisible(false);
+    if (!started) {
+        w->statusLine()->setText(QStringLiteral("No files selected!"));
+        return;
+    }
+    w->UpdateListSummary();
+    w->copyButton()->setText(m_idleCaption);
+    if (!w->isDockMode())
+        w->addButton()->setEnabled(true);
+    if (!w->options().lockDock && w->copyList()->count() == 0)
+        w->dockable(false);
+    for (QMenu* menu : {m.mnuFile, m.mnuAct, m.mnuHelp, m.mnuOpt})
+        menu->menuAction()->setEnabled(true);
+    w->targetField()->setEnabled(true);
+    w->progressTimer()->stop();
+    m_host->forgetTrayTip();
+    emit w->trayTipChanged(QStringLiteral("Vexanor"));
+    emit w->batchFinished();
+}
+
+void BatchController::tick() {
+    const vxn::CopySession::TickResult result = m_session->ProgressTick(QLocale().decimalPoint().toStdString());
+    QLabel* strip = m_window->progressStrip();
+    strip->resize(int(std::min<std::int64_t>(result.units, 1 << 20)), strip->height());
+    if (!result.statusLine.empty())
+        m_window->statusLine()->setText(QString::fromStdString(result.statusLine));
+    if (m_journal)
+        m_journal->flushIfDue();
+}
+
+void BatchController::SpeedLimitCommand() {
+    const MainMenus& m = m_window->menus();
+    ::SpeedLimitCommand(m_prompt, m_window, m_session->speedBudget(), m.mnuSL, m.mnuIndicSL).run();
+}
+
+void BatchController::ViewReport() {
+    if (m_report) {
+        m_report->raise();
+        m_report->activateWindow();
+        return;
+    }
+    const QString text = QString::fromStdString(m_session->report().TextForWindow());
+    m_report = new ReportWindow(text, m_window->windowIcon(), m_window);
+    m_report->show();
+}
+
+bool BatchController::stopAndWait() {
+    if (!running())
+        return true;
+    if (m_abandoned) {
+        if (m_journal)
+            m_journal->flush();
+        return false;
+    }
+    m_closing = true;
+    m_session->requestStop();
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(kCloseWaitMs);
+    // The batch ends through fileDone on this thread: let queued work run, but no user input.
+    while (running() && deadline.isActive())
+        loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (running()) {
+        // The worker hangs in a read that the system does not give back. The files it finished
+        // before get their names now (safe while it is blocked), so nothing done is lost.
+        m_abandoned = true;
+        m_session->CommitCompleted();
+    }
+    if (m_journal)
+        m_journal->flush();
+    m_closing = false;
+    return !running();
+}
+
+bool BatchController::eventFilter(QObject* watched, QEvent* event) {
+    // Whoever ends the program decides how to end with an abandoned copy (see abandoned()).
+    if (watched == m_window && event->type() == QEvent::Close && running()) {
+        if (answerOpenQuestion()) {
+            event->ignore();
+            QTimer::singleShot(0, m_window, [w = m_window] { w->close(); });
+            return true;
+        }
+        stopAndWait();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool BatchController::answerOpenQuestion() {
+    const QList<ConflictDialog*> questions = m_window->findChildren<ConflictDialog*>();
+    if (!running() || questions.isEmpty() || m_abandoned)
+        return false;
+    m_session->requestStop();
+    for (ConflictDialog* question : questions)
+        question->reject();
+    return true;
+}

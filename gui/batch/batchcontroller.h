@@ -1,0 +1,90 @@
+#pragma once
+
+#include "gui/batch/windowcopyhost.h"
+
+#include "engine/copy/copybatch.h"
+#include "engine/copy/copysession.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+#include "gui/batch/reportwindow.h"
+class MainWindow;
+class Prompt;
+class QThread;
+
+namespace vxn {
+class BlockIo;
+class Journal;
+} // namespace vxn
+
+// The Copy command of the main window: the batch over the checked entries of the copy list, each
+// file copied on a worker thread so that the window stays alive (the 500 ms tick, Stop!, repaints)
+// even while a read blocks on a failing disk. Also the commands that belong to copying: the speed
+// limit and the report window.
+class BatchController : public QObject {
+    Q_OBJECT
+
+  public:
+    BatchController(MainWindow* window, vxn::Journal* journal, Prompt& prompt);
+    ~BatchController() override;
+
+    // The Copy button: starts a batch, or, while one runs, asks it to stop.
+    void CopyCommand();
+    bool running() const { return bool(m_batch); }
+
+    // "Set speed limit..." (also the indicator on the menu bar).
+    void SpeedLimitCommand();
+    // "View report": opens the report window, or brings an open one forward.
+    void ViewReport();
+    ReportWindow* reportWindow() const { return m_report; }
+
+    vxn::CopySession& session() { return *m_session; }
+    // For tests: the data calls of the copies (a disk with bad sectors), and the conflict answers.
+    void setBlockIo(vxn::BlockIo* io);
+    void setConflictAsker(WindowCopyHost::ConflictAsker asker);
+
+    // Stops a running batch and waits a few seconds for the file in progress to end; the journal
+    // is written either way. Returns false when the copy did not end in time (a read hanging on a
+    // failing disk): the copy is then abandoned, the files it completed are committed from here, and
+    // its partial file and journal entry stay for a later resume all the same. Once abandoned, later
+    // calls do not wait again.
+    bool stopAndWait();
+    // A problem the journal told (a failed save, a damaged file): a report line, shown on the status
+    // line.
+    void reportJournalProblem(const QString& message);
+    // A copy was given up while blocked; its worker thread may never come back.
+    bool abandoned() const { return m_abandoned; }
+    /// A close that comes while the conflict question is open runs inside the question's own loop,
+    /// where the copy can never get its answer: this stops the copy and answers the question as its
+    /// close box does. True when it did; the caller then closes again once the question is gone.
+    bool answerOpenQuestion();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void setUp();
+    void copyNext();
+    void fileDone();
+    void finish();
+    void tick();
+    void applyOptions();
+    void makeSession(vxn::BlockIo* io);
+
+    MainWindow* m_window;
+    vxn::Journal* m_journal;
+    Prompt& m_prompt;
+    std::unique_ptr<WindowCopyHost> m_host;
+    vxn::BlockIo* m_io = nullptr;
+    std::unique_ptr<vxn::CopySession> m_session;
+    std::unique_ptr<vxn::CopyBatch> m_batch;
+    QThread* m_thread;
+    QObject* m_worker;
+    bool m_closing = false;
+    bool m_abandoned = false;
+    QString m_idleCaption;
+    QPointer<ReportWindow> m_report;
+};

@@ -1,0 +1,52 @@
+#include "gui/batch/speedlimitcommand.h"
+
+#include "gui/dialogs/prompt.h"
+
+#include "engine/copy/copyprogress.h"
+
+#include <QAction>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+SpeedLimitCommand::SpeedLimitCommand(Prompt& prompt, QWidget* parent, vxn::SpeedBudget& budget, QAction* mnuSL,
+                                     QAction* mnuIndicSL)
+    : m_prompt(prompt), m_parent(parent), m_budget(budget), m_mnuSL(mnuSL), m_mnuIndicSL(mnuIndicSL) {}
+
+std::optional<std::int64_t> SpeedLimitCommand::ParseLimit(const QString& answer) {
+    const QString text = answer.trimmed();
+    bool ok = false;
+    double value = QLocale().toDouble(text, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    const double whole = std::nearbyint(value); // the default rounding mode: halves to even
+    const double budget = whole * 512;
+    if (budget > std::numeric_limits<std::int32_t>::max() || budget < std::numeric_limits<std::int32_t>::min())
+        return std::nullopt;
+    return static_cast<std::int64_t>(whole);
+}
+
+void SpeedLimitCommand::run() {
+    const QString answer = m_prompt.getText(
+        m_parent, QStringLiteral("Speed limit"),
+        QStringLiteral("Set speed limit:\n\nEnter maximum speed in KB/s.\nEnter 0 to remove speed limit"),
+        QString::number(m_budget.budget() / 512));
+    if (answer.isEmpty())
+        return;
+    // A limit that is no number, or too large to hold, changes nothing: a caption never shows a
+    // limit that the copy does not keep.
+    const std::optional<std::int64_t> limit = ParseLimit(answer);
+    if (!limit)
+        return;
+    m_budget.setBudget(*limit * 512);
+    m_mnuIndicSL->setText(QStringLiteral("Limit: %1 KB/s").arg(*limit));
+    if (*limit != 0) {
+        m_mnuSL->setText(QStringLiteral("&Speed limit: %1 KB/s...").arg(*limit));
+    } else {
+        m_mnuIndicSL->setVisible(false);
+        m_mnuSL->setText(QStringLiteral("&Set speed limit..."));
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/copy/copyhost.h"
+
+#include <QObject>
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+class MainWindow;
+
+// The engine's surroundings in the window. The copy of a file runs on a worker thread; every call
+// that reaches a widget or the copy list is carried over to the window's thread, and the conflict
+// question waits there for the user's answer. Entries are named by their ids, so an entry the user
+// removed meanwhile is simply not found.
+class WindowCopyHost : public vxn::CopyHost {
+  public:
+    using ConflictAsker = std::function<vxn::ConflictAnswer(const vxn::ConflictQuestion&)>;
+
+    WindowCopyHost(MainWindow* window, ConflictAsker asker);
+
+    void reportLine(const std::string& message, const std::string& line) override;
+    void showStatus(const std::string& text) override;
+    void setProgressVisible(bool visible) override;
+    void setProgressWidth(std::int64_t pixels) override;
+    void refreshTrayTip(const std::string& tip) override;
+    vxn::ConflictAnswer askConflict(const vxn::ConflictQuestion& question) override;
+    std::optional<vxn::ListEntry> firstCheckedEntry() override;
+    void uncheckEntry(vxn::EntryId id) override;
+    void removeEntry(vxn::EntryId id) override;
+
+    // The tip was set to something else (the batch ended): the next refresh is passed on whatever
+    // it says.
+    void forgetTrayTip();
+
+  private:
+    // Runs `work` on the window's thread: at once when already there, else queued behind what
+    // the worker sent before, so the window sees the copy's steps in order.
+    void onWindowThread(std::function<void()> work);
+
+    MainWindow* m_window;
+    ConflictAsker m_asker;
+    // The tip last passed on: a copy refreshes it at every checkpoint, but its text changes only
+    // with the percentage, and each message to the window's thread wakes it.
+    std::mutex m_tipMutex;
+    std::string m_lastTip;
+};

@@ -1,0 +1,387 @@
+#include "gui/copylist/copylistmodel.h"
+
+#include "engine/journal/journal.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+std::string StdBytes(const QByteArray& bytes) {
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+// Past this many separate runs of rows a single reset is cheaper than one removal per run.
+constexpr int kMaxRemovalRuns = 64;
+
+} // namespace
+
+CopyListModel::CopyListModel(vxn::Journal* journal, QObject* parent)
+    : QAbstractListModel(parent), m_journal(journal) {}
+
+int CopyListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant CopyListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    const Entry& e = m_entries[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return e.text;
+    case Qt::CheckStateRole:
+        return e.checked ? Qt::Checked : Qt::Unchecked;
+    default:
+        return {};
+    }
+}
+
+bool CopyListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.row() >= count() || role != Qt::CheckStateRole)
+        return false;
+    const bool checked = value.toInt() != Qt::Unchecked;
+    Entry& e = m_entries[std::size_t(index.row())];
+    if (e.checked != checked) {
+        e.checked = checked;
+        m_checked += checked ? 1 : -1;
+        if (checked)
+            markChecked(index.row());
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        notifySummary();
+    }
+    return true;
+}
+
+Qt::ItemFlags CopyListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
+}
+
+QByteArray CopyListModel::SourceOf(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+QString CopyListModel::TextOf(const QByteArray& source) {
+    return QString::fromUtf8(source);
+}
+
+void CopyListModel::add(const QString& path, int position, AddMode mode) {
+    addSources(QByteArrayList{SourceOf(path)}, position, mode);
+}
+
+void CopyListModel::addPaths(const QStringList& paths, int position, AddMode mode) {
+    QByteArrayList sources;
+    sources.reserve(paths.size());
+    for (const QString& path : paths)
+        sources.append(SourceOf(path));
+    addSources(sources, position, mode);
+}
+
+void CopyListModel::add(const QByteArray& source, int position, AddMode mode) {
+    addSources(QByteArrayList{source}, position, mode);
+}
+
+void CopyListModel::addSources(const QByteArrayList& sources, int position, AddMode mode) {
+    const bool record = mode == AddMode::AddCheckedAndRecord;
+    std::vector<Entry> fresh;
+    QSet<EntryId> toCheck;
+    std::vector<std::string> journalSources;
+    int held = count();
+    for (const QByteArray& source : sources) {
+        if (held >= kMaxEntries)
+            break; // a full list drops the add before looking for the path
+        const auto found = m_idByKey.constFind(source);
+        if (found == m_idByKey.cend()) {
+            const EntryId id = m_nextId++;
+            m_idByKey.insert(source, id);
+            fresh.push_back({id, source, TextOf(source), record});
+            ++held;
+            if (record)
+                journalSources.push_back(StdBytes(source));
+        } else if (record) {
+            toCheck.insert(found.value());
+        }
+    }
+    if (fresh.empty() && toCheck.isEmpty())
+        return;
+
+    if (!toCheck.isEmpty()) {
+        int first = -1, last = -1;
+        const auto check = [&](int row) {
+            Entry& e = m_entries[std::size_t(row)];
+            if (e.checked)
+                return;
+            e.checked = true;
+            ++m_checked;
+            markChecked(row);
+            first = first < 0 ? row : std::min(first, row);
+            last = std::max(last, row);
+        };
+        if (toCheck.size() < count() / 8) {
+            for (const EntryId id : std::as_const(toCheck))
+                if (const int row = rowOf(id); row >= 0) // not one of the fresh entries
+                    check(row);
+        } else {
+            // Much of the list sent again: one pass over it is cheaper than a lookup per entry.
+            for (int row = 0; row < count(); ++row)
+                if (!m_entries[std::size_t(row)].checked && toCheck.contains(m_entries[std::size_t(row)].id))
+                    check(row);
+        }
+        if (first >= 0)
+            emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
+    }
+
+    if (!fresh.empty()) {
+        const int n = int(fresh.size());
+        int at = count();
+        if (position >= 0 && position <= count()) {
+            at = position;
+            std::reverse(fresh.begin(), fresh.end()); // each add lands on top of the previous one
+        }
+        beginInsertRows({}, at, at + n - 1);
+        insertEntries(at, fresh);
+        if (record)
+            m_checked += n;
+        endInsertRows();
+    }
+
+    if (m_journal && !journalSources.empty())
+        m_journal->JournalAddSources(journalSources);
+    notifySummary();
+}
+
+QString CopyListModel::FileWord(qint64 n) {
+    return n == 1 ? QStringLiteral("file") : QStringLiteral("files");
+}
+
+QString CopyListModel::summary() const {
+    return QStringLiteral("%1 %2, %3 selected").arg(count()).arg(FileWord(count())).arg(m_checked);
+}
+
+QString CopyListModel::textAt(int row) const {
+    return row >= 0 && row < count() ? m_entries[std::size_t(row)].text : QString();
+}
+
+QByteArray CopyListModel::sourceAt(int row) const {
+    return row >= 0 && row < count() ? m_entries[std::size_t(row)].source : QByteArray();
+}
+
+int CopyListModel::rowOfSource(const QByteArray& source) const {
+    const auto found = m_idByKey.constFind(source);
+    return found == m_idByKey.cend() ? -1 : rowOf(found.value());
+}
+
+bool CopyListModel::isCheckedAt(int row) const {
+    return row >= 0 && row < count() && m_entries[std::size_t(row)].checked;
+}
+
+CopyListModel::EntryId CopyListModel::idAt(int row) const {
+    return row >= 0 && row < count() ? m_entries[std::size_t(row)].id : 0;
+}
+
+int CopyListModel::rowOf(EntryId id) const {
+    const auto found = m_slotById.constFind(id);
+    return found == m_slotById.cend() ? -1 : int(found.value() - m_top);
+}
+
+QStringList CopyListModel::texts() const {
+    QStringList list;
+    list.reserve(count());
+    for (const Entry& e : m_entries)
+        list.append(e.text);
+    return list;
+}
+
+void CopyListModel::setCheckedRows(const QList<int>& rows, bool checked) {
+    int first = -1, last = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= count())
+            continue;
+        Entry& e = m_entries[std::size_t(row)];
+        if (e.checked == checked)
+            continue;
+        e.checked = checked;
+        m_checked += checked ? 1 : -1;
+        first = first < 0 ? row : std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (first >= 0 && checked)
+        markChecked(first);
+    if (first >= 0) {
+        emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
+        notifySummary();
+    }
+}
+
+std::optional<CopyListModel::Entry> CopyListModel::firstChecked() const {
+    // Rows passed over here stay unchecked until markChecked() or an insertion says otherwise, so
+    // a batch that unchecks its way down the list looks at each row about once.
+    const int n = count();
+    int row = std::min(m_checkedFrom, n);
+    while (row < n && !m_entries[std::size_t(row)].checked)
+        ++row;
+    m_checkedFrom = row;
+    if (row == n)
+        return std::nullopt;
+    return m_entries[std::size_t(row)];
+}
+
+std::optional<CopyListModel::Entry> CopyListModel::entry(EntryId id) const {
+    const int row = rowOf(id);
+    if (row < 0)
+        return std::nullopt;
+    return m_entries[std::size_t(row)];
+}
+
+bool CopyListModel::setChecked(EntryId id, bool checked) {
+    const int row = rowOf(id);
+    if (row < 0)
+        return false;
+    setData(index(row), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    return true;
+}
+
+bool CopyListModel::removeEntry(EntryId id) {
+    const int row = rowOf(id);
+    if (row < 0)
+        return false;
+    removeRowsRange(row, row);
+    notifySummary();
+    return true;
+}
+
+bool CopyListModel::deleteRow(int row) {
+    if (row < 0 || row >= count())
+        return false;
+    if (m_journal)
+        m_journal->JournalRemove(StdBytes(m_entries[std::size_t(row)].source));
+    removeRowsRange(row, row);
+    notifySummary();
+    return true;
+}
+
+int CopyListModel::removeChecked() {
+    // Runs of checked rows, top to bottom.
+    std::vector<std::pair<int, int>> runs;
+    std::vector<std::string> sources;
+    for (int row = 0; row < count(); ++row) {
+        if (!m_entries[std::size_t(row)].checked)
+            continue;
+        sources.push_back(StdBytes(m_entries[std::size_t(row)].source));
+        if (!runs.empty() && runs.back().second == row - 1)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    if (sources.empty()) {
+        notifySummary();
+        return 0;
+    }
+    if (m_journal)
+        m_journal->JournalRemoveSources(sources);
+
+    if (int(runs.size()) <= kMaxRemovalRuns) {
+        // Bottom up, so the rows of the runs still to go stay valid.
+        for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+            removeRowsRange(it->first, it->second);
+    } else {
+        beginResetModel();
+        std::deque<Entry> kept;
+        for (Entry& e : m_entries) {
+            if (e.checked)
+                m_idByKey.remove(e.source);
+            else
+                kept.push_back(std::move(e));
+        }
+        m_entries = std::move(kept);
+        m_checked = 0;
+        rebuildSlots();
+        endResetModel();
+    }
+    notifySummary();
+    return int(sources.size());
+}
+
+void CopyListModel::clear() {
+    beginResetModel();
+    m_entries.clear();
+    m_idByKey.clear();
+    m_checked = 0;
+    rebuildSlots();
+    endResetModel();
+    if (m_journal)
+        m_journal->JournalClearAndSave();
+    notifySummary();
+}
+
+void CopyListModel::insertEntries(int at, std::vector<Entry>& fresh) {
+    const int n = count();
+    const qint64 k = qint64(fresh.size());
+    m_slotById.reserve(n + k);
+    if (at < n - at) {
+        // The rows above move up with the top: the rows below keep their slots.
+        m_top -= k;
+        for (int row = 0; row < at; ++row)
+            m_slotById[m_entries[std::size_t(row)].id] -= k;
+    } else {
+        for (int row = at; row < n; ++row)
+            m_slotById[m_entries[std::size_t(row)].id] += k;
+    }
+    for (qint64 j = 0; j < k; ++j)
+        m_slotById.insert(fresh[std::size_t(j)].id, m_top + at + j);
+    if (at < m_checkedFrom) {
+        const bool checked = std::any_of(fresh.begin(), fresh.end(), [](const Entry& e) { return e.checked; });
+        m_checkedFrom = checked ? at : m_checkedFrom + int(k);
+    }
+    m_entries.insert(m_entries.begin() + at, std::make_move_iterator(fresh.begin()),
+                     std::make_move_iterator(fresh.end()));
+}
+
+void CopyListModel::removeRowsRange(int first, int last) {
+    beginRemoveRows({}, first, last);
+    const int n = count();
+    const qint64 k = last - first + 1;
+    for (int row = first; row <= last; ++row) {
+        const Entry& e = m_entries[std::size_t(row)];
+        if (e.checked)
+            --m_checked;
+        m_idByKey.remove(e.source);
+        m_slotById.remove(e.id);
+    }
+    if (first < n - 1 - last) {
+        m_top += k;
+        for (int row = 0; row < first; ++row)
+            m_slotById[m_entries[std::size_t(row)].id] += k;
+    } else {
+        for (int row = last + 1; row < n; ++row)
+            m_slotById[m_entries[std::size_t(row)].id] -= k;
+    }
+    if (last < m_checkedFrom)
+        m_checkedFrom -= int(k);
+    else if (first < m_checkedFrom)
+        m_checkedFrom = first;
+    m_entries.erase(m_entries.begin() + first, m_entries.begin() + last + 1);
+    endRemoveRows();
+}
+
+void CopyListModel::rebuildSlots() {
+    m_slotById.clear();
+    m_top = 0;
+    m_checkedFrom = 0;
+    for (std::size_t row = 0; row < m_entries.size(); ++row)
+        m_slotById.insert(m_entries[row].id, qint64(row));
+}
+
+void CopyListModel::markChecked(int row) {
+    m_checkedFrom = std::min(m_checkedFrom, row);
+}
+
+void CopyListModel::notifySummary() {
+    emit summaryChanged(summary());
+}

@@ -1,0 +1,10 @@
+#include "gui/dialogs/dialogprompt.h"
+
+#include <QInputDialog>
+
+QString DialogPrompt::getText(QWidget* parent, const QString& title, const QString& label,
+                              const QString& defaultText) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "gui/dialogs/prompt.h"
+
+// The real prompt: a standard modal input box.
+class DialogPrompt : public Prompt {
+  public:
+    QString getText(QWidget* parent, const QString& title, const QString& label,
+                    const QString& defaultText) override;
+};

@@ -1,0 +1,117 @@
+#include "gui/panes/filecontextmenu.h"
+
+#include "gui/dialogs/dialogrunner.h"
+#include "gui/panes/fileinfotext.h"
+#include "gui/panes/filepane.h"
+#include "gui/window/mainwindow.h"
+#include "platform/shellrun.h"
+#include "gui/window/windowservices.h"
+
+#include "engine/io/fileaccess.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QUrl>
+
+FileContextMenu::FileContextMenu(MainWindow* window, WindowServices* services)
+    : QObject(window), m_window(window), m_services(services) {
+    const MainMenus& m = window->menus();
+    window->filePane()->viewport()->installEventFilter(this);
+    connect(m.mnuFI, &QAction::triggered, this, &FileContextMenu::showFileInformation);
+    connect(m.mnuC21, &QAction::triggered, this, &FileContextMenu::showFileInformation);
+    for (QAction* open : {m.mnuC22, m.mnuC23})
+        connect(open, &QAction::triggered, this, [this, open] {
+            ShellRun(m_services->launcher(), LocalTarget(open->data().toString()));
+        });
+}
+
+bool FileContextMenu::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::RightButton)
+            break;
+        // The right button never reaches the pane: the press opens the menu, the rest is swallowed
+        // so that the pane's own selection rules do not run a second time.
+        if (event->type() == QEvent::MouseButtonPress)
+            rightClick(mouse->position().toPoint(), mouse->globalPosition().toPoint());
+        return true;
+    }
+    case QEvent::ContextMenu:
+        // The menu has already opened on the press.
+        return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FileContextMenu::rightClick(const QPoint& viewportPos, const QPoint& globalPos) {
+    // Without a current entry only a click on an entry counts: the click below makes it current. A
+    // click on the empty part of a pane that has no current entry (an empty pane) does nothing.
+    const FilePane* pane = m_window->filePane();
+    if (pane->listIndex() < 0 && !pane->indexAt(viewportPos).isValid())
+        return;
+    // The entry under the pointer becomes current and its selection changes exactly as a left click
+    // there would change it; the menu is then about that entry.
+    leftClick(viewportPos, globalPos);
+    fillMenu();
+    m_window->menus().mnuC2->popup(globalPos);
+}
+
+void FileContextMenu::leftClick(const QPoint& viewportPos, const QPoint& globalPos) {
+    QWidget* viewport = m_window->filePane()->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, viewportPos, globalPos, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, viewportPos, globalPos, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &release);
+}
+
+void FileContextMenu::fillMenu() {
+    const MainMenus& m = m_window->menus();
+    const FilePane* pane = m_window->filePane();
+    const QString name = pane->fileName();
+    const QString folder = pane->path();
+    const QString fullPath = FileInfoText::FullPath(folder, name);
+
+    const std::int64_t size = vxn::SizeOfFile(fullPath.toStdString());
+    m.mnuC21->setText(FileInfoText::Caption(name + QStringLiteral(" - ") + FileInfoText::GroupedSize(size) +
+                                            QStringLiteral(" bytes")));
+    m.mnuC22->setData(fullPath);
+    m.mnuC22->setText(FileInfoText::Caption(QStringLiteral("Open: ") + name));
+    m.mnuC23->setData(folder);
+    m.mnuC23->setText(FileInfoText::Caption(QStringLiteral("Open folder: ") + FileInfoText::FolderText(folder)));
+    m.mnuC21->setVisible(!name.isEmpty());
+    m.mnuC22->setVisible(!name.isEmpty());
+}
+
+void FileContextMenu::showFileInformation() {
+    if (m_window->isDockMode())
+        return;
+    FilePane* pane = m_window->filePane();
+    const QString name = pane->fileName();
+    if (name.isEmpty())
+        return;
+    const QString fullPath = FileInfoText::FullPath(pane->path(), name);
+    pane->setFocus();
+
+    // The message must not end up behind an always-on-top window.
+    m_window->ontopf(2);
+    const QFileInfo info(fullPath);
+    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
+    if (modified.isValid())
+        m_services->dialogs().message(m_window, QMessageBox::Information, QStringLiteral("File information"),
+                                      FileInfoText::Information(fullPath, vxn::SizeOfFile(fullPath.toStdString()),
+                                                                modified));
+    else
+        m_services->dialogs().message(m_window, QMessageBox::Critical, QStringLiteral("File information"),
+                                      QStringLiteral("Can't get file information"));
+    m_window->ontopf(0);
+}

@@ -1,0 +1,34 @@
+#include "gui/panes/fileinfotext.h"
+
+#include "engine/io/paths.h"
+
+#include <QLocale>
+
+QString FileInfoText::GroupedSize(std::int64_t size) {
+    const QString digits = QString::number(size);
+    QString grouped;
+    int end = int(digits.size());
+    for (int groups = 0; groups < 3 && end > 3; ++groups, end -= 3)
+        grouped.prepend(QLatin1Char(' ') + digits.mid(end - 3, 3));
+    return digits.left(end) + grouped;
+}
+
+QString FileInfoText::FolderText(const QString& folder) {
+    if (folder.size() <= kFolderTextLength)
+        return folder;
+    return QStringLiteral("...") + folder.right(kFolderTextLength);
+}
+
+QString FileInfoText::FullPath(const QString& folder, const QString& name) {
+    return QString::fromStdString(vxn::AddTrailingBackslash(folder.toStdString())) + name;
+}
+
+QString FileInfoText::Information(const QString& fullPath, std::int64_t size, const QDateTime& modified) {
+    return fullPath + QStringLiteral("\n\nSize: ") + QString::number(size) + QStringLiteral(" bytes\n\nDate: ") +
+           QLocale::system().toString(modified, QLocale::ShortFormat);
+}
+
+QString FileInfoText::Caption(const QString& text) {
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}

@@ -1,0 +1,98 @@
+#include "gui/window/launchercommands.h"
+
+#include "gui/dialogs/dialogrunner.h"
+#include "gui/dialogs/disconnectdrivedialog.h"
+#include "gui/panes/driveselector.h"
+#include "gui/panes/fileinfotext.h"
+#include "gui/panes/filepane.h"
+#include "gui/dialogs/aboutdialog.h"
+#include "platform/launcher.h"
+#include "gui/window/mainwindow.h"
+#include "gui/dialogs/mapdrivedialog.h"
+#include "platform/shellrun.h"
+#include "gui/window/windowservices.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+
+const QString kHelpFile = QStringLiteral("vxn.html");
+const QString kPartCopier = QStringLiteral("resizer");
+
+} // namespace
+
+LauncherCommands::LauncherCommands(MainWindow* window, WindowServices* services)
+    : QObject(window), m_window(window), m_services(services) {
+    const MainMenus& m = window->menus();
+    connect(m.mnuHlp, &QAction::triggered, this, &LauncherCommands::openHelp);
+    connect(m.mnuMo1, &QAction::triggered, this, &LauncherCommands::copyPartOfFile);
+    connect(m.mnuND, &QAction::triggered, this, &LauncherCommands::mapNetworkDrive);
+    connect(m.mnuUND, &QAction::triggered, this, &LauncherCommands::disconnectNetworkDrive);
+    connect(m.mnuAbout, &QAction::triggered, this, &LauncherCommands::showAbout);
+}
+
+QString LauncherCommands::VersionText() {
+    return QStringLiteral("%1.%2").arg(VXN_VERSION_MAJOR).arg(VXN_VERSION_MINOR, 2, 10, QLatin1Char('0'));
+}
+
+QString LauncherCommands::FindHelpFile(const QString& programFolder) {
+    const QDir folder(programFolder);
+    for (const QString& candidate :
+         {folder.filePath(kHelpFile), folder.filePath(QStringLiteral("../share/vexanor/") + kHelpFile)}) {
+        if (QFileInfo(candidate).isFile())
+            return QDir::cleanPath(candidate);
+    }
+    return QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("vexanor/") + kHelpFile);
+}
+
+void LauncherCommands::openHelp() {
+    // Without a help file nothing happens: there is nothing the user could do about it here.
+    const QString help = FindHelpFile(m_services->programFolder());
+    if (!help.isEmpty())
+        ShellRun(m_services->launcher(), LocalTarget(help));
+}
+
+void LauncherCommands::copyPartOfFile() {
+    // With no file selected the part copier gets the folder with its trailing separator and says
+    // "no file". The path is one argument: blanks and quotes in it reach the part copier unchanged.
+    const FilePane* pane = m_window->filePane();
+    const QString path = FileInfoText::FullPath(pane->path(), pane->fileName());
+    const QString program = QDir(m_services->programFolder()).filePath(kPartCopier);
+    if (!m_services->launcher().startDetached(program, {path}))
+        m_services->dialogs().message(m_window, QMessageBox::Critical, QStringLiteral("Error"),
+                                      QStringLiteral("Module Resizer not found"));
+}
+
+void LauncherCommands::mapNetworkDrive() {
+    // The dialog must not end up behind an always-on-top window.
+    m_window->ontopf(2);
+    {
+        MapDriveDialog dialog(m_services->launcher(), m_services->dialogs(), m_window);
+        m_services->dialogs().exec(dialog);
+    }
+    m_window->ontopf(0);
+    m_window->driveSelector()->refresh();
+}
+
+void LauncherCommands::disconnectNetworkDrive() {
+    m_window->ontopf(2);
+    {
+        DisconnectDriveDialog dialog(m_services->launcher(), m_services->dialogs(), m_window);
+        m_services->dialogs().exec(dialog);
+    }
+    m_window->ontopf(0);
+    m_window->driveSelector()->refresh();
+}
+
+void LauncherCommands::showAbout() {
+    m_window->ontopf(2);
+    {
+        AboutDialog about(m_services->launcher(), m_services->dialogs(), VersionText(), m_window);
+        m_services->dialogs().exec(about);
+    }
+    m_window->ontopf(0);
+}

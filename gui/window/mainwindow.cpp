@@ -1,0 +1,562 @@
+#include "gui/window/mainwindow.h"
+
+#include "gui/batch/batchcontroller.h"
+
+#include "engine/copy/blockpolicy.h"
+
+#include "gui/window/clientarea.h"
+#include "gui/copylist/copylistview.h"
+#include "gui/dialogs/dialogprompt.h"
+#include "gui/panes/driveselector.h"
+#include "gui/panes/filecontextmenu.h"
+#include "gui/panes/filepane.h"
+#include "gui/window/foldercommands.h"
+#include "gui/panes/folderpane.h"
+#include "gui/window/keychords.h"
+#include "gui/window/launchercommands.h"
+#include "gui/copylist/patternselection.h"
+#include "gui/window/windowservices.h"
+
+#include "engine/journal/journal.h"
+#include "engine/io/paths.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr QSize kClientSize(354, 244);
+constexpr int kProgressIntervalMs = 500;
+
+template <typename W>
+W* Place(W* widget, const char* name, const QString& accessibleName, const QRect& geometry) {
+    widget->setObjectName(QLatin1String(name));
+    widget->setAccessibleName(accessibleName);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+// The panes, the field and the buttons share the light 3-D colour as their background.
+void UseLightFace(QWidget* widget) {
+    QPalette p = widget->palette();
+    const QColor face = p.color(QPalette::Midlight);
+    p.setColor(QPalette::Base, face);
+    p.setColor(QPalette::Button, face);
+    widget->setPalette(p);
+}
+
+} // namespace
+
+MainWindow::MainWindow(vxn::Journal* journal, Prompt* prompt, QWidget* parent)
+    : QMainWindow(parent), m_journal(journal), m_prompt(prompt) {
+    if (!m_prompt) {
+        m_ownPrompt = std::make_unique<DialogPrompt>();
+        m_prompt = m_ownPrompt.get();
+    }
+    setObjectName(QStringLiteral("frmBC"));
+    setAccessibleName(QStringLiteral("Vexanor main window"));
+    setWindowTitle(QStringLiteral("Vexanor"));
+    // A fixed single border: no maximise button, no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    buildControls();
+    m_menus = MainMenus::Build(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrders();
+    connectPanes();
+    connectCopyList();
+    connectMenus();
+    m_services = new WindowServices(this);
+    new LauncherCommands(this, m_services);
+    new FileContextMenu(this, m_services);
+    new FolderCommands(this, m_services);
+    syncOptionMarks();
+    applyHiddenFiles();
+
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_drive, m_dir, m_file, m_list, m_target, m_copy, m_add})
+        control->installEventFilter(this);
+
+    // Until the stored places are applied, the panes show the home folder and its drive.
+    setDrive(QDir::homePath());
+    setFolder(QDir::homePath());
+    UpdateListSummary();
+    m_dir->setFocus();
+
+    // The list's commands and the batch only queue their journal changes; the journal's own thread
+    // saves them, so that a save of a long journal never holds up the window.
+    if (m_journal)
+        m_journal->setBackgroundWriter(true);
+    m_batch = new BatchController(this, m_journal, *m_prompt);
+}
+
+MainWindow::~MainWindow() {
+    // The batch's worker must be gone before the widgets it reports to.
+    delete m_batch;
+    m_batch = nullptr;
+    // What is still queued is written before the window is gone.
+    if (m_journal)
+        m_journal->setBackgroundWriter(false);
+}
+
+void MainWindow::buildControls() {
+    m_client = new ClientArea(kClientSize, this);
+    m_client->setObjectName(QStringLiteral("clientArea"));
+    setCentralWidget(m_client);
+
+    m_drive = Place(new DriveSelector(m_client), "Drive1", QStringLiteral("Drive"), {8, 8, 159, 21});
+    m_dir = Place(new FolderPane(m_client), "Dir1", QStringLiteral("Folders"), {8, 29, 159, 111});
+    m_file = Place(new FilePane(m_client), "File1", QStringLiteral("Files"), {176, 8, 169, 132});
+
+    m_model = new CopyListModel(m_journal, this);
+    m_model->setObjectName(QStringLiteral("List1Model"));
+    m_list = Place(new CopyListView(m_client), "List1", QStringLiteral("Copy list"), {8, 8, 337, 137});
+    m_list->setModel(m_model);
+    m_list->hide();
+
+    m_targetCaption = Place(new QLabel(QStringLiteral("Copy to "), m_client), "Label1",
+                            QStringLiteral("Copy to"), {-18, 160, 80, 17});
+    m_targetCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_targetCaption->setAttribute(Qt::WA_TranslucentBackground);
+    m_target = Place(new QLineEdit(m_client), "Text1", QStringLiteral("Target folder"), {68, 159, 219, 18});
+    m_targetCaption->setBuddy(m_target);
+
+    m_browse =
+        Place(new QToolButton(m_client), "Image1", QStringLiteral("Select a folder"), {292, 160, 16, 16});
+    m_browse->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+    m_browse->setToolTip(QStringLiteral("Select a folder"));
+    m_openFolder = Place(new QToolButton(m_client), "Image3", QStringLiteral("Open folder with Explorer"),
+                         {313, 159, 16, 16});
+    m_openFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    m_openFolder->setToolTip(QStringLiteral("Open folder with Explorer"));
+    for (QToolButton* icon : {m_browse, m_openFolder}) {
+        icon->setAutoRaise(true);
+        icon->setIconSize(QSize(16, 16));
+        icon->setFocusPolicy(Qt::NoFocus); // icons are not in the keyboard order
+    }
+
+    m_copy = Place(new QPushButton(QStringLiteral("Copy"), m_client), "Command1", QStringLiteral("Copy"),
+                   {16, 192, 145, 25});
+    QFont bold = m_copy->font();
+    bold.setBold(true);
+    m_copy->setFont(bold);
+    m_add = Place(new QPushButton(QStringLiteral("Add files to list"), m_client), "Command2",
+                  QStringLiteral("Add files to list"), {192, 192, 145, 25});
+    for (QPushButton* button : {m_copy, m_add})
+        button->setAutoDefault(false); // Enter in the target field is handled as Copy by the window
+
+    // The status text lies over the progress strip, so it stays readable while the strip grows.
+    m_progress = Place(new QLabel(m_client), "Label3", QStringLiteral("Progress"), {26, 223, 300, 17});
+    m_progress->setAutoFillBackground(true);
+    QPalette strip = m_progress->palette();
+    strip.setColor(QPalette::Window, strip.color(QPalette::Inactive, QPalette::Highlight));
+    m_progress->setPalette(strip);
+    m_progress->hide();
+    m_status = Place(new QLabel(m_client), "Label2", QStringLiteral("Status"), {25, 223, 302, 17});
+    m_status->setFrameShape(QFrame::Box);
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setAttribute(Qt::WA_TranslucentBackground);
+    m_status->raise();
+
+    for (QWidget* w : std::initializer_list<QWidget*>{m_drive, m_dir, m_file, m_target, m_copy, m_add})
+        UseLightFace(w);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(kProgressIntervalMs);
+}
+
+void MainWindow::setTabOrders() {
+    QWidget::setTabOrder(m_dir, m_file);
+    QWidget::setTabOrder(m_file, m_target);
+    QWidget::setTabOrder(m_target, m_copy);
+    QWidget::setTabOrder(m_copy, m_add);
+    QWidget::setTabOrder(m_add, m_drive);
+    QWidget::setTabOrder(m_drive, m_list);
+}
+
+void MainWindow::connectPanes() {
+    connect(m_drive, &DriveSelector::driveChanged, this, &MainWindow::onDriveChanged);
+    connect(m_dir, &FolderPane::pathChanged, this, &MainWindow::onFolderChanged);
+    // A drive that answered only after the drive change had given up: the selector follows the
+    // folder now shown, as it does after a change that succeeds at once.
+    connect(m_dir, &FolderPane::listedLate, this, [this](const QString& folder) {
+        const QSignalBlocker quiet(m_drive);
+        m_drive->setDrive(folder);
+    });
+    connect(m_file, &FilePane::pathChanged, this, [this] { m_file->setToolTip(QString()); });
+    connect(m_file, &FilePane::entryClicked, this, [this] {
+        if (m_file->listIndex() >= 0)
+            m_file->setToolTip(m_file->list(m_file->listIndex()));
+    });
+    connect(m_copy, &QPushButton::clicked, this, &MainWindow::copyRequested);
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        AddPaneSelection();
+        dockable(true);
+    });
+}
+
+void MainWindow::connectCopyList() {
+    connect(m_model, &CopyListModel::summaryChanged, this, [this] { UpdateListSummary(); });
+    connect(m_list, &CopyListView::filesDropped, this, [this](const QByteArrayList& sources) {
+        m_model->addSources(sources, 0, CopyListModel::AddMode::AddCheckedAndRecord);
+    });
+    connect(m_list, &CopyListView::menuRequested, this, &MainWindow::showListMenu);
+    connect(m_list, &CopyListView::focusEntered, this, [this] { m_menus.mnuDele->setEnabled(true); });
+    connect(m_list, &CopyListView::focusLeft, this, [this](Qt::FocusReason reason) {
+        // Opening a menu or switching to another window does not take the list's focus for good:
+        // "Delete from list" must stay available from the menu the user is opening.
+        if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason ||
+            reason == Qt::ActiveWindowFocusReason)
+            return;
+        m_menus.mnuDele->setEnabled(false);
+    });
+}
+
+void MainWindow::connectMenus() {
+    const MainMenus& m = m_menus;
+    connect(m.mnuQ, &QAction::triggered, this, &QWidget::close);
+    connect(m.mnuDock, &QAction::triggered, this, [this] { dockable(!isDockMode()); });
+    connect(m.mnuS1, &QAction::triggered, this, [this] { selectFilesByPattern(true); });
+    connect(m.mnuS2, &QAction::triggered, this, [this] { selectFilesByPattern(false); });
+    connect(m.mnuS3, &QAction::triggered, this, [this] { m_file->invertSelection(); });
+    connect(m.mnuDele, &QAction::triggered, this, &MainWindow::DeleteFromList);
+    connect(m.mnuRef, &QAction::triggered, this, &MainWindow::Refresh);
+
+    for (std::size_t i = 0; i < m.mnuNN.size(); ++i)
+        connect(m.mnuNN[i], &QAction::triggered, this, [this, i] { chooseBlockSize(int(i)); });
+    connect(m.mnuSNN, &QAction::triggered, this, [this] { emit blockSizeSaveRequested(m_blockSize); });
+
+    connect(m.mnuCL, &QAction::triggered, this, [this] { m_model->clear(); });
+    connect(m.mnuRC, &QAction::triggered, this, [this] { m_model->removeChecked(); });
+    connect(m.mnuSBP, &QAction::triggered, this, [this] {
+        SelectByPattern(QStringLiteral("Select items by pattern"), QStringLiteral("Select in list"), true,
+                        PatternTarget::CopyList);
+        UpdateListSummary();
+    });
+    connect(m.mnuDBP, &QAction::triggered, this, [this] {
+        SelectByPattern(QStringLiteral("Deselect items by pattern"), QStringLiteral("Deselect in list"),
+                        false, PatternTarget::CopyList);
+        UpdateListSummary();
+    });
+
+    connect(m.mnuOp1, &QAction::triggered, this, [this] { switchOption(&WindowOptions::toTray); });
+    connect(m.mnuOp3, &QAction::triggered, this, [this] { switchOption(&WindowOptions::onTop); });
+    connect(m.mnuDEE, &QAction::triggered, this, [this] { switchOption(&WindowOptions::stopOnReadError); });
+    connect(m.mnuOp2, &QAction::triggered, this, [this] { switchOption(&WindowOptions::autostart); });
+    connect(m.mnuOp4, &QAction::triggered, this, [this] { switchOption(&WindowOptions::autoclose); });
+    connect(m.mnuOp6, &QAction::triggered, this, [this] { switchOption(&WindowOptions::hidden); });
+    connect(m.mnuLDM, &QAction::triggered, this, [this] { switchOption(&WindowOptions::lockDock); });
+    auto* actions = new QActionGroup(this);
+    actions->setExclusive(true);
+    for (int value : {0, 2, 3, 4}) {
+        actions->addAction(m.mnuo5[std::size_t(value)]);
+        connect(m.mnuo5[std::size_t(value)], &QAction::triggered, this, [this, value] {
+            m_options.defaultAction = value;
+            syncOptionMarks();
+            emit optionsChanged(m_options);
+        });
+    }
+}
+
+void MainWindow::switchOption(bool WindowOptions::*option) {
+    m_options.*option = !(m_options.*option);
+    if (option == &WindowOptions::onTop)
+        ontopf(0);
+    if (option == &WindowOptions::hidden)
+        applyHiddenFiles();
+    syncOptionMarks();
+    emit optionsChanged(m_options);
+}
+
+void MainWindow::syncOptionMarks() {
+    const MainMenus& m = m_menus;
+    m.mnuOp1->setChecked(m_options.toTray);
+    m.mnuOp2->setChecked(m_options.autostart);
+    m.mnuOp3->setChecked(m_options.onTop);
+    m.mnuOp4->setChecked(m_options.autoclose);
+    m.mnuOp4->setEnabled(m_options.autostart);
+    m.mnuOp6->setChecked(m_options.hidden);
+    m.mnuLDM->setChecked(m_options.lockDock);
+    m.mnuDEE->setChecked(m_options.stopOnReadError);
+    const int action = m_options.defaultAction;
+    const std::size_t marked = action >= 2 && action <= 4 ? std::size_t(action) : 0;
+    m.mnuo5[marked]->setChecked(true);
+}
+
+void MainWindow::setOptions(const WindowOptions& options) {
+    m_options = options;
+    if (m_options.defaultAction < 2 || m_options.defaultAction > 4)
+        m_options.defaultAction = 0;
+    syncOptionMarks();
+    applyHiddenFiles();
+}
+
+void MainWindow::applyHiddenFiles() {
+    m_file->setShowHidden(m_options.hidden);
+    m_file->setShowSystem(m_options.hidden);
+    m_dir->setShowHidden(m_options.hidden);
+}
+
+QWidget* MainWindow::clientArea() const {
+    return m_client;
+}
+
+// --- views and stacking ---------------------------------------------------------------------------
+
+bool MainWindow::isDockMode() const {
+    return !m_list->isHidden();
+}
+
+void MainWindow::dockable(bool settf) {
+    m_list->setVisible(settf);
+    m_drive->setVisible(!settf);
+    m_dir->setVisible(!settf);
+    m_file->setVisible(!settf);
+    // A batch may switch views while the window sits in the tray; focus moves only when it is shown.
+    if (isVisible())
+        (settf ? static_cast<QWidget*>(m_list) : m_file)->setFocus();
+    m_menus.mnuDock->setText(settf ? QStringLiteral("Switch to Standard Mode")
+                                   : QStringLiteral("Switch to Dock Mode"));
+    for (QAction* a : {m_menus.mnuS1, m_menus.mnuS2, m_menus.mnuS3, m_menus.mnuFI})
+        a->setEnabled(!settf);
+    m_add->setEnabled(!settf);
+}
+
+bool MainWindow::isOnTop() const {
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void MainWindow::ontopf(int onoffflag) {
+    const bool top = onoffflag == 1 ? true : onoffflag == 2 ? false : m_options.onTop;
+    if (top != isOnTop()) {
+        const bool shown = isVisible();
+        // Changing the flag re-creates the native window, which hides it; show it again in place.
+        setWindowFlag(Qt::WindowStaysOnTopHint, top);
+        if (shown)
+            show();
+    }
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    if (const QScreen* s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+// --- the copy list --------------------------------------------------------------------------------
+
+void MainWindow::AddToCopyList(const QString& path, int position, CopyListModel::AddMode mode) {
+    m_model->add(path, position, mode);
+}
+
+void MainWindow::AddToCopyList(const QByteArray& source, int position, CopyListModel::AddMode mode) {
+    m_model->add(source, position, mode);
+}
+
+void MainWindow::AddPaneSelection() {
+    const QString folder = QString::fromStdString(vxn::AddTrailingBackslash(m_file->path().toStdString()));
+    const QList<int> rows = m_file->selectedRows();
+    QStringList paths;
+    paths.reserve(rows.size());
+    // Taken from the bottom up, each to the top: they end up above the older entries in the pane's order.
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        paths.append(folder + m_file->list(*it));
+    m_model->addPaths(paths, 0, CopyListModel::AddMode::AddCheckedAndRecord);
+}
+
+void MainWindow::UpdateListSummary() {
+    m_list->setToolTip(m_model->summary());
+}
+
+void MainWindow::DeleteFromList() {
+    const int a = m_list->currentIndex().isValid() ? m_list->currentIndex().row() : -1;
+    if (a >= 0) {
+        m_model->deleteRow(a);
+        // The entry that followed becomes current, so repeated presses remove successive entries;
+        // after the last one there is no current entry.
+        if (a < m_model->count())
+            m_list->selectionModel()->setCurrentIndex(m_model->index(a), QItemSelectionModel::ClearAndSelect);
+        else
+            m_list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    }
+    UpdateListSummary();
+}
+
+void MainWindow::showListMenu(const QPoint& globalPos) {
+    m_menus.mnuC->popup(globalPos);
+}
+
+// --- pattern selection ----------------------------------------------------------------------------
+
+void MainWindow::SelectByPattern(const QString& message, const QString& title, bool flag,
+                                 PatternTarget target) {
+    const QString answer =
+        m_prompt->getText(this, title, PatternSelection::promptText(message), QStringLiteral("*"));
+    if (target == PatternTarget::FilePane)
+        m_file->setRowsSelected(PatternSelection::matchingRows(m_file->names(), answer), flag);
+    else
+        m_model->setCheckedRows(PatternSelection::matchingRows(m_model->texts(), answer), flag);
+}
+
+void MainWindow::selectFilesByPattern(bool select) {
+    // The input box must not end up behind an always-on-top window.
+    ontopf(2);
+    if (select)
+        SelectByPattern(QStringLiteral("Enter pattern to select"), QStringLiteral("Select files"), true,
+                        PatternTarget::FilePane);
+    else
+        SelectByPattern(QStringLiteral("Enter pattern to deselect"), QStringLiteral("Deselect files"), false,
+                        PatternTarget::FilePane);
+    ontopf(0);
+}
+
+void MainWindow::toggleFocusedFile() {
+    const int i = m_file->listIndex();
+    if (i >= 0)
+        m_file->setSelected(i, !m_file->isSelected(i));
+}
+
+void MainWindow::ShowBlockSizeMenu() {
+    m_menus.mnuNBL->popup(m_client->mapToGlobal(QPoint(0, 0)));
+}
+
+void MainWindow::chooseBlockSize(int position) {
+    if (position < 1 || position > int(vxn::kBlockSizes.size()))
+        return; // "Nothing, thanks!"
+    m_blockSize = vxn::kBlockSizes[std::size_t(position - 1)];
+    m_menus.mnuSNN->setText(QStringLiteral("Save %1 as default").arg(m_blockSize));
+    emit blockSizeChanged(m_blockSize);
+}
+
+// --- panes ----------------------------------------------------------------------------------------
+
+void MainWindow::Refresh() {
+    m_dir->refresh();
+    m_drive->refresh();
+    m_file->refresh();
+}
+
+void MainWindow::onDriveChanged(const QString& drive) {
+    // Go to the folder last shown on that drive, else its top; a drive that cannot be listed leaves
+    // the folder pane where it was. Then the selector follows the folder actually shown, which snaps
+    // it back after a failure.
+    const QString remembered = m_folderOnDrive.value(drive);
+    if (remembered.isEmpty() || !m_dir->setPath(remembered))
+        m_dir->setPath(drive);
+    m_drive->setDrive(m_dir->path());
+}
+
+void MainWindow::onFolderChanged(const QString& folder) {
+    const QString drive = m_drive->driveOf(folder);
+    if (!drive.isEmpty())
+        m_folderOnDrive.insert(drive, folder);
+    m_file->setPath(folder);
+}
+
+QString MainWindow::targetFolder() const {
+    return m_target->text();
+}
+
+void MainWindow::setTargetFolder(const QString& folder) {
+    m_target->setText(folder);
+}
+
+QString MainWindow::drive() const {
+    return m_drive->drive();
+}
+
+bool MainWindow::setDrive(const QString& drive) {
+    const QString before = m_drive->drive();
+    if (!m_drive->setDrive(drive))
+        return false;
+    if (m_drive->drive() == before) // no change event for the same drive: follow it by hand
+        onDriveChanged(before);
+    return true;
+}
+
+QString MainWindow::folder() const {
+    return m_dir->path();
+}
+
+bool MainWindow::setFolder(const QString& folder) {
+    return m_dir->setPath(folder);
+}
+
+// --- keys -----------------------------------------------------------------------------------------
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+
+    if (IsBlockSizeMenuKey(key)) {
+        ShowBlockSizeMenu();
+        return true;
+    }
+    if (watched == m_dir && (IsEnterKey(key) || key->key() == Qt::Key_Space)) {
+        m_dir->openHighlighted();
+        return true;
+    }
+    if (watched == m_file) {
+        // Only the keypad's *, + and - act, whatever the modifiers; the main keyboard's do nothing.
+        const bool keypad = key->modifiers().testFlag(Qt::KeypadModifier);
+        if (IsEnterKey(key)) {
+            toggleFocusedFile();
+            return true;
+        }
+        if (keypad && key->key() == Qt::Key_Asterisk) {
+            m_file->invertSelection();
+            return true;
+        }
+        if (keypad && key->key() == Qt::Key_Plus) {
+            selectFilesByPattern(true);
+            return true;
+        }
+        if (keypad && key->key() == Qt::Key_Minus) {
+            selectFilesByPattern(false);
+            return true;
+        }
+    }
+    if (watched == m_list) {
+        if (IsListMenuKey(key)) {
+            showListMenu(QCursor::pos());
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            DeleteFromList();
+            return true;
+        }
+    }
+    if (watched == m_target && IsEnterKey(key)) {
+        emit copyRequested();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

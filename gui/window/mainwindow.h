@@ -1,0 +1,178 @@
+#pragma once
+
+#include "gui/copylist/copylistmodel.h"
+#include "gui/window/mainmenus.h"
+#include "platform/windowoptions.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <memory>
+
+class BatchController;
+class ClientArea;
+class CopyListView;
+class DriveSelector;
+class FilePane;
+class FolderPane;
+class Prompt;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class WindowServices;
+
+namespace vxn {
+class Journal;
+}
+
+// The program's main window (frmBC). In standard mode it is a small file browser (drive selector,
+// folder pane, file pane) with the target folder and the Copy and "Add files to list" buttons; in
+// dock mode the copy list takes the place of the three panes. It owns the copy list and keeps the
+// journal in step with the user's list commands.
+//
+// The Copy command, the menus of later features and the option store are not done here: the window
+// signals them (copyRequested, optionsChanged, the actions in menus()) for the parts that own them.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    enum class PatternTarget { FilePane, CopyList };
+
+    // `journal` may be null (no recording). `prompt` answers the input boxes; null means the
+    // standard modal input box. Neither is owned. The journal saves on its background writer while
+    // the window lives.
+    explicit MainWindow(vxn::Journal* journal, Prompt* prompt = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Dock mode (true: copy list shown) or standard mode (false: the three panes shown).
+    void dockable(bool settf);
+    bool isDockMode() const;
+    // 1 puts the window on top, 2 takes it off the top, anything else follows the OnTop option.
+    void ontopf(int onoffflag);
+    bool isOnTop() const;
+
+    // Adds one path to the copy list (position -1 appends); see CopyListModel::AddMode.
+    void AddToCopyList(const QString& path, int position, CopyListModel::AddMode mode);
+    // The same for a path given as the bytes the system names it by.
+    void AddToCopyList(const QByteArray& source, int position, CopyListModel::AddMode mode);
+    // Puts the file pane's selected files at the top of the copy list, checked, in the pane's order.
+    void AddPaneSelection();
+    // Sets the copy list's hover tip to its summary.
+    void UpdateListSummary();
+    // "Delete from list": removes the current entry of the copy list; the next one becomes current.
+    void DeleteFromList();
+    // Asks for a pattern and sets the selection (file pane) or check mark (copy list) of every
+    // entry that matches it to `flag`.
+    void SelectByPattern(const QString& message, const QString& title, bool flag, PatternTarget target);
+    // Pops the block-size menu up at the client area's top-left corner.
+    void ShowBlockSizeMenu();
+    // Re-reads folders, drives and files.
+    void Refresh();
+
+    // The block-size menu's command at `position` (0 "Nothing, thanks!", 1 to 6 the sizes): sets the
+    // block size for the next file copied and the caption "Save N as default".
+    void chooseBlockSize(int position);
+    int blockSize() const { return m_blockSize; }
+
+    const WindowOptions& options() const { return m_options; }
+    // Takes options as loaded: sets the check marks and the file filters. The stacking order is
+    // applied separately with ontopf(0).
+    void setOptions(const WindowOptions& options);
+
+    // The target folder field's text.
+    QString targetFolder() const;
+    void setTargetFolder(const QString& folder);
+    // Selects a drive (its mount point, or a path on it) and lets the panes follow.
+    QString drive() const;
+    bool setDrive(const QString& drive);
+    // Moves the folder pane (and with it the file pane) to a folder.
+    QString folder() const;
+    bool setFolder(const QString& folder);
+
+    CopyListModel* copyList() const { return m_model; }
+    CopyListView* copyListView() const { return m_list; }
+    DriveSelector* driveSelector() const { return m_drive; }
+    FolderPane* folderPane() const { return m_dir; }
+    FilePane* filePane() const { return m_file; }
+    QLineEdit* targetField() const { return m_target; }
+    QPushButton* copyButton() const { return m_copy; }
+    QPushButton* addButton() const { return m_add; }
+    QLabel* statusLine() const { return m_status; }
+    QLabel* progressStrip() const { return m_progress; }
+    QToolButton* browseIcon() const { return m_browse; }
+    QToolButton* openFolderIcon() const { return m_openFolder; }
+    QTimer* progressTimer() const { return m_timer; }
+    QWidget* clientArea() const;
+    const MainMenus& menus() const { return m_menus; }
+    Prompt* prompt() const { return m_prompt; }
+    // The Copy command, the speed limit and the report window.
+    BatchController* batch() const { return m_batch; }
+    // The launcher, dialogs and program folder of the help, launcher, file-menu and folder commands.
+    WindowServices* services() const { return m_services; }
+
+  signals:
+    // The Copy button was pressed, or Enter in the target folder field.
+    void copyRequested();
+    // The user switched an option in the Options menu.
+    void optionsChanged(const WindowOptions& options);
+    // "Save N as default" in the block-size menu: the settings store keeps N as the start size.
+    void blockSizeSaveRequested(int blockSize);
+    // The block size changed through the block-size menu.
+    void blockSizeChanged(int blockSize);
+    // A batch of copies started working on its first file: the options are saved now.
+    void batchStarted();
+    // A batch of copies ended (after it had started: not for a press with nothing to copy).
+    void batchFinished();
+    // The tray tip: "path - N %" while a file is copied, "Vexanor" when the batch ends.
+    void trayTipChanged(const QString& tip);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void buildControls();
+    void connectMenus();
+    void connectPanes();
+    void connectCopyList();
+    void setTabOrders();
+
+    void onDriveChanged(const QString& drive);
+    void onFolderChanged(const QString& folder);
+    void selectFilesByPattern(bool select);
+    void toggleFocusedFile();
+    void showListMenu(const QPoint& globalPos);
+    void syncOptionMarks();
+    void switchOption(bool WindowOptions::*option);
+    void applyHiddenFiles();
+
+    vxn::Journal* m_journal;
+    std::unique_ptr<Prompt> m_ownPrompt;
+    Prompt* m_prompt;
+    WindowOptions m_options;
+    MainMenus m_menus;
+    // The folder last shown on each drive, so that going back to a drive finds it.
+    QHash<QString, QString> m_folderOnDrive;
+    bool m_centred = false;
+    int m_blockSize = 512;
+
+    ClientArea* m_client = nullptr;
+    CopyListModel* m_model = nullptr;
+    CopyListView* m_list = nullptr;
+    DriveSelector* m_drive = nullptr;
+    FolderPane* m_dir = nullptr;
+    FilePane* m_file = nullptr;
+    QLabel* m_targetCaption = nullptr;
+    QLineEdit* m_target = nullptr;
+    QToolButton* m_browse = nullptr;
+    QToolButton* m_openFolder = nullptr;
+    QPushButton* m_copy = nullptr;
+    QPushButton* m_add = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_progress = nullptr;
+    QTimer* m_timer = nullptr;
+    BatchController* m_batch = nullptr;
+    WindowServices* m_services = nullptr;
+};

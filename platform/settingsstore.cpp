@@ -1,0 +1,132 @@
+#include "platform/settingsstore.h"
+
+#include "engine/copy/conflictrule.h"
+
+#include <QSettings>
+#include <QStringList>
+
+#include <optional>
+
+namespace {
+
+const QString kGroup = QStringLiteral("Settings");
+
+QString BoolText(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// A switch as stored: the program writes "True" and "False"; any letter case of those, and whole
+// numbers (0 off, others on, as the original's conversion read them) are accepted too. Anything
+// else is no truth value and reads as off.
+bool ReadSwitch(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    bool isNumber = false;
+    const qlonglong number = t.toLongLong(&isNumber);
+    return isNumber && number != 0;
+}
+
+// The key's text, or nothing when it is missing. An INI value with unquoted commas comes back as a
+// list; a hand-edited path may hold them.
+std::optional<QString> ReadText(const QSettings& settings, const QString& key) {
+    if (!settings.contains(key))
+        return std::nullopt;
+    const QVariant value = settings.value(key);
+    if (value.userType() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+} // namespace
+
+const QStringList& SettingsStore::OptionKeys() {
+    static const QStringList keys{
+        QStringLiteral("Outpath"),   QStringLiteral("Drive"),  QStringLiteral("Dir"),
+        QStringLiteral("ToTray"),    QStringLiteral("Autostart"), QStringLiteral("OnTop"),
+        QStringLiteral("Autoclose"), QStringLiteral("DA"),     QStringLiteral("Hidden"),
+        QStringLiteral("LockDock"),  QStringLiteral("DEE"),
+    };
+    return keys;
+}
+
+SettingsStore::SettingsStore(const QString& iniPath) : m_path(iniPath) {}
+
+QString SettingsStore::text(const QString& key, const QString& missing) const {
+    QSettings settings(m_path, QSettings::IniFormat);
+    settings.beginGroup(kGroup);
+    return ReadText(settings, key).value_or(missing);
+}
+
+StoredSettings SettingsStore::LoadSettings(const StoredSettings& defaults) const {
+    StoredSettings s = defaults;
+    QSettings settings(m_path, QSettings::IniFormat);
+    settings.beginGroup(kGroup);
+    // Each key on its own: a missing one keeps the default, the next is read regardless.
+    const auto place = [&settings](const QString& key, QString& field) {
+        if (const auto value = ReadText(settings, key))
+            field = *value;
+    };
+    const auto flag = [&settings](const QString& key, bool& field) {
+        if (const auto value = ReadText(settings, key))
+            field = ReadSwitch(*value);
+    };
+    place(QStringLiteral("Outpath"), s.outpath);
+    place(QStringLiteral("Drive"), s.drive);
+    place(QStringLiteral("Dir"), s.dir);
+    flag(QStringLiteral("ToTray"), s.options.toTray);
+    flag(QStringLiteral("Autostart"), s.options.autostart);
+    flag(QStringLiteral("OnTop"), s.options.onTop);
+    flag(QStringLiteral("Autoclose"), s.options.autoclose);
+    if (const auto da = ReadText(settings, QStringLiteral("DA")))
+        s.options.defaultAction = int(vxn::ParseDefaultAction(da->toStdString()));
+    flag(QStringLiteral("Hidden"), s.options.hidden);
+    flag(QStringLiteral("LockDock"), s.options.lockDock);
+    flag(QStringLiteral("DEE"), s.options.stopOnReadError);
+    if (s.options.defaultAction < 2 || s.options.defaultAction > 4)
+        s.options.defaultAction = 0;
+    return s;
+}
+
+bool SettingsStore::writeAll(const QList<std::pair<QString, QString>>& values) {
+    QSettings settings(m_path, QSettings::IniFormat);
+    settings.beginGroup(kGroup);
+    for (const auto& [key, value] : values)
+        settings.setValue(key, value);
+    settings.endGroup();
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+bool SettingsStore::SaveSettings(const StoredSettings& s) {
+    const WindowOptions& o = s.options;
+    return writeAll({
+        {QStringLiteral("Outpath"), s.outpath},
+        {QStringLiteral("Drive"), s.drive},
+        {QStringLiteral("Dir"), s.dir},
+        {QStringLiteral("ToTray"), BoolText(o.toTray)},
+        {QStringLiteral("Autostart"), BoolText(o.autostart)},
+        {QStringLiteral("OnTop"), BoolText(o.onTop)},
+        {QStringLiteral("Autoclose"), BoolText(o.autoclose)},
+        {QStringLiteral("DA"), QString::number(o.defaultAction)},
+        {QStringLiteral("Hidden"), BoolText(o.hidden)},
+        {QStringLiteral("LockDock"), BoolText(o.lockDock)},
+        {QStringLiteral("DEE"), BoolText(o.stopOnReadError)},
+    });
+}
+
+QString SettingsStore::appFolder() const {
+    return text(QStringLiteral("App"), QString());
+}
+
+bool SettingsStore::setAppFolder(const QString& folder) {
+    return writeAll({{QStringLiteral("App"), folder}});
+}
+
+QString SettingsStore::blockSizeText() const {
+    return text(QStringLiteral("BSize"), QStringLiteral("0"));
+}
+
+bool SettingsStore::setBlockSize(int blockSize) {
+    return writeAll({{QStringLiteral("BSize"), QString::number(blockSize)}});
+}

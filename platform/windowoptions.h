@@ -1,0 +1,18 @@
+#pragma once
+
+// The options the main window shows as check marks in its Options menu, kept here beside the
+// settings store that saves them. The window applies the ones
+// that concern it (always on top, hidden and system files) and reports every change; the shell
+// stores them.
+struct WindowOptions {
+    bool toTray = false;          // "Minimize to tray"
+    bool autostart = false;       // "Autostart copying from SendTo"
+    bool onTop = false;           // "Always on Top"
+    bool autoclose = false;       // "Autoclose after Autostart"
+    bool hidden = true;           // "Show hidden and system files"
+    bool lockDock = false;        // "Lock Dock Mode"
+    bool stopOnReadError = false; // "Don't ignore errors"
+    int defaultAction = 0;        // 0 ask, 2 rewrite, 3 resume, 4 skip
+
+    bool operator==(const WindowOptions&) const = default;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "tests/gui/fakelauncher.h"
+#include "tests/gui/scripteddialogs.h"
+#include "tests/gui/windowfixture.h"
+#include "gui/window/windowservices.h"
+
+// The test window with its launches and modal dialogs going to fakes.
+class DesktopWindowTest : public WindowTest {
+  public:
+    DesktopWindowTest() {
+        m_window.services()->setLauncher(&m_launcher);
+        m_window.services()->setDialogs(&m_dialogs);
+    }
+
+    // Turns Always on Top on, as the Options menu does.
+    void setOnTop() {
+        WindowOptions options = m_window.options();
+        options.onTop = true;
+        m_window.setOptions(options);
+        m_window.ontopf(0);
+        ASSERT_TRUE(m_window.isOnTop());
+    }
+
+    FakeLauncher m_launcher;
+    ScriptedDialogs m_dialogs;
+};
