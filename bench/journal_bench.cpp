@@ -24,13 +24,13 @@ int main(int argc, char** argv)
 
     vxn::Journal journal(path);
     const auto t0 = std::chrono::steady_clock::now();
-    journal.JournalAddSources(sources);
+    journal.journalAddSources(sources);
     const auto t1 = std::chrono::steady_clock::now();
     // A batch over the same files: a target filled in and the entry removed for each, written behind.
     journal.setWriteBehind(true);
     for (const auto& s : sources) {
-        journal.JournalAdd(s, "/media/backup/" + s.substr(s.rfind('/') + 1));
-        journal.JournalRemove(s);
+        journal.journalAdd(s, "/media/backup/" + s.substr(s.rfind('/') + 1));
+        journal.journalRemove(s);
         journal.flushIfDue();
     }
     journal.setWriteBehind(false);
@@ -38,5 +38,5 @@ int main(int argc, char** argv)
     const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
     std::printf("add %d paths: %.1f ms\n", count, ms(t1 - t0));
     std::printf("batch updates for %d paths: %.1f ms\n", count, ms(t2 - t1));
-    return journal.JournalLoad().entries.empty() ? 0 : 1;
+    return journal.journalLoad().entries.empty() ? 0 : 1;
 }

@@ -67,7 +67,7 @@ int main(int argc, char* argv[]) {
 
     Time("Add files to list (new entries)", [&] { window.addButton()->click(); });
     std::printf("  list: %s; journal entries: %zu\n", qPrintable(window.copyList()->summary()),
-                journal.JournalLoad().entries.size());
+                journal.journalLoad().entries.size());
     // The button works in standard mode only.
     window.dockable(false);
     Time("Add files to list (all on the list)", [&] { window.addButton()->click(); });
@@ -86,11 +86,11 @@ int main(int argc, char* argv[]) {
     CopyListModel bare(nullptr);
     Time("  list model alone (no view, no journal)",
          [&] { bare.addPaths(paths, 0, CopyListModel::AddMode::AddCheckedAndRecord); });
-    journal.JournalClearAndSave();
+    journal.journalClearAndSave();
     journal.flush();
     // The window saves on the journal's writer thread: the save is over once flush() returns.
     Time("  journal save alone", [&] {
-        journal.JournalAddSources(sources);
+        journal.journalAddSources(sources);
         journal.flush();
     });
     return 0;

@@ -41,7 +41,7 @@ int main(int argc, char* argv[]) {
 
     const std::atomic<bool> stop{false};
     const resizer::PartSplitter splitter(options);
-    const resizer::SplitResult result = splitter.SplitFile(source, parts, {}, stop);
+    const resizer::SplitResult result = splitter.splitFile(source, parts, {}, stop);
     if (result.status != resizer::SplitResult::Status::Done) {
         std::fprintf(stderr, "split failed at part %d: %s\n", result.part, std::strerror(result.error));
         return 1;

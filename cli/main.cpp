@@ -98,7 +98,7 @@ public:
         m_thread = std::thread([this, &session, &host, journal, separator] {
             std::unique_lock lock(m_mutex);
             while (!m_cv.wait_for(lock, std::chrono::milliseconds(500), [this] { return m_done; })) {
-                const auto tick = session.ProgressTick(separator);
+                const auto tick = session.progressTick(separator);
                 if (journal)
                     journal->flushIfDue();
                 if (!tick.speed.empty())
@@ -169,10 +169,10 @@ int main(int argc, char** argv)
     // line. With --quiet the journal's own default, standard error, still tells it.
     if (journal && !options.quiet)
         journal->setProblemHandler(
-            [&session](const std::string& message) { session.AddReportLine(message); });
+            [&session](const std::string& message) { session.addReportLine(message); });
 
     if (journal)
-        journal->JournalAddSources(sources);
+        journal->journalAddSources(sources);
     CreateTargetFolders(target);
     {
         Ticker ticker(session, host, journal.get());

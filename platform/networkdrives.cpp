@@ -22,29 +22,29 @@ QString Explain(const Launcher::RunResult& result, const QString& location) {
 
 } // namespace
 
-bool NetworkDrives::IsLocation(const QString& text) {
+bool NetworkDrives::isLocation(const QString& text) {
     static const QRegularExpression kLocation(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://\\S"));
     return kLocation.match(text.trimmed()).hasMatch();
 }
 
-QString NetworkDrives::Mount(Launcher& launcher, const QString& location) {
+QString NetworkDrives::mount(Launcher& launcher, const QString& location) {
     // "--" ends gio's options: a location is never read as one.
     const auto result = launcher.run(kGio, {QStringLiteral("mount"), QStringLiteral("--"), location}, kTimeoutMs);
     return result.succeeded() ? QString() : Explain(result, location);
 }
 
-QString NetworkDrives::Unmount(Launcher& launcher, const QString& location) {
+QString NetworkDrives::unmount(Launcher& launcher, const QString& location) {
     const auto result = launcher.run(
         kGio, {QStringLiteral("mount"), QStringLiteral("-u"), QStringLiteral("--"), location}, kTimeoutMs);
     return result.succeeded() ? QString() : Explain(result, location);
 }
 
-QStringList NetworkDrives::MountedLocations(Launcher& launcher) {
+QStringList NetworkDrives::mountedLocations(Launcher& launcher) {
     const auto result = launcher.run(kGio, {QStringLiteral("mount"), QStringLiteral("-l")}, kTimeoutMs);
-    return result.succeeded() ? ParseMountList(result.output) : QStringList();
+    return result.succeeded() ? parseMountList(result.output) : QStringList();
 }
 
-QStringList NetworkDrives::ParseMountList(const QString& output) {
+QStringList NetworkDrives::parseMountList(const QString& output) {
     static const QRegularExpression kMount(QStringLiteral("^\\s*Mount\\(\\d+\\):.* -> (\\S+)\\s*$"));
     QStringList locations;
     for (const QString& line : output.split(QLatin1Char('\n'))) {

@@ -13,14 +13,14 @@ class NetworkDrives {
     static constexpr int kTimeoutMs = 60000;
 
     // Whether `text` has the form of a location gio can mount: "scheme://" and something after it.
-    static bool IsLocation(const QString& text);
+    static bool isLocation(const QString& text);
     // Mounts `location`; returns an empty text on success, else what went wrong, for the user.
-    static QString Mount(Launcher& launcher, const QString& location);
+    static QString mount(Launcher& launcher, const QString& location);
     // Unmounts `location`; returns an empty text on success, else what went wrong, for the user.
-    static QString Unmount(Launcher& launcher, const QString& location);
+    static QString unmount(Launcher& launcher, const QString& location);
     // The mounted network locations, as gio lists them.
-    static QStringList MountedLocations(Launcher& launcher);
+    static QStringList mountedLocations(Launcher& launcher);
     // The network locations among the mounts in the output of `gio mount -l`: the address after
     // "->" of each "Mount(n):" line, local file systems (file://) left out, each once.
-    static QStringList ParseMountList(const QString& output);
+    static QStringList parseMountList(const QString& output);
 };

@@ -6,21 +6,21 @@
 #include <QFile>
 #include <QFileInfo>
 
-QString ProgramInfo::VersionText(int major, int minor) {
+QString ProgramInfo::formatVersion(int major, int minor) {
     QString minorText = QString::number(minor);
     if (minorText.size() == 1)
         minorText.prepend(QLatin1Char('0'));
     return QString::number(major) + QLatin1Char('.') + minorText;
 }
 
-ProgramInfo ProgramInfo::Fix(const ShellEnvironment& env) {
+ProgramInfo ProgramInfo::fix(const ShellEnvironment& env) {
     ProgramInfo info;
     const QFileInfo program(env.programPath);
     info.exeFileName = program.fileName();
     info.programFolder = program.absolutePath();
     info.appFolder = info.programFolder.endsWith(QLatin1Char('/')) ? info.programFolder
                                                                    : info.programFolder + QLatin1Char('/');
-    info.versionText = VersionText(VXN_VERSION_MAJOR, VXN_VERSION_MINOR);
+    info.versionText = formatVersion();
 
     const QString data = env.dataFolder();
     if (!QFileInfo::exists(data) && QDir().mkpath(data)) // the list of pending copies is private

@@ -14,9 +14,9 @@ struct ProgramInfo {
 
     // Major number, a point, and the minor number with at least two digits: 1.5 gives "1.05",
     // 2.10 gives "2.10", 3.0 gives "3.00".
-    static QString VersionText(int major, int minor);
+    static QString formatVersion(int major = VXN_VERSION_MAJOR, int minor = VXN_VERSION_MINOR);
 
     // The values for this program in `env`. Creates the data folder when it is missing; when it
     // cannot be had, the journal lives in the program's folder.
-    static ProgramInfo Fix(const ShellEnvironment& env);
+    static ProgramInfo fix(const ShellEnvironment& env);
 };

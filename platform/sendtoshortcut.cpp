@@ -12,7 +12,7 @@ QString SendToShortcut::filePath() const {
     return QDir(m_folder).filePath(QStringLiteral("Vexanor.desktop"));
 }
 
-QString SendToShortcut::QuoteExecArgument(const QString& argument) {
+QString SendToShortcut::quoteExecArgument(const QString& argument) {
     QString quoted;
     quoted.reserve(argument.size() + 2);
     quoted += QLatin1Char('"');
@@ -28,7 +28,7 @@ QString SendToShortcut::QuoteExecArgument(const QString& argument) {
     return quoted;
 }
 
-QString SendToShortcut::EscapeValue(const QString& value) {
+QString SendToShortcut::escapeValue(const QString& value) {
     QString escaped;
     escaped.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
@@ -57,11 +57,11 @@ QString SendToShortcut::entryText() const {
                                   "Comment=Send To Vexanor\n");
     // The Exec value is unquoted by its string escapes first and then split by the launcher, so the
     // quoted program path is escaped a second time.
-    text += QStringLiteral("Exec=") + EscapeValue(QuoteExecArgument(program.absoluteFilePath())) +
+    text += QStringLiteral("Exec=") + escapeValue(quoteExecArgument(program.absoluteFilePath())) +
             QStringLiteral(" +st %F\n");
-    text += QStringLiteral("Path=") + EscapeValue(program.absolutePath()) + QLatin1Char('\n');
+    text += QStringLiteral("Path=") + escapeValue(program.absolutePath()) + QLatin1Char('\n');
     if (!m_iconPath.isEmpty())
-        text += QStringLiteral("Icon=") + EscapeValue(m_iconPath) + QLatin1Char('\n');
+        text += QStringLiteral("Icon=") + escapeValue(m_iconPath) + QLatin1Char('\n');
     return text;
 }
 

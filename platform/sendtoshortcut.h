@@ -26,10 +26,10 @@ class SendToShortcut {
 
     // The Exec form of one argument: double-quoted, with '"', '`', '$' and '\' escaped inside the
     // quotes and '%' doubled, so that no path can change what the launcher runs.
-    static QString QuoteExecArgument(const QString& argument);
+    static QString quoteExecArgument(const QString& argument);
     // A value of string type in a desktop entry: '\', newline, tab and carriage return escaped, and a
     // leading blank written as "\s".
-    static QString EscapeValue(const QString& value);
+    static QString escapeValue(const QString& value);
 
   private:
     QString m_folder;

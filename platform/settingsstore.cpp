@@ -40,7 +40,7 @@ std::optional<QString> ReadText(const QSettings& settings, const QString& key) {
 
 } // namespace
 
-const QStringList& SettingsStore::OptionKeys() {
+const QStringList& SettingsStore::optionKeys() {
     static const QStringList keys{
         QStringLiteral("Outpath"),   QStringLiteral("Drive"),  QStringLiteral("Dir"),
         QStringLiteral("ToTray"),    QStringLiteral("Autostart"), QStringLiteral("OnTop"),
@@ -58,7 +58,7 @@ QString SettingsStore::text(const QString& key, const QString& missing) const {
     return ReadText(settings, key).value_or(missing);
 }
 
-StoredSettings SettingsStore::LoadSettings(const StoredSettings& defaults) const {
+StoredSettings SettingsStore::loadSettings(const StoredSettings& defaults) const {
     StoredSettings s = defaults;
     QSettings settings(m_path, QSettings::IniFormat);
     settings.beginGroup(kGroup);
@@ -98,7 +98,7 @@ bool SettingsStore::writeAll(const QList<std::pair<QString, QString>>& values) {
     return settings.status() == QSettings::NoError;
 }
 
-bool SettingsStore::SaveSettings(const StoredSettings& s) {
+bool SettingsStore::saveSettings(const StoredSettings& s) {
     const WindowOptions& o = s.options;
     return writeAll({
         {QStringLiteral("Outpath"), s.outpath},

@@ -27,7 +27,7 @@ struct StoredSettings {
 class SettingsStore {
   public:
     // The option keys in the order SaveSettings writes them.
-    static const QStringList& OptionKeys();
+    static const QStringList& optionKeys();
 
     explicit SettingsStore(const QString& iniPath);
 
@@ -35,9 +35,9 @@ class SettingsStore {
 
     // Reads the option keys. A missing key keeps its value from `defaults`; a switch whose text is no
     // truth value reads as off; "DA" other than 2, 3 or 4 reads as 0 (ask).
-    StoredSettings LoadSettings(const StoredSettings& defaults) const;
+    StoredSettings loadSettings(const StoredSettings& defaults) const;
     // Writes all option keys. False when the file could not be written.
-    bool SaveSettings(const StoredSettings& settings);
+    bool saveSettings(const StoredSettings& settings);
 
     // "App": the program folder written on the first run; empty when missing.
     QString appFolder() const;

@@ -28,7 +28,7 @@ QString ShellEnvironment::sendToFolder() const {
     return dataHome + QStringLiteral("/Thunar/sendto");
 }
 
-ShellEnvironment ShellEnvironment::FromSystem() {
+ShellEnvironment ShellEnvironment::fromSystem() {
     ShellEnvironment env;
     env.programPath = QCoreApplication::applicationFilePath();
     env.homeFolder = QDir::homePath();

@@ -22,5 +22,5 @@ struct ShellEnvironment {
     QString sendToFolder() const;
 
     // The system's folders; trayAvailable is left for the caller to set.
-    static ShellEnvironment FromSystem();
+    static ShellEnvironment fromSystem();
 };

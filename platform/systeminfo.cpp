@@ -2,7 +2,7 @@
 
 #include "platform/launcher.h"
 
-const QStringList& SystemInfo::Programs() {
+const QStringList& SystemInfo::programs() {
     // Hardware and system overviews of the common desktops; a resource monitor only as a last resort.
     static const QStringList kPrograms{QStringLiteral("hardinfo2"), QStringLiteral("hardinfo"),
                                        QStringLiteral("kinfocenter"), QStringLiteral("lshw-gtk"),
@@ -10,8 +10,8 @@ const QStringList& SystemInfo::Programs() {
     return kPrograms;
 }
 
-bool SystemInfo::Start(Launcher& launcher) {
-    for (const QString& name : Programs()) {
+bool SystemInfo::start(Launcher& launcher) {
+    for (const QString& name : programs()) {
         const QString path = launcher.findExecutable(name);
         if (!path.isEmpty() && launcher.startDetached(path, {}))
             return true;

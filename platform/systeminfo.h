@@ -8,7 +8,7 @@ class Launcher;
 class SystemInfo {
   public:
     // The tools looked for on PATH, best first.
-    static const QStringList& Programs();
+    static const QStringList& programs();
     // Starts the first tool found on PATH that starts; false when none does.
-    static bool Start(Launcher& launcher);
+    static bool start(Launcher& launcher);
 };

@@ -69,7 +69,7 @@ QByteArrayList EncodeArguments(const QStringList& arguments) {
 
 } // namespace
 
-QIcon AppShell::ProgramIcon() {
+QIcon AppShell::programIcon() {
     return QIcon(QStringLiteral(":/vexanor.png"));
 }
 
@@ -95,7 +95,7 @@ QString AppShell::defaultTarget() const {
 
 void AppShell::start() {
     // Start-up: the program values, the first run, the journal, then the window.
-    m_program = ProgramInfo::Fix(m_env);
+    m_program = ProgramInfo::fix(m_env);
     const QString appSettingFolder = m_settings.appFolder();
     m_sendTo = std::make_unique<SendToShortcut>(m_env.sendToFolder(), m_env.programPath,
                                                 IconPathFor(m_program.programFolder));
@@ -104,7 +104,7 @@ void AppShell::start() {
     auto early = std::make_shared<QStringList>();
     m_journal->setProblemHandler(
         [early](const std::string& message) { early->append(QString::fromStdString(message)); });
-    m_pending = m_journal->JournalLoad();
+    m_pending = m_journal->journalLoad();
     if (appSettingFolder.isEmpty()) {
         // Done once: a shortcut the user deletes later stays deleted. Failures are ignored.
         m_sendTo->create();
@@ -115,7 +115,7 @@ void AppShell::start() {
     m_window = std::make_unique<MainWindow>(m_journal.get(), m_prompt);
     for (const QString& message : std::as_const(*early))
         m_window->batch()->reportJournalProblem(message);
-    m_tray = std::make_unique<TrayIcon>(m_window.get(), ProgramIcon(), m_env.trayAvailable);
+    m_tray = std::make_unique<TrayIcon>(m_window.get(), programIcon(), m_env.trayAvailable);
     m_window->installEventFilter(this);
     connectWindow();
     // From here on a termination signal closes the window like its close box: the batch stops, the
@@ -125,9 +125,9 @@ void AppShell::start() {
     emit windowCreated(m_window.get());
 
     // The window's load.
-    LoadSettings();
+    loadSettings();
 
-    m_commandLine = CommandLine::Parse(m_arguments, CurrentFolderBytes());
+    m_commandLine = CommandLine::parse(m_arguments, CurrentFolderBytes());
     m_closeAfterBatch = false;
     if (m_commandLine.startedFromSendTo) {
         const WindowOptions& o = m_window->options();
@@ -139,25 +139,25 @@ void AppShell::start() {
             m_dockRequested = true;
     }
 
-    RestorePendingCopies();
+    restorePendingCopies();
 
     if (m_window->options().toTray)
-        m_tray->TrayAdd();
+        m_tray->trayAdd();
     if (m_window->options().onTop)
         m_window->ontopf(0);
-    ApplyStoredBlockSize();
+    applyStoredBlockSize();
     if (m_window->targetFolder().isEmpty())
         m_window->setTargetFolder(defaultTarget());
     UseFlatLook(m_window->copyButton());
     UseFlatLook(m_window->addButton());
-    RefreshSendToCheck();
+    refreshSendToCheck();
 
     m_window->show();
     if (m_dockRequested)
         m_window->dockable(true);
     m_dockRequested = false;
 
-    Autostart();
+    autostart();
     m_closeAfterBatch = false;
 }
 
@@ -165,19 +165,19 @@ void AppShell::connectWindow() {
     MainWindow* w = m_window.get();
     connect(w, &MainWindow::optionsChanged, this, &AppShell::onOptionsChanged);
     connect(w, &MainWindow::blockSizeSaveRequested, this, [this](int size) { m_settings.setBlockSize(size); });
-    connect(w->menus().mnuST, &QAction::triggered, this, &AppShell::SendToCommand);
+    connect(w->menus().mnuST, &QAction::triggered, this, &AppShell::sendToCommand);
     connect(w, &MainWindow::batchFinished, m_tray.get(), [this] { m_tray->setCopyTip(QStringLiteral("Vexanor")); });
-    connect(w, &MainWindow::batchStarted, this, [this] { SaveSettings(); });
+    connect(w, &MainWindow::batchStarted, this, [this] { saveSettings(); });
     connect(w, &MainWindow::trayTipChanged, m_tray.get(), &TrayIcon::setCopyTip);
 }
 
-void AppShell::LoadSettings() {
+void AppShell::loadSettings() {
     StoredSettings defaults;
     defaults.outpath = defaultTarget();
     // Setting the drive from a path selects the mount point that holds it.
     defaults.drive = m_env.homeFolder;
     defaults.dir = m_env.homeFolder;
-    const StoredSettings s = m_settings.LoadSettings(defaults);
+    const StoredSettings s = m_settings.loadSettings(defaults);
     m_window->setTargetFolder(s.outpath);
     // The drive first, so that the folder pane follows the stored drive and then the stored folder. A
     // drive or folder that is gone leaves the pane where it is.
@@ -186,7 +186,7 @@ void AppShell::LoadSettings() {
     m_window->setOptions(s.options);
 }
 
-bool AppShell::SaveSettings() {
+bool AppShell::saveSettings() {
     if (!m_window)
         return false;
     StoredSettings s;
@@ -194,10 +194,10 @@ bool AppShell::SaveSettings() {
     s.drive = m_window->drive();
     s.dir = m_window->folder();
     s.options = m_window->options();
-    return m_settings.SaveSettings(s);
+    return m_settings.saveSettings(s);
 }
 
-void AppShell::RestorePendingCopies() {
+void AppShell::restorePendingCopies() {
     CopyListModel* list = m_window->copyList();
     QByteArrayList sources;
     sources.reserve(qsizetype(m_pending.entries.size()));
@@ -222,7 +222,7 @@ void AppShell::RestorePendingCopies() {
             list->removeEntry(list->idAt(row));
             list->add(source, 0, CopyListModel::AddMode::AddOnly);
             list->setChecked(list->idAt(0), true);
-            m_window->UpdateListSummary();
+            m_window->updateListSummary();
         }
     }
     if (!m_pending.entries.empty())
@@ -230,7 +230,7 @@ void AppShell::RestorePendingCopies() {
     m_pending = {}; // needed only during the load
 }
 
-void AppShell::ApplyStoredBlockSize() {
+void AppShell::applyStoredBlockSize() {
     const auto size = vxn::ParseStoredBlockSize(m_settings.blockSizeText().toStdString());
     if (!size)
         return; // the start size stays
@@ -238,30 +238,30 @@ void AppShell::ApplyStoredBlockSize() {
     m_window->chooseBlockSize(int(it - vxn::kBlockSizes.begin()) + 1);
 }
 
-void AppShell::RefreshSendToCheck() {
+void AppShell::refreshSendToCheck() {
     m_window->menus().mnuST->setChecked(m_sendTo->exists());
 }
 
-void AppShell::SendToCommand() {
+void AppShell::sendToCommand() {
     // The item is checkable, so its mark has already flipped; the command acts on the mark it had.
     const bool wasChecked = !m_window->menus().mnuST->isChecked();
     if (!wasChecked)
         m_sendTo->create();
     else
         m_sendTo->remove();
-    RefreshSendToCheck();
+    refreshSendToCheck();
 }
 
 void AppShell::onOptionsChanged() {
     const bool toTray = m_window->options().toTray;
     if (toTray && !m_tray->isPresent())
-        m_tray->TrayAdd();
+        m_tray->trayAdd();
     else if (!toTray && m_tray->isPresent())
-        m_tray->TrayDelete();
-    SaveSettings();
+        m_tray->trayDelete();
+    saveSettings();
 }
 
-void AppShell::Autostart() {
+void AppShell::autostart() {
     if (!m_commandLine.startedFromSendTo || !m_window->options().autostart)
         return;
     // Only a press that starts a batch can end one; with nothing checked no batch runs, and a batch
@@ -272,7 +272,7 @@ void AppShell::Autostart() {
     m_window->copyButton()->click();
 }
 
-void AppShell::Shutdown() {
+void AppShell::shutdown() {
     if (m_ended)
         return;
     m_ended = true;
@@ -282,8 +282,8 @@ void AppShell::Shutdown() {
     batch->stopAndWait();
     m_copyAbandoned = batch->abandoned();
     if (m_tray->isPresent())
-        m_tray->TrayDelete();
-    SaveSettings();
+        m_tray->trayDelete();
+    saveSettings();
     const bool journalSaved = !m_journal || (m_journal->flush(), m_journal->allSaved());
     m_exitStatus = m_copyAbandoned || !journalSaved ? 1 : 0;
     emit ended();
@@ -297,7 +297,7 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event) {
             QTimer::singleShot(0, m_window.get(), [w = m_window.get()] { w->close(); });
             return true;
         }
-        Shutdown();
+        shutdown();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -48,11 +48,11 @@ class AppShell : public QObject {
     // Writes every option key: the target folder field, the drive, the folder and the options as the
     // window holds them. Called by the option commands, at shutdown, and by the batch when it starts.
     // False when the store could not be written; the options in memory stay as they are.
-    bool SaveSettings();
+    bool saveSettings();
     // Applies the stored option keys to the window (places, options, check marks).
-    void LoadSettings();
+    void loadSettings();
     // Sets the check mark of "Show 'Send To' icon" to whether the entry exists.
-    void RefreshSendToCheck();
+    void refreshSendToCheck();
 
     const ProgramInfo& program() const { return m_program; }
     const CommandLine& commandLine() const { return m_commandLine; }
@@ -62,7 +62,7 @@ class AppShell : public QObject {
     const SendToShortcut& sendTo() const { return *m_sendTo; }
     vxn::Journal* journal() const { return m_journal.get(); }
     // The program's own icon (window, tray).
-    static QIcon ProgramIcon();
+    static QIcon programIcon();
     // The default target folder: "newfiles" in the home folder.
     QString defaultTarget() const;
 
@@ -85,12 +85,12 @@ class AppShell : public QObject {
 
   private:
     void connectWindow();
-    void RestorePendingCopies();
-    void ApplyStoredBlockSize();
-    void SendToCommand();
+    void restorePendingCopies();
+    void applyStoredBlockSize();
+    void sendToCommand();
     void onOptionsChanged();
-    void Autostart();
-    void Shutdown();
+    void autostart();
+    void shutdown();
 
     ShellEnvironment m_env;
     QByteArrayList m_arguments;

@@ -12,7 +12,7 @@ QByteArray Absolute(const QByteArray& path, const QByteArray& currentFolder) {
 
 } // namespace
 
-CommandLine CommandLine::Parse(const QByteArrayList& arguments, const QByteArray& currentFolder) {
+CommandLine CommandLine::parse(const QByteArrayList& arguments, const QByteArray& currentFolder) {
     CommandLine c;
     for (const QByteArray& a : arguments)
         if (a.toLower() == "+st")
@@ -37,10 +37,10 @@ CommandLine CommandLine::Parse(const QByteArrayList& arguments, const QByteArray
     return c;
 }
 
-CommandLine CommandLine::Parse(const QStringList& arguments, const QString& currentFolder) {
+CommandLine CommandLine::parse(const QStringList& arguments, const QString& currentFolder) {
     QByteArrayList bytes;
     bytes.reserve(arguments.size());
     for (const QString& a : arguments)
         bytes.append(QFile::encodeName(a));
-    return Parse(bytes, QFile::encodeName(currentFolder));
+    return parse(bytes, QFile::encodeName(currentFolder));
 }

@@ -22,7 +22,7 @@ struct CommandLine {
     // `arguments` without the program's own path, as the bytes of argv. Relative paths are taken
     // against `currentFolder`, so that what is recorded in the journal still names the same file at
     // the next start.
-    static CommandLine Parse(const QByteArrayList& arguments, const QByteArray& currentFolder);
+    static CommandLine parse(const QByteArrayList& arguments, const QByteArray& currentFolder);
     // The same for arguments given as text (their bytes are the system's encoding of the text).
-    static CommandLine Parse(const QStringList& arguments, const QString& currentFolder);
+    static CommandLine parse(const QStringList& arguments, const QString& currentFolder);
 };

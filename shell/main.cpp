@@ -11,9 +11,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexanor"));
-    QApplication::setApplicationVersion(
-        ProgramInfo::VersionText(VXN_VERSION_MAJOR, VXN_VERSION_MINOR));
-    QApplication::setWindowIcon(AppShell::ProgramIcon());
+    QApplication::setApplicationVersion(ProgramInfo::formatVersion());
+    QApplication::setWindowIcon(AppShell::programIcon());
     // The program ends when its main window closes, not when the last visible window goes: the main
     // window may be hidden in the tray while a message box closes.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -24,7 +23,7 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         arguments.append(QByteArray(argv[i]));
 
-    ShellEnvironment environment = ShellEnvironment::FromSystem();
+    ShellEnvironment environment = ShellEnvironment::fromSystem();
     environment.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     AppShell shell(environment, arguments);
     // Queued, so that a window closed during the start (an autostarted batch) still ends the program

@@ -20,7 +20,7 @@ TrayIcon::TrayIcon(MainWindow* window, const QIcon& icon, std::function<bool()> 
         // Trigger is a left click, Context a right click (no context menu is set); double and middle
         // clicks do nothing of their own.
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
-            RestoreFromTray();
+            restoreFromTray();
     });
     m_window->installEventFilter(this);
 }
@@ -30,7 +30,7 @@ TrayIcon::~TrayIcon() {
         m_window->removeEventFilter(this);
 }
 
-QString TrayIcon::CutTip(const QString& text) {
+QString TrayIcon::cutTip(const QString& text) {
     if (text.size() <= kMaxTipLength)
         return text;
     int length = kMaxTipLength;
@@ -39,13 +39,13 @@ QString TrayIcon::CutTip(const QString& text) {
     return text.left(length);
 }
 
-void TrayIcon::TrayAdd() {
+void TrayIcon::trayAdd() {
     m_icon->setToolTip(kProductTip);
     m_icon->show();
     m_present = true;
 }
 
-void TrayIcon::TrayDelete() {
+void TrayIcon::trayDelete() {
     m_icon->hide();
     m_present = false;
 }
@@ -57,10 +57,10 @@ QString TrayIcon::tip() const {
 void TrayIcon::setCopyTip(const QString& text) {
     if (!m_present)
         return;
-    m_icon->setToolTip(CutTip(text));
+    m_icon->setToolTip(cutTip(text));
 }
 
-void TrayIcon::RestoreFromTray() {
+void TrayIcon::restoreFromTray() {
     m_restoringWindow = true;
     if (!m_window->isVisible()) {
         m_window->setWindowState(m_window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));

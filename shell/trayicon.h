@@ -29,23 +29,23 @@ class TrayIcon : public QObject {
     ~TrayIcon() override;
 
     // Puts the icon up with the tip "Vexanor".
-    void TrayAdd();
+    void trayAdd();
     // Takes the icon down.
-    void TrayDelete();
+    void trayDelete();
     bool isPresent() const { return m_present; }
     // The tip as shown.
     QString tip() const;
     QSystemTrayIcon* systemTrayIcon() const { return m_icon; }
 
     // The first kMaxTipLength characters of `text` (never half of a surrogate pair).
-    static QString CutTip(const QString& text);
+    static QString cutTip(const QString& text);
 
   public slots:
     // The copy's progress text ("path - N %"), or "Vexanor" after a batch. Does nothing while the
     // icon is not up.
     void setCopyTip(const QString& text);
     // Shows the window in normal state if it is hidden and brings it to the front.
-    void RestoreFromTray();
+    void restoreFromTray();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

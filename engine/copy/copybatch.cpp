@@ -44,7 +44,7 @@ std::optional<CopyBatch::FileJob> CopyBatch::next()
         }
         FileJob job{entry->id, entry->source, AddTrailingBackslash(m_targetFolder) + name};
         if (m_session.journal())
-            m_session.journal()->JournalAdd(job.source, job.target);
+            m_session.journal()->journalAdd(job.source, job.target);
         host.showStatus("Please wait...");
         host.yieldTurn();
         return job;
@@ -64,7 +64,7 @@ void CopyBatch::finish()
     if (m_finished)
         return;
     m_finished = true;
-    m_session.CommitCompleted();
+    m_session.commitCompleted();
     m_session.endBatchStop();
     if (m_session.journal())
         m_session.journal()->setWriteBehind(false);
@@ -73,7 +73,7 @@ void CopyBatch::finish()
 bool RunBatch(CopyBatch& batch, CopySession& session)
 {
     while (const auto job = batch.next()) {
-        session.CopyOneFile(job->source, job->target, job->entry);
+        session.copyOneFile(job->source, job->target, job->entry);
         if (!batch.afterFile())
             break;
     }

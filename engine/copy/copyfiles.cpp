@@ -32,10 +32,10 @@ std::int64_t ModifiedNanoseconds(const struct stat& st)
 
 CopyFiles::~CopyFiles()
 {
-    CloseQuietly();
+    closeQuietly();
 }
 
-SourceOpenResult CopyFiles::TestOpenSource(const std::string& path)
+SourceOpenResult CopyFiles::testOpenSource(const std::string& path)
 {
     CloseFd(m_source);
     m_sourceSize = 0;
@@ -65,7 +65,7 @@ SourceOpenResult CopyFiles::TestOpenSource(const std::string& path)
     return SourceOpenResult::Ok;
 }
 
-bool CopyFiles::SourceChanged() const
+bool CopyFiles::sourceChanged() const
 {
     struct stat st {};
     if (m_source < 0 || ::fstat(m_source, &st) != 0)
@@ -79,7 +79,7 @@ bool CopyFiles::SourceChanged() const
            (std::uint64_t(now.st_dev) != m_sourceDevice || std::uint64_t(now.st_ino) != m_sourceInode);
 }
 
-bool CopyFiles::SourceGone(int readError) const
+bool CopyFiles::sourceGone(int readError) const
 {
     switch (readError) {
     case ENOTCONN: // a FUSE or network file system whose server went away
@@ -104,7 +104,7 @@ bool CopyFiles::SourceGone(int readError) const
     }
 }
 
-bool CopyFiles::OpenPartial(const std::string& path, bool create)
+bool CopyFiles::openPartial(const std::string& path, bool create)
 {
     CloseFd(m_partial);
     const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | (create ? O_CREAT : 0);
@@ -122,7 +122,7 @@ bool CopyFiles::OpenPartial(const std::string& path, bool create)
     return true;
 }
 
-void CopyFiles::Checkpoint(std::int64_t writePosition)
+void CopyFiles::checkpoint(std::int64_t writePosition)
 {
     if (m_partial < 0)
         return;
@@ -143,7 +143,7 @@ void CopyFiles::Checkpoint(std::int64_t writePosition)
     }
 }
 
-int CopyFiles::CloseCopyFiles(std::int64_t writePosition)
+int CopyFiles::closeCopyFiles(std::int64_t writePosition)
 {
     CloseFd(m_source);
     if (m_partial < 0)
@@ -159,7 +159,7 @@ int CopyFiles::CloseCopyFiles(std::int64_t writePosition)
     return error;
 }
 
-int CopyFiles::ReleasePartial(std::int64_t writePosition)
+int CopyFiles::releasePartial(std::int64_t writePosition)
 {
     CloseFd(m_source);
     if (m_partial < 0)
@@ -172,7 +172,7 @@ int CopyFiles::ReleasePartial(std::int64_t writePosition)
     return fd;
 }
 
-void CopyFiles::CloseQuietly()
+void CopyFiles::closeQuietly()
 {
     CloseFd(m_source);
     CloseFd(m_partial);

@@ -23,39 +23,39 @@ public:
     CopyFiles(const CopyFiles&) = delete;
     CopyFiles& operator=(const CopyFiles&) = delete;
 
-    SourceOpenResult TestOpenSource(const std::string& path);
+    SourceOpenResult testOpenSource(const std::string& path);
     /// Size of the open source, 0 when it cannot be read.
-    std::int64_t SourceSize() const { return m_sourceSize; }
+    std::int64_t sourceSize() const { return m_sourceSize; }
 
     /// True when the open source no longer is what was opened: its size or modification time
     /// changed, or its path now names another file.
-    bool SourceChanged() const;
+    bool sourceChanged() const;
     /// True when a read error means the source itself went away (its device or mount is gone),
     /// rather than an unreadable spot on a source that is still there.
-    bool SourceGone(int readError) const;
+    bool sourceGone(int readError) const;
 
     /// Opens the partial file for writing; never shortens it. With `create`, a missing file is
     /// created empty; without, only an existing one is opened (a resume continues a file, it never
     /// starts a new one). A symbolic link at the partial name is never followed.
-    bool OpenPartial(const std::string& path, bool create = true);
+    bool openPartial(const std::string& path, bool create = true);
 
     /// A checkpoint: cuts the partial file at `writePosition` when it is longer, and starts writing
     /// the new data back to the disk without waiting for it.
-    void Checkpoint(std::int64_t writePosition);
+    void checkpoint(std::int64_t writePosition);
 
     /// Closes the source; cuts the partial file at `writePosition`, syncs it to the disk and closes
     /// it. Returns 0, or the error of the cut, sync or close (so a late ENOSPC is not missed).
-    int CloseCopyFiles(std::int64_t writePosition);
+    int closeCopyFiles(std::int64_t writePosition);
     /// Closes the source, cuts the partial file at `writePosition` and hands its still open
     /// descriptor over to the caller (who syncs and closes it later). -1 when the cut failed.
-    int ReleasePartial(std::int64_t writePosition);
+    int releasePartial(std::int64_t writePosition);
     /// Closes both files without touching the partial file's content (nothing was written).
-    void CloseQuietly();
+    void closeQuietly();
 
     /// Size of the partial file when it was opened.
-    std::int64_t PartialSize() const { return m_openedSize; }
+    std::int64_t partialSize() const { return m_openedSize; }
     /// The file system the partial file lives on.
-    std::uint64_t PartialDevice() const { return m_partialDevice; }
+    std::uint64_t partialDevice() const { return m_partialDevice; }
 
     int source() const { return m_source; }
     int partial() const { return m_partial; }

@@ -23,12 +23,12 @@ std::tm LocalTimeNow()
     return local;
 }
 
-std::string CopyReport::AddReportLine(const std::string& message)
+std::string CopyReport::addReportLine(const std::string& message)
 {
-    return AddReportLine(message, LocalTimeNow());
+    return addReportLine(message, LocalTimeNow());
 }
 
-std::string CopyReport::AddReportLine(const std::string& message, const std::tm& localTime)
+std::string CopyReport::addReportLine(const std::string& message, const std::tm& localTime)
 {
     std::string line = "[" + FormatClock(localTime) + "] " + message;
     std::lock_guard guard(m_mutex);
@@ -49,7 +49,7 @@ std::string CopyReport::text() const
     return m_text;
 }
 
-std::string CopyReport::TextForWindow()
+std::string CopyReport::textForWindow()
 {
     std::lock_guard guard(m_mutex);
     if (m_text.size() > kWindowLimit) {

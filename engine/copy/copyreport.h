@@ -11,16 +11,16 @@ namespace vxn {
 class CopyReport {
 public:
     /// Appends a line stamped with the local wall-clock time and returns it (without CR LF).
-    std::string AddReportLine(const std::string& message);
+    std::string addReportLine(const std::string& message);
     /// Appends a line with a given time (tests and replays).
-    std::string AddReportLine(const std::string& message, const std::tm& localTime);
+    std::string addReportLine(const std::string& message, const std::tm& localTime);
 
     void clear();
     std::string text() const;
 
     /// The text the report window shows: a report longer than 32700 characters is first cut to its
     /// first 32600 characters and a "[no space to continue report]" marker, and keeps that form.
-    std::string TextForWindow();
+    std::string textForWindow();
 
 private:
     mutable std::mutex m_mutex;

@@ -45,7 +45,7 @@ CopySession::CopySession(CopyHost& host, Journal* journal, BlockIo* io)
 
 CopySession::~CopySession()
 {
-    CommitCompleted();
+    commitCompleted();
 }
 
 void CopySession::requestStop()
@@ -91,16 +91,16 @@ void CopySession::setStatusText(const std::string& text)
     m_statusText = text;
 }
 
-void CopySession::AddReportLine(const std::string& message)
+void CopySession::addReportLine(const std::string& message)
 {
-    const std::string line = m_report.AddReportLine(message);
+    const std::string line = m_report.addReportLine(message);
     m_host.reportLine(message, line);
 }
 
 void CopySession::journalRemove(const std::string& source)
 {
     if (m_journal)
-        m_journal->JournalRemove(source);
+        m_journal->journalRemove(source);
 }
 
 void CopySession::failBlock(int error)
@@ -110,7 +110,7 @@ void CopySession::failBlock(int error)
     m_stopRequested = true;
 }
 
-void CopySession::CopyOneFile(const std::string& source, const std::string& target, EntryId entry)
+void CopySession::copyOneFile(const std::string& source, const std::string& target, EntryId entry)
 {
     FileCopy copy;
     copy.source = source;
@@ -127,14 +127,14 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
 
     const PathInfo sourceInfo = Examine(source);
     if (sourceInfo.folder) {
-        AddReportLine(source + " is folder or locked, skipping");
+        addReportLine(source + " is folder or locked, skipping");
         journalRemove(source);
         endListEntry();
         return;
     }
     // Names are compared as the bytes they are (a.txt and A.txt are two files).
     if (source == target) {
-        AddReportLine("Can't copy file to itself!");
+        addReportLine("Can't copy file to itself!");
         journalRemove(source);
         endListEntry();
         return;
@@ -143,9 +143,9 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
     // Claim the target before looking at it, and keep the claim until it has its final name: a
     // second copier must never delete, rename or write what this one is working on.
     if (m_commits.holdsTarget(target))
-        CommitCompleted();
+        commitCompleted();
     if (copy.lock.tryLock(target) == TargetLock::Result::InUse) {
-        AddReportLine("File " + target + " is in use by another copy, skipping!");
+        addReportLine("File " + target + " is in use by another copy, skipping!");
         endListEntry();
         return;
     }
@@ -156,7 +156,7 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
     const PathInfo partialInfo = ExamineName(copy.partial);
     const auto looked = [](const PathInfo& info, const std::string& path) { return info.link ? Examine(path) : info; };
     if (sourceInfo.sameFileAs(looked(targetInfo, target)) || sourceInfo.sameFileAs(looked(partialInfo, copy.partial))) {
-        AddReportLine("Can't copy file to itself!");
+        addReportLine("Can't copy file to itself!");
         journalRemove(source);
         endListEntry();
         return;
@@ -165,18 +165,18 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
     setStatusText(copy.name + "...");
     m_host.yieldTurn();
     if (m_stopRequested) {
-        AddReportLine("Copying has been interrupted!");
+        addReportLine("Copying has been interrupted!");
         return;
     }
 
-    const SourceOpenResult opened = copy.files.TestOpenSource(source);
+    const SourceOpenResult opened = copy.files.testOpenSource(source);
     m_fileFailed = false;
-    copy.sourceSize = copy.files.SourceSize();
+    copy.sourceSize = copy.files.sourceSize();
     if (opened != SourceOpenResult::Ok) {
         if (opened == SourceOpenResult::Locked)
-            AddReportLine("File " + source + " locked!");
+            addReportLine("File " + source + " locked!");
         else
-            AddReportLine("Data read error " + source + ", skipping!");
+            addReportLine("Data read error " + source + ", skipping!");
         endListEntry();
         return;
     }
@@ -184,7 +184,7 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
     // Links at either name are never followed.
     for (const auto* link : {&targetInfo, &partialInfo}) {
         if (link->link) {
-            AddReportLine("Can't write to " + (link == &targetInfo ? target : copy.partial));
+            addReportLine("Can't write to " + (link == &targetInfo ? target : copy.partial));
             endListEntry();
             return;
         }
@@ -192,7 +192,7 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
     const bool targetExisted = targetInfo.state == PathState::PlainFile;
     const PathState existing = targetExisted ? PathState::PlainFile : partialInfo.state;
     if (existing == PathState::NotUsable) {
-        AddReportLine("Can't write to " + copy.partial);
+        addReportLine("Can't write to " + copy.partial);
         endListEntry();
         return;
     }
@@ -203,7 +203,7 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
         // Nothing is renamed or deleted before the decision: whatever ends the program while the
         // question waits leaves every file as it was.
         const std::string& existingPath = targetExisted ? target : copy.partial;
-        AddReportLine(existingPath + " exists!");
+        addReportLine(existingPath + " exists!");
 
         ConflictQuestion question{source, existingPath, copy.sourceSize, SizeOfFile(existingPath)};
         ConflictDecision decision = ConflictDecision::Skip;
@@ -212,12 +212,12 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
             decision = AutomaticDecision(defaultAction, m_applyToAll.load());
         } else {
             // Everything done so far is on disk before the user is asked.
-            CommitCompleted();
+            commitCompleted();
             if (m_journal)
                 m_journal->flush();
             const ConflictAnswer answer = m_host.askConflict(question);
             if (m_stopRequested) {
-                AddReportLine("Copying has been interrupted!");
+                addReportLine("Copying has been interrupted!");
                 return;
             }
             decision = answer.decision;
@@ -232,7 +232,7 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
         }
         // Rewrite and Resume replace the file in the end: never one the user may not write.
         if (targetExisted ? !CanReplace(target) : IsReadOnly(copy.partial)) {
-            AddReportLine("Can't write to " + existingPath);
+            addReportLine("Can't write to " + existingPath);
             endListEntry();
             return;
         }
@@ -244,12 +244,12 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
         } else {
             setStatusText("Appending " + copy.name);
             if (question.sourceSize < question.partialSize) {
-                AddReportLine("New size, skipping " + source);
+                addReportLine("New size, skipping " + source);
                 endListEntry();
                 return;
             }
             if (targetExisted && !MoveReplacing(target, copy.partial)) {
-                AddReportLine("Can't write to " + copy.partial);
+                addReportLine("Can't write to " + copy.partial);
                 endListEntry();
                 return;
             }
@@ -258,10 +258,10 @@ void CopySession::CopyOneFile(const std::string& source, const std::string& targ
         }
     }
 
-    AddReportLine(statusText());
-    if (!copy.files.OpenPartial(copy.partial, createPartial)) {
-        AddReportLine("Can't create file!");
-        copy.files.CloseQuietly();
+    addReportLine(statusText());
+    if (!copy.files.openPartial(copy.partial, createPartial)) {
+        addReportLine("Can't create file!");
+        copy.files.closeQuietly();
         endListEntry();
         return;
     }
@@ -287,17 +287,17 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock)
     }
 
     BlockTransfer transfer(m_io, copy.files.source(), copy.files.partial(), copy.blockSize,
-                           m_stopOnReadError.load(), [this](const std::string& m) { AddReportLine(m); });
-    transfer.setGoneCheck([&copy](int error) { return copy.files.SourceGone(error); });
+                           m_stopOnReadError.load(), [this](const std::string& m) { addReportLine(m); });
+    transfer.setGoneCheck([&copy](int error) { return copy.files.sourceGone(error); });
     // Until a block is written, the partial file keeps what it had up to the resume point.
-    transfer.setWritePosition(std::min(startBlock * copy.blockSize, copy.files.PartialSize()));
+    transfer.setWritePosition(std::min(startBlock * copy.blockSize, copy.files.partialSize()));
 
     const auto endEarly = [&](const char* message) {
         transfer.reportZeroedRun();
         m_host.setProgressVisible(false);
         if (message)
-            AddReportLine(message);
-        copy.files.CloseCopyFiles(transfer.writePosition());
+            addReportLine(message);
+        copy.files.closeCopyFiles(transfer.writePosition());
         m_sourceSize = 0;
     };
     // A source that went away stops the batch as a failed write does; one that changed under the
@@ -308,11 +308,11 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock)
         case BlockTransfer::Failure::SourceGone:
             failBlock(transfer.lastError());
             endEarly(nullptr);
-            AddReportLine("File " + copy.source + " is no longer available!");
+            addReportLine("File " + copy.source + " is no longer available!");
             break;
         case BlockTransfer::Failure::SourceShrank:
             endEarly(nullptr);
-            AddReportLine("File " + copy.source + " changed while being copied!");
+            addReportLine("File " + copy.source + " changed while being copied!");
             if (copy.entry != kNoEntry)
                 m_host.uncheckEntry(copy.entry);
             break;
@@ -321,7 +321,7 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock)
             endEarly(nullptr);
             if (finalPart && transfer.failure() == BlockTransfer::Failure::WriteError &&
                 IsDiskFull(transfer.lastError()))
-                AddReportLine("Write Error! Disk Full!");
+                addReportLine("Write Error! Disk Full!");
             break;
         }
     };
@@ -379,7 +379,7 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock)
                 endEarly("Copying has been interrupted!");
                 return;
             }
-            copy.files.Checkpoint(transfer.writePosition());
+            copy.files.checkpoint(transfer.writePosition());
             commitIfDue();
         }
     }
@@ -393,9 +393,9 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock)
         return;
     }
     transfer.reportZeroedRun();
-    if (copy.files.SourceChanged()) {
+    if (copy.files.sourceChanged()) {
         endEarly(nullptr);
-        AddReportLine("File " + copy.source + " changed while being copied!");
+        addReportLine("File " + copy.source + " changed while being copied!");
         if (copy.entry != kNoEntry)
             m_host.uncheckEntry(copy.entry);
         return;
@@ -415,7 +415,7 @@ void CopySession::complete(FileCopy& copy)
     // The partial file is renamed only when it can be: a target the user may not replace keeps the
     // complete copy under the partial name, reported as a failure, with its journal entry.
     const auto cannotRename = [&] {
-        AddReportLine("Can't rename " + copy.partial + " to " + copy.target + "!");
+        addReportLine("Can't rename " + copy.partial + " to " + copy.target + "!");
         if (copy.entry != kNoEntry)
             m_host.uncheckEntry(copy.entry);
     };
@@ -423,26 +423,26 @@ void CopySession::complete(FileCopy& copy)
     // the folder): "Can't rename", with the complete copy kept under its partial name.
     const std::int64_t size = copy.sourceSize;
     if (size < kGroupCommitBelow) {
-        const int fd = copy.files.ReleasePartial(size);
+        const int fd = copy.files.releasePartial(size);
         if (fd >= 0) {
             // "File copied!" and the entry's removal come with the commit, once data and name are
             // on the disk; unchecked now, so that the batch moves on to the next entry.
             if (copy.entry != kNoEntry)
                 m_host.uncheckEntry(copy.entry);
             m_commits.add({fd, copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock),
-                           copy.files.PartialDevice()});
+                           copy.files.partialDevice()});
             commitIfDue();
             return;
         }
     }
 
-    const int error = copy.files.CloseCopyFiles(size);
+    const int error = copy.files.closeCopyFiles(size);
     if (error != 0) {
         // The data did not reach the disk (a late full disk, a failing device): a write error.
         failBlock(error);
-        AddReportLine("Error: can't write!");
+        addReportLine("Error: can't write!");
         if (IsDiskFull(error))
-            AddReportLine("Write Error! Disk Full!");
+            addReportLine("Write Error! Disk Full!");
         return;
     }
     if (!MoveReplacing(copy.partial, copy.target)) {
@@ -452,17 +452,17 @@ void CopySession::complete(FileCopy& copy)
     SyncFolderOf(copy.target);
     if (copy.entry != kNoEntry)
         m_host.removeEntry(copy.entry);
-    AddReportLine("File copied!");
+    addReportLine("File copied!");
     journalRemove(copy.source);
 }
 
 void CopySession::commitIfDue()
 {
     if (m_commits.due())
-        CommitCompleted();
+        commitCompleted();
 }
 
-void CopySession::CommitCompleted()
+void CopySession::commitCompleted()
 {
     std::vector<CommitQueue::Outcome> outcomes = m_commits.commit();
     // Several files done at once are told apart by name; a single one reads as any other copy.
@@ -472,23 +472,23 @@ void CopySession::CommitCompleted()
         if (o.error == 0) {
             if (item.entry != kNoEntry)
                 m_host.removeEntry(item.entry);
-            AddReportLine(named ? FileNameOf(item.target) + ": File copied!" : std::string("File copied!"));
+            addReportLine(named ? FileNameOf(item.target) + ": File copied!" : std::string("File copied!"));
             journalRemove(item.source);
         } else if (o.renameFailed) {
-            AddReportLine("Can't rename " + item.partial + " to " + item.target + "!");
+            addReportLine("Can't rename " + item.partial + " to " + item.target + "!");
             if (item.entry != kNoEntry)
                 m_host.uncheckEntry(item.entry);
         } else {
             // The data did not reach the disk: a write error, the batch stops.
             failBlock(o.error);
-            AddReportLine("Error: can't write!");
+            addReportLine("Error: can't write!");
             if (IsDiskFull(o.error))
-                AddReportLine("Write Error! Disk Full!");
+                addReportLine("Write Error! Disk Full!");
         }
     }
 }
 
-CopySession::TickResult CopySession::ProgressTick(const std::string& decimalSeparator)
+CopySession::TickResult CopySession::progressTick(const std::string& decimalSeparator)
 {
     TickResult result;
     const std::int64_t unitBytes = m_progress.UnitBytes.load();

@@ -31,11 +31,11 @@ public:
 
     /// Copies `source` to `target` through the partial file target + ".vx", with resume and the
     /// conflict decision; reports every step and keeps the list entry `entry` and the journal in step.
-    void CopyOneFile(const std::string& source, const std::string& target, EntryId entry);
+    void copyOneFile(const std::string& source, const std::string& target, EntryId entry);
 
     /// Makes completed small files durable and gives them their target names now. The batch calls
     /// it at its end; `CopyOneFile` calls it whenever the group is due.
-    void CommitCompleted();
+    void commitCompleted();
 
     // --- stop and errors ---------------------------------------------------------------------
     /// Stop! (or a signal, or closing): the file in progress ends at its next turn, and the batch
@@ -73,7 +73,7 @@ public:
         std::string speed;          ///< the speed alone, as written in the status line
     };
     /// The 500 ms tick: strip width, the speed of the last tick, and a new speed-limit window.
-    TickResult ProgressTick(const std::string& decimalSeparator);
+    TickResult progressTick(const std::string& decimalSeparator);
     CopyProgress& progress() { return m_progress; }
     std::string statusText() const;
     /// Size of the file being copied (0 between files).
@@ -81,7 +81,7 @@ public:
 
     CopyReport& report() { return m_report; }
     /// Adds a report line and shows it.
-    void AddReportLine(const std::string& message);
+    void addReportLine(const std::string& message);
 
     Journal* journal() const { return m_journal; }
     CopyHost& host() const { return m_host; }

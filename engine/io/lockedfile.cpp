@@ -24,7 +24,7 @@ FileLock::FileLock(const std::string& lockPath)
 
 FileLock::~FileLock()
 {
-    CloseQuietly(m_fd); // closing the description releases its lock
+    closeQuietly(m_fd); // closing the description releases its lock
 }
 
 bool ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
@@ -76,7 +76,7 @@ bool SyncFolderOf(const std::string& path)
     return rc == 0;
 }
 
-void CloseQuietly(int fd)
+void closeQuietly(int fd)
 {
     if (fd >= 0)
         ::close(fd);

@@ -33,6 +33,6 @@ bool ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8
 bool SyncFolderOf(const std::string& path);
 
 /// close() that ignores a negative descriptor and errors.
-void CloseQuietly(int fd);
+void closeQuietly(int fd);
 
 } // namespace vxn

@@ -49,7 +49,7 @@ JournalFile ReadJournalFile(const std::string& path)
     if (fd < 0) {
         file.error = errno;
         if (errno == ENOENT) // a first start: the journal begins as an empty file
-            CloseQuietly(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            closeQuietly(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         file.state = file.error == ENOENT || file.error == ENOTDIR ? JournalFile::State::Missing
                                                                    : JournalFile::State::Unreadable;
         return file;
@@ -275,7 +275,7 @@ void Journal::setProblemHandler(ProblemHandler handler)
     m_handler = std::move(handler);
 }
 
-JournalRecord Journal::JournalLoad()
+JournalRecord Journal::journalLoad()
 {
     Problems problems;
     JournalRecord record;
@@ -296,7 +296,7 @@ JournalRecord Journal::JournalLoad()
     return record;
 }
 
-bool Journal::JournalAdd(const std::string& source, const std::string& target)
+bool Journal::journalAdd(const std::string& source, const std::string& target)
 {
     if (source.size() > kJournalTextMax || target.size() > kJournalTextMax) {
         tell({"Path too long for the list of pending copies: " +
@@ -314,7 +314,7 @@ bool Journal::JournalAdd(const std::string& source, const std::string& target)
     return true;
 }
 
-void Journal::JournalAddSources(const std::vector<std::string>& sources)
+void Journal::journalAddSources(const std::vector<std::string>& sources)
 {
     std::vector<Change> changes;
     changes.reserve(sources.size());
@@ -330,13 +330,13 @@ void Journal::JournalAddSources(const std::vector<std::string>& sources)
         submit(std::move(changes), false);
 }
 
-void Journal::JournalRemove(const std::string& source)
+void Journal::journalRemove(const std::string& source)
 {
     if (!source.empty())
         submit({{Change::Kind::Remove, source, {}}}, m_writeBehind);
 }
 
-void Journal::JournalRemoveSources(const std::vector<std::string>& sources)
+void Journal::journalRemoveSources(const std::vector<std::string>& sources)
 {
     std::vector<Change> changes;
     changes.reserve(sources.size());
@@ -347,7 +347,7 @@ void Journal::JournalRemoveSources(const std::vector<std::string>& sources)
         submit(std::move(changes), false);
 }
 
-void Journal::JournalClearAndSave()
+void Journal::journalClearAndSave()
 {
     // A clear is a user operation: it and everything queued before it go to disk now.
     submit({{Change::Kind::Clear, {}, {}}}, false);

@@ -61,25 +61,25 @@ public:
     /// or unreadable file is set aside and what could be read soundly (from an unreadable one: nothing)
     /// is saved afresh and returned with `intact` false; when it cannot be set aside it stays as it is,
     /// and the result is the same.
-    JournalRecord JournalLoad();
+    JournalRecord journalLoad();
 
     /// Adds `source`, or fills in the empty target of its entry. An entry that has a target keeps it.
     /// Written behind while write-behind is on (a batch's per-file update; with the background writer
     /// on, it first waits for what the user's operations queued to be written). Sources compare as
     /// exact bytes. Returns false, telling the problem handler, when `source` or `target` is longer than
     /// the format can hold (kJournalTextMax bytes); nothing is changed then.
-    bool JournalAdd(const std::string& source, const std::string& target);
+    bool journalAdd(const std::string& source, const std::string& target);
     /// Adds many sources with an empty target in one save, at once even during write-behind: what
     /// the user adds to the list is on disk when this returns (unless the save fails and is retried).
     /// Sources too long for the format are left out, each told to the problem handler.
-    void JournalAddSources(const std::vector<std::string>& sources);
+    void journalAddSources(const std::vector<std::string>& sources);
     /// Removes the entry of `source`; an empty or unknown source writes nothing. Written behind while
     /// write-behind is on (the copy of a file is done).
-    void JournalRemove(const std::string& source);
+    void journalRemove(const std::string& source);
     /// Removes many sources in one save, at once.
-    void JournalRemoveSources(const std::vector<std::string>& sources);
+    void journalRemoveSources(const std::vector<std::string>& sources);
     /// Empties the journal on disk (keeps the reserved field).
-    void JournalClearAndSave();
+    void journalClearAndSave();
 
     /// While on, JournalAdd/JournalRemove queue their change instead of saving at once.
     void setWriteBehind(bool on);

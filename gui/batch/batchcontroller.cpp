@@ -39,16 +39,16 @@ BatchController::BatchController(MainWindow* window, vxn::Journal* journal, Prom
 
     m_host = std::make_unique<WindowCopyHost>(window, [this](const vxn::ConflictQuestion& q) {
         // While the program ends, a file that meets a conflict is skipped: no dialog pops up.
-        return m_closing ? vxn::ConflictAnswer{} : ConflictDialog::Ask(q, m_window);
+        return m_closing ? vxn::ConflictAnswer{} : ConflictDialog::ask(q, m_window);
     });
     makeSession(nullptr);
 
     const MainMenus& m = window->menus();
-    connect(window, &MainWindow::copyRequested, this, &BatchController::CopyCommand);
+    connect(window, &MainWindow::copyRequested, this, &BatchController::copyCommand);
     connect(window->progressTimer(), &QTimer::timeout, this, &BatchController::tick);
-    connect(m.mnuSL, &QAction::triggered, this, &BatchController::SpeedLimitCommand);
-    connect(m.mnuIndicSL, &QAction::triggered, this, &BatchController::SpeedLimitCommand);
-    connect(m.mnuRep, &QAction::triggered, this, &BatchController::ViewReport);
+    connect(m.mnuSL, &QAction::triggered, this, &BatchController::speedLimitCommand);
+    connect(m.mnuIndicSL, &QAction::triggered, this, &BatchController::speedLimitCommand);
+    connect(m.mnuRep, &QAction::triggered, this, &BatchController::viewReport);
     connect(window, &MainWindow::optionsChanged, this, &BatchController::applyOptions);
     connect(window, &MainWindow::blockSizeChanged, this, [this](int size) { m_session->setBlockSize(size); });
     window->installEventFilter(this);
@@ -78,7 +78,7 @@ BatchController::~BatchController() {
 
 void BatchController::reportJournalProblem(const QString& message) {
     // The host shows a report line on the status line too.
-    m_session->AddReportLine(message.toStdString());
+    m_session->addReportLine(message.toStdString());
 }
 
 void BatchController::makeSession(vxn::BlockIo* io) {
@@ -106,7 +106,7 @@ void BatchController::applyOptions() {
     m_session->setDefaultAction(static_cast<vxn::DefaultAction>(o.defaultAction));
 }
 
-void BatchController::CopyCommand() {
+void BatchController::copyCommand() {
     if (running()) {
         m_session->requestStop();
         return;
@@ -115,7 +115,7 @@ void BatchController::CopyCommand() {
     m_window->statusLine()->clear();
     vxn::CreateTargetFolders(m_window->targetFolder().toStdString());
     if (!listVisible)
-        m_window->AddPaneSelection();
+        m_window->addPaneSelection();
     if (m_window->targetFolder().isEmpty()) {
         // The default folder is made at once too: without it every file would fail to be created.
         m_window->setTargetFolder(QDir::homePath() + QStringLiteral("/newfiles"));
@@ -150,7 +150,7 @@ void BatchController::copyNext() {
         return;
     }
     QMetaObject::invokeMethod(m_worker, [this, job = *job] {
-        m_session->CopyOneFile(job.source, job.target, job.entry);
+        m_session->copyOneFile(job.source, job.target, job.entry);
         QMetaObject::invokeMethod(this, &BatchController::fileDone, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
 }
@@ -173,7 +173,7 @@ void BatchController::finish() {
         w->statusLine()->setText(QStringLiteral("No files selected!"));
         return;
     }
-    w->UpdateListSummary();
+    w->updateListSummary();
     w->copyButton()->setText(m_idleCaption);
     if (!w->isDockMode())
         w->addButton()->setEnabled(true);
@@ -189,7 +189,7 @@ void BatchController::finish() {
 }
 
 void BatchController::tick() {
-    const vxn::CopySession::TickResult result = m_session->ProgressTick(QLocale().decimalPoint().toStdString());
+    const vxn::CopySession::TickResult result = m_session->progressTick(QLocale().decimalPoint().toStdString());
     QLabel* strip = m_window->progressStrip();
     strip->resize(int(std::min<std::int64_t>(result.units, 1 << 20)), strip->height());
     if (!result.statusLine.empty())
@@ -198,18 +198,18 @@ void BatchController::tick() {
         m_journal->flushIfDue();
 }
 
-void BatchController::SpeedLimitCommand() {
+void BatchController::speedLimitCommand() {
     const MainMenus& m = m_window->menus();
     ::SpeedLimitCommand(m_prompt, m_window, m_session->speedBudget(), m.mnuSL, m.mnuIndicSL).run();
 }
 
-void BatchController::ViewReport() {
+void BatchController::viewReport() {
     if (m_report) {
         m_report->raise();
         m_report->activateWindow();
         return;
     }
-    const QString text = QString::fromStdString(m_session->report().TextForWindow());
+    const QString text = QString::fromStdString(m_session->report().textForWindow());
     m_report = new ReportWindow(text, m_window->windowIcon(), m_window);
     m_report->show();
 }
@@ -236,7 +236,7 @@ bool BatchController::stopAndWait() {
         // The worker hangs in a read that the system does not give back. The files it finished
         // before get their names now (safe while it is blocked), so nothing done is lost.
         m_abandoned = true;
-        m_session->CommitCompleted();
+        m_session->commitCompleted();
     }
     if (m_journal)
         m_journal->flush();

@@ -32,13 +32,13 @@ class BatchController : public QObject {
     ~BatchController() override;
 
     // The Copy button: starts a batch, or, while one runs, asks it to stop.
-    void CopyCommand();
+    void copyCommand();
     bool running() const { return bool(m_batch); }
 
     // "Set speed limit..." (also the indicator on the menu bar).
-    void SpeedLimitCommand();
+    void speedLimitCommand();
     // "View report": opens the report window, or brings an open one forward.
-    void ViewReport();
+    void viewReport();
     ReportWindow* reportWindow() const { return m_report; }
 
     vxn::CopySession& session() { return *m_session; }

@@ -83,7 +83,7 @@ void ConflictDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-vxn::ConflictAnswer ConflictDialog::Ask(const vxn::ConflictQuestion& question, QWidget* owner) {
+vxn::ConflictAnswer ConflictDialog::ask(const vxn::ConflictQuestion& question, QWidget* owner) {
     ConflictDialog dialog(question, owner);
     dialog.exec();
     return dialog.answer();

@@ -20,7 +20,7 @@ class ConflictDialog : public QDialog {
     vxn::ConflictAnswer answer() const { return m_answer; }
 
     // Shows the dialog modally and returns the answer.
-    static vxn::ConflictAnswer Ask(const vxn::ConflictQuestion& question, QWidget* owner);
+    static vxn::ConflictAnswer ask(const vxn::ConflictQuestion& question, QWidget* owner);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

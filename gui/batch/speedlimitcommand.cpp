@@ -14,7 +14,7 @@ SpeedLimitCommand::SpeedLimitCommand(Prompt& prompt, QWidget* parent, vxn::Speed
                                      QAction* mnuIndicSL)
     : m_prompt(prompt), m_parent(parent), m_budget(budget), m_mnuSL(mnuSL), m_mnuIndicSL(mnuIndicSL) {}
 
-std::optional<std::int64_t> SpeedLimitCommand::ParseLimit(const QString& answer) {
+std::optional<std::int64_t> SpeedLimitCommand::parseLimit(const QString& answer) {
     const QString text = answer.trimmed();
     bool ok = false;
     double value = QLocale().toDouble(text, &ok);
@@ -38,7 +38,7 @@ void SpeedLimitCommand::run() {
         return;
     // A limit that is no number, or too large to hold, changes nothing: a caption never shows a
     // limit that the copy does not keep.
-    const std::optional<std::int64_t> limit = ParseLimit(answer);
+    const std::optional<std::int64_t> limit = parseLimit(answer);
     if (!limit)
         return;
     m_budget.setBudget(*limit * 512);

@@ -22,7 +22,7 @@ class SpeedLimitCommand {
     // The whole number an answer stands for: read as a number (either decimal point) and rounded
     // half to even; nothing for an empty answer, text that is no number, or a limit whose budget
     // does not fit in 32 bits.
-    static std::optional<std::int64_t> ParseLimit(const QString& answer);
+    static std::optional<std::int64_t> parseLimit(const QString& answer);
 
   private:
     Prompt& m_prompt;

@@ -63,23 +63,23 @@ Qt::ItemFlags CopyListModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
 }
 
-QByteArray CopyListModel::SourceOf(const QString& path) {
+QByteArray CopyListModel::sourceOf(const QString& path) {
     return QFile::encodeName(path);
 }
 
-QString CopyListModel::TextOf(const QByteArray& source) {
+QString CopyListModel::textOf(const QByteArray& source) {
     return QString::fromUtf8(source);
 }
 
 void CopyListModel::add(const QString& path, int position, AddMode mode) {
-    addSources(QByteArrayList{SourceOf(path)}, position, mode);
+    addSources(QByteArrayList{sourceOf(path)}, position, mode);
 }
 
 void CopyListModel::addPaths(const QStringList& paths, int position, AddMode mode) {
     QByteArrayList sources;
     sources.reserve(paths.size());
     for (const QString& path : paths)
-        sources.append(SourceOf(path));
+        sources.append(sourceOf(path));
     addSources(sources, position, mode);
 }
 
@@ -100,7 +100,7 @@ void CopyListModel::addSources(const QByteArrayList& sources, int position, AddM
         if (found == m_idByKey.cend()) {
             const EntryId id = m_nextId++;
             m_idByKey.insert(source, id);
-            fresh.push_back({id, source, TextOf(source), record});
+            fresh.push_back({id, source, textOf(source), record});
             ++held;
             if (record)
                 journalSources.push_back(StdBytes(source));
@@ -152,16 +152,16 @@ void CopyListModel::addSources(const QByteArrayList& sources, int position, AddM
     }
 
     if (m_journal && !journalSources.empty())
-        m_journal->JournalAddSources(journalSources);
+        m_journal->journalAddSources(journalSources);
     notifySummary();
 }
 
-QString CopyListModel::FileWord(qint64 n) {
+QString CopyListModel::fileWord(qint64 n) {
     return n == 1 ? QStringLiteral("file") : QStringLiteral("files");
 }
 
 QString CopyListModel::summary() const {
-    return QStringLiteral("%1 %2, %3 selected").arg(count()).arg(FileWord(count())).arg(m_checked);
+    return QStringLiteral("%1 %2, %3 selected").arg(count()).arg(fileWord(count())).arg(m_checked);
 }
 
 QString CopyListModel::textAt(int row) const {
@@ -260,7 +260,7 @@ bool CopyListModel::deleteRow(int row) {
     if (row < 0 || row >= count())
         return false;
     if (m_journal)
-        m_journal->JournalRemove(StdBytes(m_entries[std::size_t(row)].source));
+        m_journal->journalRemove(StdBytes(m_entries[std::size_t(row)].source));
     removeRowsRange(row, row);
     notifySummary();
     return true;
@@ -284,7 +284,7 @@ int CopyListModel::removeChecked() {
         return 0;
     }
     if (m_journal)
-        m_journal->JournalRemoveSources(sources);
+        m_journal->journalRemoveSources(sources);
 
     if (int(runs.size()) <= kMaxRemovalRuns) {
         // Bottom up, so the rows of the runs still to go stay valid.
@@ -316,7 +316,7 @@ void CopyListModel::clear() {
     rebuildSlots();
     endResetModel();
     if (m_journal)
-        m_journal->JournalClearAndSave();
+        m_journal->journalClearAndSave();
     notifySummary();
 }
 

@@ -68,15 +68,15 @@ class CopyListModel : public QAbstractListModel {
 
     // A path's bytes from its text, and the text shown for a path's bytes (names that are not valid
     // UTF-8 show with replacement characters).
-    static QByteArray SourceOf(const QString& path);
-    static QString TextOf(const QByteArray& source);
+    static QByteArray sourceOf(const QString& path);
+    static QString textOf(const QByteArray& source);
 
     int count() const { return int(m_entries.size()); }
     int checkedCount() const { return m_checked; }
     // "n files, m selected", the list's hover tip.
     QString summary() const;
     // "file" for one, "files" for any other number.
-    static QString FileWord(qint64 n);
+    static QString fileWord(qint64 n);
 
     QString textAt(int row) const;
     QByteArray sourceAt(int row) const;

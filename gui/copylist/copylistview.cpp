@@ -20,7 +20,7 @@ CopyListView::CopyListView(QWidget* parent) : QListView(parent) {
     viewport()->setAcceptDrops(true);
 }
 
-QStringList CopyListView::DroppedFiles(const QMimeData* mime) {
+QStringList CopyListView::droppedFiles(const QMimeData* mime) {
     QStringList paths;
     if (!mime || !mime->hasUrls())
         return paths;
@@ -30,7 +30,7 @@ QStringList CopyListView::DroppedFiles(const QMimeData* mime) {
     return paths;
 }
 
-QByteArrayList CopyListView::DroppedSources(const QMimeData* mime) {
+QByteArrayList CopyListView::droppedSources(const QMimeData* mime) {
     QByteArrayList sources;
     if (!mime || !mime->hasUrls())
         return sources;
@@ -61,7 +61,7 @@ void CopyListView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CopyListView::dragEnterEvent(QDragEnterEvent* event) {
-    if (DroppedFiles(event->mimeData()).isEmpty()) {
+    if (droppedFiles(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
     }
@@ -70,7 +70,7 @@ void CopyListView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CopyListView::dragMoveEvent(QDragMoveEvent* event) {
-    if (DroppedFiles(event->mimeData()).isEmpty()) {
+    if (droppedFiles(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
     }
@@ -79,7 +79,7 @@ void CopyListView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CopyListView::dropEvent(QDropEvent* event) {
-    const QByteArrayList sources = DroppedSources(event->mimeData());
+    const QByteArrayList sources = droppedSources(event->mimeData());
     if (sources.isEmpty()) {
         event->ignore();
         return;

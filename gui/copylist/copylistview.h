@@ -16,10 +16,10 @@ class CopyListView : public QListView {
     explicit CopyListView(QWidget* parent = nullptr);
 
     // The local file paths carried by a drop (text/uri-list), empty when it carries none.
-    static QStringList DroppedFiles(const QMimeData* mime);
+    static QStringList droppedFiles(const QMimeData* mime);
     // The same paths as the bytes the file manager sent: a URL's percent-encoded path decoded byte by
     // byte, so a name that is not valid UTF-8 keeps its bytes.
-    static QByteArrayList DroppedSources(const QMimeData* mime);
+    static QByteArrayList droppedSources(const QMimeData* mime);
 
   signals:
     void filesDropped(const QByteArrayList& sources);

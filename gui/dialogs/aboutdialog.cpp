@@ -52,11 +52,11 @@ QLabel* LinkLabel(const QString& href, const QString& text, const char* name, QW
 
 } // namespace
 
-QString AboutDialog::WebSite() {
+QString AboutDialog::webSite() {
     return QStringLiteral(VXN_WEB_SITE);
 }
 
-QString AboutDialog::SupportEmail() {
+QString AboutDialog::supportEmail() {
     return QStringLiteral(VXN_SUPPORT_EMAIL);
 }
 
@@ -89,11 +89,11 @@ AboutDialog::AboutDialog(Launcher& launcher, DialogRunner& dialogs, const QStrin
     green.setColor(QPalette::WindowText, QColor(0, 128, 0));
     notice->setPalette(green);
 
-    m_web = LinkLabel(WebSite(), WebSite(), "lblWebLink", this);
-    m_mail = LinkLabel(QStringLiteral("mailto:") + SupportEmail(), SupportEmail(), "lblMailLink", this);
-    connect(m_web, &QLabel::linkActivated, this, [this] { ShellRun(m_launcher, QUrl(WebSite())); });
+    m_web = LinkLabel(webSite(), webSite(), "lblWebLink", this);
+    m_mail = LinkLabel(QStringLiteral("mailto:") + supportEmail(), supportEmail(), "lblMailLink", this);
+    connect(m_web, &QLabel::linkActivated, this, [this] { ShellRun(m_launcher, QUrl(webSite())); });
     connect(m_mail, &QLabel::linkActivated, this,
-            [this] { ShellRun(m_launcher, QUrl(QStringLiteral("mailto:") + SupportEmail())); });
+            [this] { ShellRun(m_launcher, QUrl(QStringLiteral("mailto:") + supportEmail())); });
     auto* contacts = new QGridLayout;
     contacts->addWidget(BoldLabel(QStringLiteral("Web-site"), this), 0, 0);
     contacts->addWidget(m_web, 0, 1);
@@ -162,7 +162,7 @@ void AboutDialog::showEvent(QShowEvent* event) {
 }
 
 void AboutDialog::startSystemInfo() {
-    if (!SystemInfo::Start(m_launcher))
+    if (!SystemInfo::start(m_launcher))
         m_dialogs.message(this, QMessageBox::NoIcon, kProduct,
                           QStringLiteral("System Information Is Unavailable At This Time"));
 }

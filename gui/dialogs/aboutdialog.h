@@ -16,8 +16,8 @@ class AboutDialog : public QDialog {
   public:
     AboutDialog(Launcher& launcher, DialogRunner& dialogs, const QString& versionText, QWidget* parent = nullptr);
 
-    static QString WebSite();
-    static QString SupportEmail();
+    static QString webSite();
+    static QString supportEmail();
 
     QLabel* webLink() const { return m_web; }
     QLabel* mailLink() const { return m_mail; }

@@ -20,7 +20,7 @@ DisconnectDriveDialog::DisconnectDriveDialog(Launcher& launcher, DialogRunner& d
     setObjectName(QStringLiteral("DisconnectDriveDialog"));
     setWindowTitle(kTitle);
 
-    const QStringList mounted = NetworkDrives::MountedLocations(m_launcher);
+    const QStringList mounted = NetworkDrives::mountedLocations(m_launcher);
     auto* prompt = new QLabel(mounted.isEmpty() ? QStringLiteral("No network location is mounted.")
                                                 : QStringLiteral("&Network location to disconnect:"),
                               this);
@@ -55,7 +55,7 @@ void DisconnectDriveDialog::accept() {
     m_busy = true;
     for (QWidget* w : std::initializer_list<QWidget*>{m_list, m_ok, m_cancel})
         w->setEnabled(false);
-    const QString failure = NetworkDrives::Unmount(m_launcher, location);
+    const QString failure = NetworkDrives::unmount(m_launcher, location);
     for (QWidget* w : std::initializer_list<QWidget*>{m_list, m_ok, m_cancel})
         w->setEnabled(true);
     m_busy = false;

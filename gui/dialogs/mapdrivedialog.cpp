@@ -50,7 +50,7 @@ void MapDriveDialog::accept() {
     if (m_busy)
         return;
     const QString location = m_location->text().trimmed();
-    if (!NetworkDrives::IsLocation(location)) {
+    if (!NetworkDrives::isLocation(location)) {
         m_dialogs.message(this, QMessageBox::Warning, kTitle,
                           QStringLiteral("Type a network location with its kind in front, for example "
                                          "smb://server/share, sftp://user@host/folder or dav://host/path."));
@@ -61,7 +61,7 @@ void MapDriveDialog::accept() {
     m_state->setText(QStringLiteral("Mounting %1...").arg(location));
     for (QWidget* w : std::initializer_list<QWidget*>{m_location, m_ok, m_cancel})
         w->setEnabled(false);
-    const QString failure = NetworkDrives::Mount(m_launcher, location);
+    const QString failure = NetworkDrives::mount(m_launcher, location);
     for (QWidget* w : std::initializer_list<QWidget*>{m_location, m_ok, m_cancel})
         w->setEnabled(true);
     m_state->clear();

@@ -46,7 +46,7 @@ const QString kUnavailable = QStringLiteral("unavailable");
 } // namespace
 
 DriveSelector::DriveSelector(QWidget* parent)
-    : QComboBox(parent), m_source(&DriveSelector::MountedFileSystems), m_details(&DriveSelector::SystemDriveDetails),
+    : QComboBox(parent), m_source(&DriveSelector::mountedFileSystems), m_details(&DriveSelector::systemDriveDetails),
       m_probe(new PathProbe(this)), m_unavailable(new QTimer(this)) {
     m_unavailable->setSingleShot(true);
     m_unavailable->setInterval(kUnavailableMs);
@@ -58,7 +58,7 @@ DriveSelector::DriveSelector(QWidget* parent)
     refresh();
 }
 
-QList<DriveSelector::Drive> DriveSelector::MountedFileSystems() {
+QList<DriveSelector::Drive> DriveSelector::mountedFileSystems() {
     // Kernel and container plumbing that holds no user files.
     static const QSet<QByteArray> kNoise = {
         "proc",        "sysfs",      "cgroup",     "cgroup2", "devpts",   "devtmpfs", "mqueue",    "debugfs",
@@ -99,7 +99,7 @@ QList<DriveSelector::Drive> DriveSelector::MountedFileSystems() {
     return drives;
 }
 
-std::optional<DriveSelector::Drive> DriveSelector::SystemDriveDetails(const QString& mountPoint) {
+std::optional<DriveSelector::Drive> DriveSelector::systemDriveDetails(const QString& mountPoint) {
     // Files bound into a container look like mounts but are not folders.
     if (!QFileInfo(mountPoint).isDir())
         return std::nullopt;
@@ -107,10 +107,10 @@ std::optional<DriveSelector::Drive> DriveSelector::SystemDriveDetails(const QStr
     return Drive{mountPoint, volume.isValid() ? volume.name() : QString()};
 }
 
-QList<DriveSelector::Drive> DriveSelector::SystemDrives() {
+QList<DriveSelector::Drive> DriveSelector::systemDrives() {
     QList<Drive> drives;
-    for (const Drive& d : MountedFileSystems())
-        if (const auto details = SystemDriveDetails(d.mountPoint))
+    for (const Drive& d : mountedFileSystems())
+        if (const auto details = systemDriveDetails(d.mountPoint))
             drives.append(*details);
     return drives;
 }

@@ -36,12 +36,12 @@ class DriveSelector : public QComboBox {
     // The mounted file systems a user keeps files on: real devices, network mounts and the
     // user-visible temporary ones, without the kernel's pseudo file systems. Read from the mount
     // table only, so no labels and nothing that reaches a mount.
-    static QList<Drive> MountedFileSystems();
+    static QList<Drive> mountedFileSystems();
     // The label of the mount at `mountPoint`, nothing when it is not a folder. Blocks on a mount
     // that does not answer.
-    static std::optional<Drive> SystemDriveDetails(const QString& mountPoint);
+    static std::optional<Drive> systemDriveDetails(const QString& mountPoint);
     // Both together: every mount is asked in turn, so this blocks on a mount that does not answer.
-    static QList<Drive> SystemDrives();
+    static QList<Drive> systemDrives();
     // Replaces where the drive list comes from (tests use folders as drives) and re-reads it.
     // `details`, when given, is asked on a worker about each drive.
     void setDriveSource(DriveSource source, DetailSource details = {});

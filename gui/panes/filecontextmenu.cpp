@@ -79,15 +79,15 @@ void FileContextMenu::fillMenu() {
     const FilePane* pane = m_window->filePane();
     const QString name = pane->fileName();
     const QString folder = pane->path();
-    const QString fullPath = FileInfoText::FullPath(folder, name);
+    const QString fullPath = FileInfoText::fullPath(folder, name);
 
     const std::int64_t size = vxn::SizeOfFile(fullPath.toStdString());
-    m.mnuC21->setText(FileInfoText::Caption(name + QStringLiteral(" - ") + FileInfoText::GroupedSize(size) +
+    m.mnuC21->setText(FileInfoText::caption(name + QStringLiteral(" - ") + FileInfoText::groupedSize(size) +
                                             QStringLiteral(" bytes")));
     m.mnuC22->setData(fullPath);
-    m.mnuC22->setText(FileInfoText::Caption(QStringLiteral("Open: ") + name));
+    m.mnuC22->setText(FileInfoText::caption(QStringLiteral("Open: ") + name));
     m.mnuC23->setData(folder);
-    m.mnuC23->setText(FileInfoText::Caption(QStringLiteral("Open folder: ") + FileInfoText::FolderText(folder)));
+    m.mnuC23->setText(FileInfoText::caption(QStringLiteral("Open folder: ") + FileInfoText::folderText(folder)));
     m.mnuC21->setVisible(!name.isEmpty());
     m.mnuC22->setVisible(!name.isEmpty());
 }
@@ -99,7 +99,7 @@ void FileContextMenu::showFileInformation() {
     const QString name = pane->fileName();
     if (name.isEmpty())
         return;
-    const QString fullPath = FileInfoText::FullPath(pane->path(), name);
+    const QString fullPath = FileInfoText::fullPath(pane->path(), name);
     pane->setFocus();
 
     // The message must not end up behind an always-on-top window.
@@ -108,7 +108,7 @@ void FileContextMenu::showFileInformation() {
     const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
     if (modified.isValid())
         m_services->dialogs().message(m_window, QMessageBox::Information, QStringLiteral("File information"),
-                                      FileInfoText::Information(fullPath, vxn::SizeOfFile(fullPath.toStdString()),
+                                      FileInfoText::information(fullPath, vxn::SizeOfFile(fullPath.toStdString()),
                                                                 modified));
     else
         m_services->dialogs().message(m_window, QMessageBox::Critical, QStringLiteral("File information"),

@@ -4,7 +4,7 @@
 
 #include <QLocale>
 
-QString FileInfoText::GroupedSize(std::int64_t size) {
+QString FileInfoText::groupedSize(std::int64_t size) {
     const QString digits = QString::number(size);
     QString grouped;
     int end = int(digits.size());
@@ -13,22 +13,22 @@ QString FileInfoText::GroupedSize(std::int64_t size) {
     return digits.left(end) + grouped;
 }
 
-QString FileInfoText::FolderText(const QString& folder) {
+QString FileInfoText::folderText(const QString& folder) {
     if (folder.size() <= kFolderTextLength)
         return folder;
     return QStringLiteral("...") + folder.right(kFolderTextLength);
 }
 
-QString FileInfoText::FullPath(const QString& folder, const QString& name) {
+QString FileInfoText::fullPath(const QString& folder, const QString& name) {
     return QString::fromStdString(vxn::AddTrailingBackslash(folder.toStdString())) + name;
 }
 
-QString FileInfoText::Information(const QString& fullPath, std::int64_t size, const QDateTime& modified) {
+QString FileInfoText::information(const QString& fullPath, std::int64_t size, const QDateTime& modified) {
     return fullPath + QStringLiteral("\n\nSize: ") + QString::number(size) + QStringLiteral(" bytes\n\nDate: ") +
            QLocale::system().toString(modified, QLocale::ShortFormat);
 }
 
-QString FileInfoText::Caption(const QString& text) {
+QString FileInfoText::caption(const QString& text) {
     QString escaped = text;
     return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }

@@ -13,13 +13,13 @@ class FileInfoText {
 
     // A size with blanks between groups of digits, as the format "# ### ### ##0" lays it out: up to
     // three groups of three counted from the right, all remaining digits in one group in front.
-    static QString GroupedSize(std::int64_t size);
+    static QString groupedSize(std::int64_t size);
     // The folder whole, or "..." and its last 40 characters when it is longer than that.
-    static QString FolderText(const QString& folder);
+    static QString folderText(const QString& folder);
     // The folder with a separator added when it lacks one, followed by the file name.
-    static QString FullPath(const QString& folder, const QString& name);
+    static QString fullPath(const QString& folder, const QString& name);
     // The body of the "File information" message.
-    static QString Information(const QString& fullPath, std::int64_t size, const QDateTime& modified);
+    static QString information(const QString& fullPath, std::int64_t size, const QDateTime& modified);
     // Text shown literally as a menu caption: "&" would otherwise make the next letter an access key.
-    static QString Caption(const QString& text);
+    static QString caption(const QString& text);
 };

@@ -22,7 +22,7 @@ FolderCommands::FolderCommands(MainWindow* window, WindowServices* services)
     connect(window->menus().mnuCD, &QAction::triggered, this, &FolderCommands::changeDirectory);
 }
 
-QString FolderCommands::ResolveTypedFolder(const QString& current, const QString& typed) {
+QString FolderCommands::resolveTypedFolder(const QString& current, const QString& typed) {
     if (typed.isEmpty())
         return QString();
     QString path = typed;
@@ -55,7 +55,7 @@ void FolderCommands::changeDirectory() {
         ChangeDirectoryDialog dialog(
             [this](const QString& typed) {
                 // A folder that cannot be listed leaves the pane where it was, without a message.
-                const QString folder = ResolveTypedFolder(m_window->folder(), typed);
+                const QString folder = resolveTypedFolder(m_window->folder(), typed);
                 if (!folder.isEmpty())
                     m_window->setFolder(folder);
             },

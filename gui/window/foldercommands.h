@@ -15,7 +15,7 @@ class FolderCommands : public QObject {
 
     // The folder a text typed into the change-directory dialog names: a full path, "~" or "~/..."
     // for the home folder, or a path relative to `current`. Empty when nothing was typed.
-    static QString ResolveTypedFolder(const QString& current, const QString& typed);
+    static QString resolveTypedFolder(const QString& current, const QString& typed);
 
     // Lets the user pick a folder for the target field, starting at the field's folder.
     void selectFolder();

@@ -1,5 +1,7 @@
 #include "gui/window/launchercommands.h"
 
+#include "platform/programinfo.h"
+
 #include "gui/dialogs/dialogrunner.h"
 #include "gui/dialogs/disconnectdrivedialog.h"
 #include "gui/panes/driveselector.h"
@@ -35,11 +37,7 @@ LauncherCommands::LauncherCommands(MainWindow* window, WindowServices* services)
     connect(m.mnuAbout, &QAction::triggered, this, &LauncherCommands::showAbout);
 }
 
-QString LauncherCommands::VersionText() {
-    return QStringLiteral("%1.%2").arg(VXN_VERSION_MAJOR).arg(VXN_VERSION_MINOR, 2, 10, QLatin1Char('0'));
-}
-
-QString LauncherCommands::FindHelpFile(const QString& programFolder) {
+QString LauncherCommands::findHelpFile(const QString& programFolder) {
     const QDir folder(programFolder);
     for (const QString& candidate :
          {folder.filePath(kHelpFile), folder.filePath(QStringLiteral("../share/vexanor/") + kHelpFile)}) {
@@ -51,7 +49,7 @@ QString LauncherCommands::FindHelpFile(const QString& programFolder) {
 
 void LauncherCommands::openHelp() {
     // Without a help file nothing happens: there is nothing the user could do about it here.
-    const QString help = FindHelpFile(m_services->programFolder());
+    const QString help = findHelpFile(m_services->programFolder());
     if (!help.isEmpty())
         ShellRun(m_services->launcher(), LocalTarget(help));
 }
@@ -60,7 +58,7 @@ void LauncherCommands::copyPartOfFile() {
     // With no file selected the part copier gets the folder with its trailing separator and says
     // "no file". The path is one argument: blanks and quotes in it reach the part copier unchanged.
     const FilePane* pane = m_window->filePane();
-    const QString path = FileInfoText::FullPath(pane->path(), pane->fileName());
+    const QString path = FileInfoText::fullPath(pane->path(), pane->fileName());
     const QString program = QDir(m_services->programFolder()).filePath(kPartCopier);
     if (!m_services->launcher().startDetached(program, {path}))
         m_services->dialogs().message(m_window, QMessageBox::Critical, QStringLiteral("Error"),
@@ -91,7 +89,7 @@ void LauncherCommands::disconnectNetworkDrive() {
 void LauncherCommands::showAbout() {
     m_window->ontopf(2);
     {
-        AboutDialog about(m_services->launcher(), m_services->dialogs(), VersionText(), m_window);
+        AboutDialog about(m_services->launcher(), m_services->dialogs(), ProgramInfo::formatVersion(), m_window);
         m_services->dialogs().exec(about);
     }
     m_window->ontopf(0);

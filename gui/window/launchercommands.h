@@ -15,10 +15,9 @@ class LauncherCommands : public QObject {
     LauncherCommands(MainWindow* window, WindowServices* services);
 
     // The program's version as the about box shows it: major, ".", minor as two digits.
-    static QString VersionText();
     // The user manual: next to the program (build tree), in the installed share/vexanor/ beside the
     // program's bin/, or in the system's data folders. Empty when there is none.
-    static QString FindHelpFile(const QString& programFolder);
+    static QString findHelpFile(const QString& programFolder);
 
     void openHelp();
     void copyPartOfFile();

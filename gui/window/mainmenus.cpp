@@ -38,7 +38,7 @@ QAction* NewCheckable(QMenu* menu, const QString& caption, const char* name) {
 
 } // namespace
 
-MainMenus MainMenus::Build(QMainWindow* window) {
+MainMenus MainMenus::build(QMainWindow* window) {
     MainMenus m;
     QMenuBar* bar = window->menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));

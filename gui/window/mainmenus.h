@@ -11,7 +11,7 @@ class QMenu;
 // handles and leaves the others for the parts of the program that own them.
 struct MainMenus {
     // Builds the menus on `window`'s menu bar (pop-ups are parented to the window, never on the bar).
-    static MainMenus Build(QMainWindow* window);
+    static MainMenus build(QMainWindow* window);
 
     QMenu* mnuFile = nullptr;
     QAction* mnuCD = nullptr;  // Change directory...

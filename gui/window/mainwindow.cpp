@@ -75,7 +75,7 @@ MainWindow::MainWindow(vxn::Journal* journal, Prompt* prompt, QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     buildControls();
-    m_menus = MainMenus::Build(this);
+    m_menus = MainMenus::build(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrders();
@@ -96,7 +96,7 @@ MainWindow::MainWindow(vxn::Journal* journal, Prompt* prompt, QWidget* parent)
     // Until the stored places are applied, the panes show the home folder and its drive.
     setDrive(QDir::homePath());
     setFolder(QDir::homePath());
-    UpdateListSummary();
+    updateListSummary();
     m_dir->setFocus();
 
     // The list's commands and the batch only queue their journal changes; the journal's own thread
@@ -207,13 +207,13 @@ void MainWindow::connectPanes() {
     });
     connect(m_copy, &QPushButton::clicked, this, &MainWindow::copyRequested);
     connect(m_add, &QPushButton::clicked, this, [this] {
-        AddPaneSelection();
+        addPaneSelection();
         dockable(true);
     });
 }
 
 void MainWindow::connectCopyList() {
-    connect(m_model, &CopyListModel::summaryChanged, this, [this] { UpdateListSummary(); });
+    connect(m_model, &CopyListModel::summaryChanged, this, [this] { updateListSummary(); });
     connect(m_list, &CopyListView::filesDropped, this, [this](const QByteArrayList& sources) {
         m_model->addSources(sources, 0, CopyListModel::AddMode::AddCheckedAndRecord);
     });
@@ -236,8 +236,8 @@ void MainWindow::connectMenus() {
     connect(m.mnuS1, &QAction::triggered, this, [this] { selectFilesByPattern(true); });
     connect(m.mnuS2, &QAction::triggered, this, [this] { selectFilesByPattern(false); });
     connect(m.mnuS3, &QAction::triggered, this, [this] { m_file->invertSelection(); });
-    connect(m.mnuDele, &QAction::triggered, this, &MainWindow::DeleteFromList);
-    connect(m.mnuRef, &QAction::triggered, this, &MainWindow::Refresh);
+    connect(m.mnuDele, &QAction::triggered, this, &MainWindow::deleteFromList);
+    connect(m.mnuRef, &QAction::triggered, this, &MainWindow::refresh);
 
     for (std::size_t i = 0; i < m.mnuNN.size(); ++i)
         connect(m.mnuNN[i], &QAction::triggered, this, [this, i] { chooseBlockSize(int(i)); });
@@ -246,14 +246,14 @@ void MainWindow::connectMenus() {
     connect(m.mnuCL, &QAction::triggered, this, [this] { m_model->clear(); });
     connect(m.mnuRC, &QAction::triggered, this, [this] { m_model->removeChecked(); });
     connect(m.mnuSBP, &QAction::triggered, this, [this] {
-        SelectByPattern(QStringLiteral("Select items by pattern"), QStringLiteral("Select in list"), true,
+        selectByPattern(QStringLiteral("Select items by pattern"), QStringLiteral("Select in list"), true,
                         PatternTarget::CopyList);
-        UpdateListSummary();
+        updateListSummary();
     });
     connect(m.mnuDBP, &QAction::triggered, this, [this] {
-        SelectByPattern(QStringLiteral("Deselect items by pattern"), QStringLiteral("Deselect in list"),
+        selectByPattern(QStringLiteral("Deselect items by pattern"), QStringLiteral("Deselect in list"),
                         false, PatternTarget::CopyList);
-        UpdateListSummary();
+        updateListSummary();
     });
 
     connect(m.mnuOp1, &QAction::triggered, this, [this] { switchOption(&WindowOptions::toTray); });
@@ -372,15 +372,15 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 // --- the copy list --------------------------------------------------------------------------------
 
-void MainWindow::AddToCopyList(const QString& path, int position, CopyListModel::AddMode mode) {
+void MainWindow::addToCopyList(const QString& path, int position, CopyListModel::AddMode mode) {
     m_model->add(path, position, mode);
 }
 
-void MainWindow::AddToCopyList(const QByteArray& source, int position, CopyListModel::AddMode mode) {
+void MainWindow::addToCopyList(const QByteArray& source, int position, CopyListModel::AddMode mode) {
     m_model->add(source, position, mode);
 }
 
-void MainWindow::AddPaneSelection() {
+void MainWindow::addPaneSelection() {
     const QString folder = QString::fromStdString(vxn::AddTrailingBackslash(m_file->path().toStdString()));
     const QList<int> rows = m_file->selectedRows();
     QStringList paths;
@@ -391,11 +391,11 @@ void MainWindow::AddPaneSelection() {
     m_model->addPaths(paths, 0, CopyListModel::AddMode::AddCheckedAndRecord);
 }
 
-void MainWindow::UpdateListSummary() {
+void MainWindow::updateListSummary() {
     m_list->setToolTip(m_model->summary());
 }
 
-void MainWindow::DeleteFromList() {
+void MainWindow::deleteFromList() {
     const int a = m_list->currentIndex().isValid() ? m_list->currentIndex().row() : -1;
     if (a >= 0) {
         m_model->deleteRow(a);
@@ -406,7 +406,7 @@ void MainWindow::DeleteFromList() {
         else
             m_list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
     }
-    UpdateListSummary();
+    updateListSummary();
 }
 
 void MainWindow::showListMenu(const QPoint& globalPos) {
@@ -415,7 +415,7 @@ void MainWindow::showListMenu(const QPoint& globalPos) {
 
 // --- pattern selection ----------------------------------------------------------------------------
 
-void MainWindow::SelectByPattern(const QString& message, const QString& title, bool flag,
+void MainWindow::selectByPattern(const QString& message, const QString& title, bool flag,
                                  PatternTarget target) {
     const QString answer =
         m_prompt->getText(this, title, PatternSelection::promptText(message), QStringLiteral("*"));
@@ -429,10 +429,10 @@ void MainWindow::selectFilesByPattern(bool select) {
     // The input box must not end up behind an always-on-top window.
     ontopf(2);
     if (select)
-        SelectByPattern(QStringLiteral("Enter pattern to select"), QStringLiteral("Select files"), true,
+        selectByPattern(QStringLiteral("Enter pattern to select"), QStringLiteral("Select files"), true,
                         PatternTarget::FilePane);
     else
-        SelectByPattern(QStringLiteral("Enter pattern to deselect"), QStringLiteral("Deselect files"), false,
+        selectByPattern(QStringLiteral("Enter pattern to deselect"), QStringLiteral("Deselect files"), false,
                         PatternTarget::FilePane);
     ontopf(0);
 }
@@ -443,7 +443,7 @@ void MainWindow::toggleFocusedFile() {
         m_file->setSelected(i, !m_file->isSelected(i));
 }
 
-void MainWindow::ShowBlockSizeMenu() {
+void MainWindow::showBlockSizeMenu() {
     m_menus.mnuNBL->popup(m_client->mapToGlobal(QPoint(0, 0)));
 }
 
@@ -457,7 +457,7 @@ void MainWindow::chooseBlockSize(int position) {
 
 // --- panes ----------------------------------------------------------------------------------------
 
-void MainWindow::Refresh() {
+void MainWindow::refresh() {
     m_dir->refresh();
     m_drive->refresh();
     m_file->refresh();
@@ -517,7 +517,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
 
     if (IsBlockSizeMenuKey(key)) {
-        ShowBlockSizeMenu();
+        showBlockSizeMenu();
         return true;
     }
     if (watched == m_dir && (IsEnterKey(key) || key->key() == Qt::Key_Space)) {
@@ -550,7 +550,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (key->key() == Qt::Key_Delete) {
-            DeleteFromList();
+            deleteFromList();
             return true;
         }
     }

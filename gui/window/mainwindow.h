@@ -54,22 +54,22 @@ class MainWindow : public QMainWindow {
     bool isOnTop() const;
 
     // Adds one path to the copy list (position -1 appends); see CopyListModel::AddMode.
-    void AddToCopyList(const QString& path, int position, CopyListModel::AddMode mode);
+    void addToCopyList(const QString& path, int position, CopyListModel::AddMode mode);
     // The same for a path given as the bytes the system names it by.
-    void AddToCopyList(const QByteArray& source, int position, CopyListModel::AddMode mode);
+    void addToCopyList(const QByteArray& source, int position, CopyListModel::AddMode mode);
     // Puts the file pane's selected files at the top of the copy list, checked, in the pane's order.
-    void AddPaneSelection();
+    void addPaneSelection();
     // Sets the copy list's hover tip to its summary.
-    void UpdateListSummary();
+    void updateListSummary();
     // "Delete from list": removes the current entry of the copy list; the next one becomes current.
-    void DeleteFromList();
+    void deleteFromList();
     // Asks for a pattern and sets the selection (file pane) or check mark (copy list) of every
     // entry that matches it to `flag`.
-    void SelectByPattern(const QString& message, const QString& title, bool flag, PatternTarget target);
+    void selectByPattern(const QString& message, const QString& title, bool flag, PatternTarget target);
     // Pops the block-size menu up at the client area's top-left corner.
-    void ShowBlockSizeMenu();
+    void showBlockSizeMenu();
     // Re-reads folders, drives and files.
-    void Refresh();
+    void refresh();
 
     // The block-size menu's command at `position` (0 "Nothing, thanks!", 1 to 6 the sizes): sets the
     // block size for the next file copied and the caption "Save N as default".

@@ -77,7 +77,7 @@ std::string PartSplitter::partFileName(const std::string& sourcePath, int number
     return sourcePath + ".block" + std::to_string(number);
 }
 
-PartSplitter::CopyEnd PartSplitter::CopyPartBytes(int in, int out, std::int64_t offset, std::int64_t size,
+PartSplitter::CopyEnd PartSplitter::copyPartBytes(int in, int out, std::int64_t offset, std::int64_t size,
                                                   const std::atomic<bool>& stop, std::int64_t& written,
                                                   int& error) const {
     off_t inPos = static_cast<off_t>(offset);
@@ -131,7 +131,7 @@ PartSplitter::CopyEnd PartSplitter::CopyPartBytes(int in, int out, std::int64_t 
     return CopyEnd::Complete;
 }
 
-SplitResult PartSplitter::SplitFile(const std::string& sourcePath, const std::vector<FilePart>& parts,
+SplitResult PartSplitter::splitFile(const std::string& sourcePath, const std::vector<FilePart>& parts,
                                     const Progress& progress, const std::atomic<bool>& stop) const {
     SplitResult result;
     FileHandle source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
@@ -158,7 +158,7 @@ SplitResult PartSplitter::SplitFile(const std::string& sourcePath, const std::ve
         std::int64_t written = 0;
         int error = 0;
         CopyEnd end =
-            CopyPartBytes(source.get(), output.get(), part.start - 1, part.size, stop, written, error);
+            copyPartBytes(source.get(), output.get(), part.start - 1, part.size, stop, written, error);
         if (end == CopyEnd::Complete && !output.close()) {
             end = CopyEnd::Failed;
             error = errno;

@@ -51,7 +51,7 @@ class PartSplitter {
     // Writes every part in list order. Stops at the first failure or when `stop` is set (checked
     // before every chunk); the part file being written then is removed, as it lacks bytes of its
     // range, and the part files finished before it stay.
-    SplitResult SplitFile(const std::string& sourcePath, const std::vector<FilePart>& parts,
+    SplitResult splitFile(const std::string& sourcePath, const std::vector<FilePart>& parts,
                           const Progress& progress, const std::atomic<bool>& stop) const;
 
     static std::string partFileName(const std::string& sourcePath, int number);
@@ -60,7 +60,7 @@ class PartSplitter {
     enum class CopyEnd { Complete, Failed, Stopped };
     // Copies `size` bytes from 0-based `offset` of `in` to the start of `out`; adds the bytes copied
     // to `written`. Ends early, Complete, at the end of the source.
-    CopyEnd CopyPartBytes(int in, int out, std::int64_t offset, std::int64_t size,
+    CopyEnd copyPartBytes(int in, int out, std::int64_t offset, std::int64_t size,
                           const std::atomic<bool>& stop, std::int64_t& written, int& error) const;
 
     SplitOptions m_options;

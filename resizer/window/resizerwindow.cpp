@@ -67,7 +67,7 @@ ResizerWindow::ResizerWindow(const QString& commandLine, SplitOptions splitOptio
     connect(m_command3, &QPushButton::clicked, this, &ResizerWindow::onOk);
     connect(m_command1, &QPushButton::clicked, this, &ResizerWindow::onDeleteSelected);
     connect(m_command4, &QPushButton::clicked, this, &ResizerWindow::onDeleteAll);
-    connect(m_command2, &QPushButton::clicked, this, &ResizerWindow::SplitFile);
+    connect(m_command2, &QPushButton::clicked, this, &ResizerWindow::splitFile);
 
     centreOnScreen();
 }
@@ -201,7 +201,7 @@ void ResizerWindow::onOk() {
         return;
     m_parts.push_back(*part);
     m_list1->addItem(fromStd(part->displayText()));
-    ShowPartsStatus();
+    showPartsStatus();
 }
 
 void ResizerWindow::onDeleteSelected() {
@@ -211,23 +211,23 @@ void ResizerWindow::onDeleteSelected() {
         delete m_list1->takeItem(row);
         m_parts.erase(m_parts.begin() + row);
     }
-    ShowPartsStatus();
+    showPartsStatus();
 }
 
 void ResizerWindow::onDeleteAll() {
     m_list1->clear();
     m_parts.clear();
-    ShowPartsStatus();
+    showPartsStatus();
 }
 
-void ResizerWindow::ShowPartsStatus() {
+void ResizerWindow::showPartsStatus() {
     // Without a file there is no size to show; "-1 bytes" would read as a measurement.
     const QString file =
         m_chosenFileSize < 0 ? QString("no file") : QString::number(m_chosenFileSize) + " bytes";
     setStatus(file + "   " + QString::number(m_parts.size()) + " parts");
 }
 
-void ResizerWindow::SplitFile() {
+void ResizerWindow::splitFile() {
     if (m_job)
         return;
     if (m_chosenFileSize == -1) {

@@ -49,8 +49,8 @@ class ResizerWindow : public QWidget {
     void onOk();
     void onDeleteSelected();
     void onDeleteAll();
-    void ShowPartsStatus();
-    void SplitFile();
+    void showPartsStatus();
+    void splitFile();
     void onPartStarted(int part, int count);
     void onSplitFinished(const SplitResult& result);
 

@@ -27,7 +27,7 @@ void SplitJob::run() {
         QMetaObject::invokeMethod(
             this, [this, part, count] { emit partStarted(part, count); }, Qt::QueuedConnection);
     };
-    SplitResult result = m_splitter.SplitFile(m_sourcePath, m_parts, progress, m_stop);
+    SplitResult result = m_splitter.splitFile(m_sourcePath, m_parts, progress, m_stop);
     QMetaObject::invokeMethod(
         this, [this, result = std::move(result)] { emit finished(result); }, Qt::QueuedConnection);
 }

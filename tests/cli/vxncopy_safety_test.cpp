@@ -175,7 +175,7 @@ TEST_F(VxnCopySafetyTest, TwoCopiersOnTheSameTargetsNeverLeaveAWrongFileUnderAFi
     for (const auto& [name, bytes] : files)
         EXPECT_TRUE(ReadFile(dst + "/" + name) == bytes) << name << " differs from its source";
     EXPECT_EQ(NamesIn(dst), (std::set<std::string>{"a", "b", "c"}));
-    EXPECT_TRUE(Journal(journal).JournalLoad().entries.empty());
+    EXPECT_TRUE(Journal(journal).journalLoad().entries.empty());
 }
 
 // While vxn-copy waits for an answer, the existing target is the user's file as it was.
@@ -280,7 +280,7 @@ TEST_F(VxnCopySafetyTest, ThousandsOfSmallFilesWithFewFileDescriptors) {
                     std::string(4096, static_cast<char>('a' + i % 26)))
             << "f" << i << " missing or different";
     EXPECT_EQ(NamesIn(dst).size(), static_cast<std::size_t>(kFiles));
-    EXPECT_TRUE(Journal(journal).JournalLoad().entries.empty());
+    EXPECT_TRUE(Journal(journal).journalLoad().entries.empty());
 }
 
 // Every stop signal ends the copy as Stop! does: partial file and journal entry kept, exit 4.
@@ -306,7 +306,7 @@ TEST_P(StopSignal, InterruptsKeepingThePartialFileAndTheJournalEntry) {
                 data.substr(0, static_cast<std::size_t>(std::max<std::int64_t>(kept, 0))))
         << "the partial file is not the start of the source";
     EXPECT_FALSE(Exists(dst + "/big"));
-    const auto entries = Journal(journal).JournalLoad().entries;
+    const auto entries = Journal(journal).journalLoad().entries;
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].source, src + "/big");
     EXPECT_EQ(entries[0].target, dst + "/big");

@@ -96,13 +96,13 @@ TEST_F(VxnCopyTest, SigintInterruptsAndTheSameCommandResumes)
     EXPECT_NE(r.out.find("Copying has been interrupted!"), std::string::npos) << r.out;
     ASSERT_TRUE(Exists(dst + "/big.vx"));
     EXPECT_GT(test::FileSize(dst + "/big.vx"), 0);
-    EXPECT_EQ(Journal(journal).JournalLoad().entries.size(), 1u);
+    EXPECT_EQ(Journal(journal).journalLoad().entries.size(), 1u);
 
     r = run({"--default-action", "resume", src + "/big", dst});
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("Appending big"), std::string::npos) << r.out;
     EXPECT_EQ(ReadFile(dst + "/big"), data);
-    EXPECT_TRUE(Journal(journal).JournalLoad().entries.empty());
+    EXPECT_TRUE(Journal(journal).journalLoad().entries.empty());
 }
 
 TEST_F(VxnCopyTest, CopiesKilledAtRandomMomentsResumeToIdenticalFiles)
@@ -127,7 +127,7 @@ TEST_F(VxnCopyTest, CopiesKilledAtRandomMomentsResumeToIdenticalFiles)
         if (test::WaitVxnCopy(pid, out).killed)
             ++kills;
         // The journal is always whole and still names the copy.
-        const auto entries = Journal(journal).JournalLoad().entries;
+        const auto entries = Journal(journal).journalLoad().entries;
         ASSERT_LE(entries.size(), 1u);
 
         const Outcome finish = test::WaitVxnCopy(test::StartVxnCopy(args, out), out);

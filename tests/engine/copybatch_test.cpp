@@ -32,7 +32,7 @@ protected:
     EntryId add(const std::string& name, const std::string& content, bool checked = true)
     {
         WriteFile(src + "/" + name, content);
-        journal.JournalAddSources({src + "/" + name});
+        journal.journalAddSources({src + "/" + name});
         return host.addEntry(src + "/" + name, checked);
     }
     bool run()
@@ -56,7 +56,7 @@ TEST_F(BatchTest, CopiesEveryCheckedEntryAndLeavesUncheckedOnes)
     EXPECT_FALSE(host.entry(b).removed);
     EXPECT_TRUE(host.entry(c).removed);
     EXPECT_EQ(ReadFile(dst + "/c"), "ccc");
-    const auto left = journal.JournalLoad().entries;
+    const auto left = journal.journalLoad().entries;
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].source, src + "/b");
 }
@@ -64,7 +64,7 @@ TEST_F(BatchTest, CopiesEveryCheckedEntryAndLeavesUncheckedOnes)
 TEST_F(BatchTest, NoCheckedEntryNeverStartsAndKeepsTheReport)
 {
     add("a", "x", false);
-    session.report().AddReportLine("from the last batch");
+    session.report().addReportLine("from the last batch");
     EXPECT_FALSE(run());
     EXPECT_EQ(setUps, 0);
     EXPECT_NE(session.report().text().find("from the last batch"), std::string::npos);
@@ -72,14 +72,14 @@ TEST_F(BatchTest, NoCheckedEntryNeverStartsAndKeepsTheReport)
 
 TEST_F(BatchTest, AnEntryEndingInASlashIsUncheckedSilentlyAndKeepsItsJournalEntry)
 {
-    journal.JournalAddSources({src + "/"});
+    journal.journalAddSources({src + "/"});
     const EntryId folder = host.addEntry(src + "/");
     const EntryId a = add("a", "x");
     run();
     EXPECT_FALSE(host.entry(folder).checked);
     EXPECT_TRUE(host.entry(a).removed);
     EXPECT_EQ(host.messages, (std::vector<std::string>{"a...", "File copied!"}));
-    EXPECT_EQ(journal.JournalLoad().entries.size(), 1u);
+    EXPECT_EQ(journal.journalLoad().entries.size(), 1u);
 }
 
 TEST_F(BatchTest, TwoSourcesWithOneNameMeetAsAConflict)
@@ -169,7 +169,7 @@ TEST_F(BatchTest, JournalTargetsAreOnDiskWhenTheBatchEnds)
     add("a", std::string(512 * 10, 'a'));
     io.setWriteLimit(512);
     run();
-    const auto entries = Journal(dir.file("transact.vxn")).JournalLoad().entries;
+    const auto entries = Journal(dir.file("transact.vxn")).journalLoad().entries;
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].target, dst + "/a");
 }

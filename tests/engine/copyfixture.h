@@ -36,15 +36,15 @@ protected:
     {
         const std::string source = src + "/" + name;
         const EntryId id = host.addEntry(source);
-        journal.JournalAdd(source, target);
+        journal.journalAdd(source, target);
         session.clearStop();
-        session.CopyOneFile(source, target, id);
-        session.CommitCompleted();
+        session.copyOneFile(source, target, id);
+        session.commitCompleted();
         return id;
     }
     bool inJournal(const std::string& name)
     {
-        for (const auto& e : journal.JournalLoad().entries)
+        for (const auto& e : journal.journalLoad().entries)
             if (e.source == src + "/" + name)
                 return true;
         return false;

@@ -18,8 +18,8 @@ std::tm At(int h, int m, int s)
 TEST(CopyReport, LinesAreTimeStampedWithCrLf)
 {
     CopyReport report;
-    EXPECT_EQ(report.AddReportLine("File copied!", At(14, 5, 9)), "[14:05:09] File copied!");
-    report.AddReportLine("Next", At(0, 0, 0));
+    EXPECT_EQ(report.addReportLine("File copied!", At(14, 5, 9)), "[14:05:09] File copied!");
+    report.addReportLine("Next", At(0, 0, 0));
     EXPECT_EQ(report.text(), "[14:05:09] File copied!\r\n[00:00:00] Next\r\n");
 }
 
@@ -33,9 +33,9 @@ TEST(CopyReport, WindowTextIsCutAbove32700AndKeepsTheCut)
     for (const auto& c : cases) {
         CopyReport report;
         // One line of exactly the wanted length: "[00:00:00] " + message + CR LF.
-        report.AddReportLine(std::string(c.length - 13, 'x'), At(0, 0, 0));
+        report.addReportLine(std::string(c.length - 13, 'x'), At(0, 0, 0));
         ASSERT_EQ(report.text().size(), c.length);
-        const std::string shown = report.TextForWindow();
+        const std::string shown = report.textForWindow();
         if (c.cut) {
             EXPECT_EQ(shown.size(), 32600 + marker.size());
             EXPECT_EQ(shown.substr(32600), marker);
@@ -49,10 +49,10 @@ TEST(CopyReport, WindowTextIsCutAbove32700AndKeepsTheCut)
 TEST(CopyReport, ASecondCutDropsTheOldMarker)
 {
     CopyReport report;
-    report.AddReportLine(std::string(40000, 'a'), At(0, 0, 0));
-    report.TextForWindow();
-    report.AddReportLine(std::string(200, 'b'), At(0, 0, 0));
-    const std::string shown = report.TextForWindow();
+    report.addReportLine(std::string(40000, 'a'), At(0, 0, 0));
+    report.textForWindow();
+    report.addReportLine(std::string(200, 'b'), At(0, 0, 0));
+    const std::string shown = report.textForWindow();
     EXPECT_EQ(shown.find("[no space"), shown.rfind("[no space"));
     EXPECT_EQ(shown.find('b'), std::string::npos);
 }
@@ -63,7 +63,7 @@ TEST(CopyReport, CutNeverSplitsAUtf8Character)
     std::string message(32600 - 11 - 1, 'x'); // "[00:00:00] " then the message; "é" straddles 32600
     message += "\xC3\xA9";
     message += std::string(500, 'y');
-    report.AddReportLine(message, At(0, 0, 0));
-    const std::string shown = report.TextForWindow();
+    report.addReportLine(message, At(0, 0, 0));
+    const std::string shown = report.textForWindow();
     EXPECT_EQ(shown.substr(0, shown.find("\r\n")).back(), 'x');
 }

@@ -132,8 +132,8 @@ TEST_F(CopySafetyTest, ASecondCopierMeetsATargetInUseAndTouchesNothing)
     EntryId otherId = kNoEntry;
     host.onAsk = [&] {
         otherId = otherHost.addEntry(src + "/t");
-        other.CopyOneFile(src + "/t", dst + "/t", otherId);
-        other.CommitCompleted();
+        other.copyOneFile(src + "/t", dst + "/t", otherId);
+        other.commitCompleted();
         EXPECT_EQ(ReadFile(dst + "/t"), data.substr(0, 70000));
         EXPECT_FALSE(Exists(partial("t")));
     };
@@ -153,10 +153,10 @@ TEST_F(CopySafetyTest, AFinishedSmallFileKeepsItsTargetClaimedUntilItHasItsName)
 {
     WriteFile(src + "/s", "small");
     const EntryId id = host.addEntry(src + "/s");
-    session.CopyOneFile(src + "/s", dst + "/s", id);
+    session.copyOneFile(src + "/s", dst + "/s", id);
     TargetLock lock;
     EXPECT_EQ(lock.tryLock(dst + "/s"), TargetLock::Result::InUse) << "still waiting for its sync and rename";
-    session.CommitCompleted();
+    session.commitCompleted();
     EXPECT_EQ(lock.tryLock(dst + "/s"), TargetLock::Result::Held);
     EXPECT_EQ(ReadFile(dst + "/s"), "small");
 }
@@ -192,9 +192,9 @@ TEST_F(CopySafetyTest, ASourceThatGoesAwayStopsTheBatchInsteadOfBecomingZeros)
                 ::unlink(source.c_str());
         };
         const EntryId id = h.addEntry(source);
-        journal.JournalAdd(source, dst + "/" + name);
-        s.CopyOneFile(source, dst + "/" + name, id);
-        s.CommitCompleted();
+        journal.journalAdd(source, dst + "/" + name);
+        s.copyOneFile(source, dst + "/" + name, id);
+        s.commitCompleted();
         if (!c.gone) {
             EXPECT_EQ(h.messages.back(), "File copied!") << c.what;
             EXPECT_FALSE(s.stopRequested()) << c.what;
@@ -254,9 +254,9 @@ TEST_F(CopySafetyTest, ARenameThatFailsIsAFailedFileAndTheBatchGoesOn)
     ::mkdir((dst + "/n").c_str(), 0755); // a folder in the way, not empty: no rename can replace it
     WriteFile(dst + "/n/inside", "x");
     const EntryId id = host.addEntry(src + "/n");
-    journal.JournalAdd(src + "/n", dst + "/n");
-    session.CopyOneFile(src + "/n", dst + "/n", id);
-    session.CommitCompleted();
+    journal.journalAdd(src + "/n", dst + "/n");
+    session.copyOneFile(src + "/n", dst + "/n", id);
+    session.commitCompleted();
     EXPECT_EQ(host.messages.back(), "Can't rename " + partial("n") + " to " + dst + "/n!");
     EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(), "File copied!"), 0);
     EXPECT_FALSE(host.entry(id).checked);

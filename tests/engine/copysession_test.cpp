@@ -83,18 +83,18 @@ TEST_F(CopyTest, FileLevelOutcomesReportUncheckAndKeepOrDropTheJournal)
     for (const auto& c : cases) {
         host.messages.clear();
         const EntryId id = host.addEntry(c.source);
-        journal.JournalAdd(c.source, c.target);
-        session.CopyOneFile(c.source, c.target, id);
+        journal.journalAdd(c.source, c.target);
+        session.copyOneFile(c.source, c.target, id);
         ASSERT_FALSE(host.messages.empty()) << c.what;
         EXPECT_EQ(host.messages.back(), c.message) << c.what;
         EXPECT_FALSE(host.entry(id).checked) << c.what;
         EXPECT_FALSE(host.entry(id).removed) << c.what;
         bool kept = false;
-        for (const auto& e : journal.JournalLoad().entries)
+        for (const auto& e : journal.journalLoad().entries)
             kept = kept || e.source == c.source;
         EXPECT_EQ(kept, c.journalKept) << c.what;
         EXPECT_FALSE(session.stopRequested()) << c.what;
-        journal.JournalRemove(c.source);
+        journal.journalRemove(c.source);
     }
     ::close(holder);
     EXPECT_EQ(ReadFile(dir.file("notafolder")), "file in the way");
@@ -106,7 +106,7 @@ TEST_F(CopyTest, TheSameFileUnderAnotherPathIsNeverCopiedOntoItself)
     ASSERT_EQ(::symlink(src.c_str(), dir.file("alias").c_str()), 0);
     session.setDefaultAction(DefaultAction::Rewrite);
     const EntryId id = host.addEntry(src + "/precious");
-    session.CopyOneFile(src + "/precious", dir.file("alias") + "/precious", id);
+    session.copyOneFile(src + "/precious", dir.file("alias") + "/precious", id);
     EXPECT_EQ(host.messages.back(), "Can't copy file to itself!");
     EXPECT_EQ(ReadFile(src + "/precious"), "only copy");
 }
@@ -287,8 +287,8 @@ TEST_F(CopyTest, RunsGiveTheSameResultAsOneReadAndWritePerBlock)
         }
         const std::string name = "p" + std::to_string(round);
         WriteFile(src + "/" + name, data);
-        s.CopyOneFile(src + "/" + name, dst + "/" + name, kNoEntry);
-        s.CommitCompleted();
+        s.copyOneFile(src + "/" + name, dst + "/" + name, kNoEntry);
+        s.commitCompleted();
         ASSERT_EQ(ReadFile(dst + "/" + name), expected) << "round " << round << " block size " << blockSize;
     }
 }
@@ -369,13 +369,13 @@ TEST_F(CopyTest, SmallFilesGetTheirNamesOnlyWhenCommitted)
 {
     WriteFile(src + "/small", "tiny");
     const EntryId id = host.addEntry(src + "/small");
-    journal.JournalAdd(src + "/small", dst + "/small");
-    session.CopyOneFile(src + "/small", dst + "/small", id);
+    journal.journalAdd(src + "/small", dst + "/small");
+    session.copyOneFile(src + "/small", dst + "/small", id);
     EXPECT_EQ(host.messages, (std::vector<std::string>{"small..."})) << "not copied before it has its name";
     EXPECT_FALSE(host.entry(id).removed);
     EXPECT_TRUE(Exists(partial("small"))) << "the rename waits for the group's sync";
     EXPECT_TRUE(inJournal("small")) << "the journal never runs ahead of the data";
-    session.CommitCompleted();
+    session.commitCompleted();
     EXPECT_EQ(ReadFile(dst + "/small"), "tiny");
     EXPECT_EQ(host.messages.back(), "File copied!");
     EXPECT_TRUE(host.entry(id).removed);
@@ -441,7 +441,7 @@ TEST_F(CopyTest, ProgressCountsAndTheTickShowsTheSpeed)
     WriteFile(src + "/p", data);
     host.onYield = [&](int) {
         if (session.progress().BytesDone.load() > 0) {
-            const auto tick = session.ProgressTick(".");
+            const auto tick = session.progressTick(".");
             EXPECT_EQ(tick.units, session.progress().BytesDone.load() / 15);
             EXPECT_NE(tick.statusLine.find("p... ["), std::string::npos) << tick.statusLine;
         }
@@ -461,7 +461,7 @@ TEST_F(CopyTest, SpeedLimitMovesNoMoreThanTheBudgetPerWindow)
     std::thread ticker([&] {
         while (!done) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            session.ProgressTick(".");
+            session.progressTick(".");
             ++windows;
         }
     });

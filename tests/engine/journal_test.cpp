@@ -87,33 +87,33 @@ protected:
     std::vector<std::string> told; // before the journal, whose destruction may still tell
     Journal journal{path};
 
-    std::vector<JournalEntry> onDisk() { return Journal(path).JournalLoad().entries; }
+    std::vector<JournalEntry> onDisk() { return Journal(path).journalLoad().entries; }
 };
 
 } // namespace
 
 TEST_F(JournalTest, FirstLoadCreatesAnEmptyFile)
 {
-    EXPECT_TRUE(journal.JournalLoad().entries.empty());
+    EXPECT_TRUE(journal.journalLoad().entries.empty());
     EXPECT_EQ(FileSize(path), 0);
 }
 
 TEST_F(JournalTest, AddKeepsOrderAndFillsAnEmptyTargetOnce)
 {
-    journal.JournalAdd("/a/one", "");
-    journal.JournalAdd("/a/two", "");
-    journal.JournalAdd("/a/one", "/t/one");
-    journal.JournalAdd("/a/one", "/t/other"); // a stored target stays
+    journal.journalAdd("/a/one", "");
+    journal.journalAdd("/a/two", "");
+    journal.journalAdd("/a/one", "/t/one");
+    journal.journalAdd("/a/one", "/t/other"); // a stored target stays
     EXPECT_EQ(onDisk(), (std::vector<JournalEntry>{{"/a/one", "/t/one"}, {"/a/two", ""}}));
 }
 
 TEST_F(JournalTest, AddOfAPresentSourceWithTargetLeavesTheFileUntouched)
 {
-    journal.JournalAdd("/a/one", "/t/one");
+    journal.journalAdd("/a/one", "/t/one");
     const std::string before = ReadFile(path);
     struct stat st1 {};
     ::stat(path.c_str(), &st1);
-    journal.JournalAdd("/a/one", "/t/two");
+    journal.journalAdd("/a/one", "/t/two");
     struct stat st2 {};
     ::stat(path.c_str(), &st2);
     EXPECT_EQ(ReadFile(path), before);
@@ -122,23 +122,23 @@ TEST_F(JournalTest, AddOfAPresentSourceWithTargetLeavesTheFileUntouched)
 
 TEST_F(JournalTest, RemoveOfTheFirstOfThreeKeepsTheOthersInOrder)
 {
-    journal.JournalAdd("/a/1", "/t/1");
-    journal.JournalAdd("/a/2", "/t/2");
-    journal.JournalAdd("/a/3", "");
-    journal.JournalRemove("/a/1");
+    journal.journalAdd("/a/1", "/t/1");
+    journal.journalAdd("/a/2", "/t/2");
+    journal.journalAdd("/a/3", "");
+    journal.journalRemove("/a/1");
     EXPECT_EQ(onDisk(), (std::vector<JournalEntry>{{"/a/2", "/t/2"}, {"/a/3", ""}}));
-    journal.JournalRemove("/a/2");
-    journal.JournalRemove("/a/3");
+    journal.journalRemove("/a/2");
+    journal.journalRemove("/a/3");
     EXPECT_EQ(FileSize(path), 32);
 }
 
 TEST_F(JournalTest, RemoveOfAnUnknownOrEmptySourceWritesNothing)
 {
-    journal.JournalAdd("/a/1", "");
+    journal.journalAdd("/a/1", "");
     struct stat st1 {}, st2 {};
     ::stat(path.c_str(), &st1);
-    journal.JournalRemove("/a/unknown");
-    journal.JournalRemove("");
+    journal.journalRemove("/a/unknown");
+    journal.journalRemove("");
     ::stat(path.c_str(), &st2);
     EXPECT_EQ(st1.st_ino, st2.st_ino);
 }
@@ -150,9 +150,9 @@ TEST_F(JournalTest, ClearWritesThe32ByteEmptyRecordAndKeepsReserved)
     seeded.entries = {{"/x", ""}};
     const auto bytes = EncodeJournal(seeded);
     test::WriteFile(path, std::string(bytes.begin(), bytes.end()));
-    journal.JournalClearAndSave();
+    journal.journalClearAndSave();
     EXPECT_EQ(FileSize(path), 32);
-    EXPECT_EQ(journal.JournalLoad().reserved, 77);
+    EXPECT_EQ(journal.journalLoad().reserved, 77);
 }
 
 TEST_F(JournalTest, ManySourcesAreOneSaveAndDuplicatesCollapse)
@@ -161,21 +161,21 @@ TEST_F(JournalTest, ManySourcesAreOneSaveAndDuplicatesCollapse)
     for (int i = 0; i < 30000; ++i)
         sources.push_back("/data/file" + std::to_string(i));
     sources.push_back("/data/file7");
-    journal.JournalAddSources(sources);
+    journal.journalAddSources(sources);
     const auto entries = onDisk();
     ASSERT_EQ(entries.size(), 30000u);
     EXPECT_EQ(entries[29999].source, "/data/file29999");
-    journal.JournalRemoveSources({"/data/file0", "/data/file29999"});
+    journal.journalRemoveSources({"/data/file0", "/data/file29999"});
     EXPECT_EQ(onDisk().size(), 29998u);
 }
 
 TEST_F(JournalTest, WriteBehindHoldsChangesUntilFlushedInOrder)
 {
-    journal.JournalAdd("/a/1", "");
+    journal.journalAdd("/a/1", "");
     journal.setWriteBehind(true);
-    journal.JournalAdd("/a/1", "/t/1");
-    journal.JournalRemove("/a/1");
-    journal.JournalAdd("/a/1", "/t/again");
+    journal.journalAdd("/a/1", "/t/1");
+    journal.journalRemove("/a/1");
+    journal.journalAdd("/a/1", "/t/again");
     EXPECT_EQ(onDisk(), (std::vector<JournalEntry>{{"/a/1", ""}}));
     EXPECT_EQ(journal.pendingCount(), 3u);
     journal.flushIfDue(); // younger than a second: stays queued
@@ -187,19 +187,19 @@ TEST_F(JournalTest, WriteBehindHoldsChangesUntilFlushedInOrder)
 TEST_F(JournalTest, UserOperationsReachTheDiskAtOnceEvenDuringWriteBehind)
 {
     journal.setWriteBehind(true);
-    journal.JournalAdd("/a/0", "/t/0"); // a batch's update: may trail
-    journal.JournalAddSources({"/a/1"});
+    journal.journalAdd("/a/0", "/t/0"); // a batch's update: may trail
+    journal.journalAddSources({"/a/1"});
     EXPECT_EQ(onDisk(), (std::vector<JournalEntry>{{"/a/0", "/t/0"}, {"/a/1", ""}}));
-    journal.JournalRemoveSources({"/a/0"});
+    journal.journalRemoveSources({"/a/0"});
     EXPECT_EQ(onDisk(), (std::vector<JournalEntry>{{"/a/1", ""}}));
-    journal.JournalClearAndSave();
+    journal.journalClearAndSave();
     EXPECT_TRUE(onDisk().empty());
     EXPECT_EQ(journal.pendingCount(), 0u);
 }
 
 TEST_F(JournalTest, ConcurrentProcessesLoseNoChange)
 {
-    journal.JournalLoad();
+    journal.journalLoad();
     constexpr int kPerProcess = 100;
     pid_t children[2];
     for (int c = 0; c < 2; ++c) {
@@ -207,7 +207,7 @@ TEST_F(JournalTest, ConcurrentProcessesLoseNoChange)
         if (children[c] == 0) {
             Journal mine(path);
             for (int i = 0; i < kPerProcess; ++i)
-                mine.JournalAdd("/p" + std::to_string(c) + "/f" + std::to_string(i), "");
+                mine.journalAdd("/p" + std::to_string(c) + "/f" + std::to_string(i), "");
             ::_exit(0);
         }
     }
@@ -221,22 +221,22 @@ TEST_F(JournalTest, ConcurrentProcessesLoseNoChange)
 
 TEST_F(JournalTest, AFailedSaveLeavesTheOldJournalWhole)
 {
-    journal.JournalAdd("/a/1", "");
+    journal.journalAdd("/a/1", "");
     const std::string before = ReadFile(path);
     // An immutable folder refuses the temporary file even to root.
     if (std::system(("chattr +i " + dir.path() + " 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "chattr is not available here";
-    journal.JournalAdd("/a/2", "");
+    journal.journalAdd("/a/2", "");
     std::system(("chattr -i " + dir.path()).c_str());
     EXPECT_EQ(ReadFile(path), before);
 }
 
 TEST_F(JournalTest, SourcesCompareAsExactBytes)
 {
-    journal.JournalAddSources({"/d/a.bin", "/d/A.bin", "/d/ a.bin", "/d/caf\xe9.txt"});
-    journal.JournalAdd("/d/A.bin", "/t/A.bin");
-    journal.JournalAdd("/d/caf\xe9.txt", "/t/caf\xe9.txt");
-    journal.JournalRemove("/d/a.bin");
+    journal.journalAddSources({"/d/a.bin", "/d/A.bin", "/d/ a.bin", "/d/caf\xe9.txt"});
+    journal.journalAdd("/d/A.bin", "/t/A.bin");
+    journal.journalAdd("/d/caf\xe9.txt", "/t/caf\xe9.txt");
+    journal.journalRemove("/d/a.bin");
     const JournalRecord back = Raw(path);
     EXPECT_TRUE(back.intact);
     EXPECT_EQ(back.entries,
@@ -253,7 +253,7 @@ TEST_F(JournalTest, EmptyOrMissingFileIsAFreshIntactJournal)
             test::WriteFile(p, "");
         Journal j(p);
         j.setProblemHandler([this](const std::string& message) { told.push_back(message); });
-        const JournalRecord record = j.JournalLoad();
+        const JournalRecord record = j.journalLoad();
         EXPECT_TRUE(record.intact) << present;
         EXPECT_TRUE(record.entries.empty()) << present;
         EXPECT_TRUE(Asides(p).empty()) << present;
@@ -289,7 +289,7 @@ TEST_F(JournalTest, DamagedJournalIsKeptAsideOnceAndWhatIsSoundIsSavedAfresh)
         Journal j(p);
         j.setProblemHandler([&](const std::string& message) { messages.push_back(message); });
 
-        const JournalRecord loaded = j.JournalLoad();
+        const JournalRecord loaded = j.journalLoad();
         EXPECT_FALSE(loaded.intact) << c.what;
         EXPECT_EQ(loaded.entries, c.sound) << c.what;
         const auto asides = Asides(p);
@@ -303,7 +303,7 @@ TEST_F(JournalTest, DamagedJournalIsKeptAsideOnceAndWhatIsSoundIsSavedAfresh)
         EXPECT_EQ(saved.entries, c.sound) << c.what;
 
         // The fresh journal is sound: nothing more is set aside or told.
-        EXPECT_TRUE(j.JournalLoad().intact) << c.what;
+        EXPECT_TRUE(j.journalLoad().intact) << c.what;
         EXPECT_EQ(Asides(p).size(), 1u) << c.what;
         EXPECT_EQ(messages.size(), 1u) << c.what;
     }
@@ -313,7 +313,7 @@ TEST_F(JournalTest, AChangeMeetingADamagedJournalKeepsItAsideFirst)
 {
     const std::string damaged = Encoded({{"/a/1", ""}, {"/a/2", "/t/2"}}) + "junk";
     test::WriteFile(path, damaged);
-    EXPECT_TRUE(journal.JournalAdd("/a/3", ""));
+    EXPECT_TRUE(journal.journalAdd("/a/3", ""));
     const auto asides = Asides(path);
     ASSERT_EQ(asides.size(), 1u);
     EXPECT_EQ(ReadFile(asides[0]), damaged);
@@ -327,9 +327,9 @@ TEST_F(JournalTest, AKeptAsideJournalIsNeverOverwrittenByALaterOne)
     const std::string first = Encoded({{"/first", ""}}) + "x";
     const std::string second = Encoded({{"/second", ""}}) + "y";
     test::WriteFile(path, first);
-    journal.JournalLoad();
+    journal.journalLoad();
     test::WriteFile(path, second); // most likely within the same second: the same time stamp
-    journal.JournalLoad();
+    journal.journalLoad();
     const auto asides = Asides(path);
     ASSERT_EQ(asides.size(), 2u);
     std::vector<std::string> kept{ReadFile(asides[0]), ReadFile(asides[1])};
@@ -345,10 +345,10 @@ TEST_F(JournalTest, DamagedJournalThatCannotBeKeptAsideIsLeftAsItIsUntilItCan)
     FrozenFolder frozen(dir.path());
     if (!frozen.frozen())
         GTEST_SKIP() << "chattr is not available here";
-    const JournalRecord loaded = journal.JournalLoad();
+    const JournalRecord loaded = journal.journalLoad();
     EXPECT_FALSE(loaded.intact);
     EXPECT_EQ(loaded.entries, (std::vector<JournalEntry>{{"/a/1", "/t/1"}}));
-    journal.JournalAdd("/a/2", "");
+    journal.journalAdd("/a/2", "");
     journal.flush();
     EXPECT_EQ(ReadFile(path), damaged);
     EXPECT_EQ(journal.pendingCount(), 1u);
@@ -386,11 +386,11 @@ TEST_F(JournalTest, AFailedSaveIsToldOnceAndItsChangesAreWrittenLaterInOrder)
         });
 
         // The folder is missing, so every save fails.
-        EXPECT_TRUE(j.JournalAdd("/a/1", ""));
-        j.JournalAddSources({"/a/2"});
+        EXPECT_TRUE(j.journalAdd("/a/1", ""));
+        j.journalAddSources({"/a/2"});
         j.setWriteBehind(true);
-        j.JournalAdd("/a/1", "/t/1");
-        j.JournalRemove("/a/2");
+        j.journalAdd("/a/1", "/t/1");
+        j.journalRemove("/a/2");
         j.flush();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], "Can't save the list of pending copies " + p +
@@ -404,7 +404,7 @@ TEST_F(JournalTest, AFailedSaveIsToldOnceAndItsChangesAreWrittenLaterInOrder)
         if (retry == Retry::Flush) {
             j.flush();
         } else {
-            j.JournalAddSources({"/a/3"});
+            j.journalAddSources({"/a/3"});
             expected.push_back({"/a/3", ""});
         }
         EXPECT_EQ(Raw(p).entries, expected);
@@ -414,7 +414,7 @@ TEST_F(JournalTest, AFailedSaveIsToldOnceAndItsChangesAreWrittenLaterInOrder)
 
         // A new run of failures is told again.
         ASSERT_EQ(::rename(folder.c_str(), (folder + ".gone").c_str()), 0);
-        j.JournalAddSources({"/a/4"});
+        j.journalAddSources({"/a/4"});
         EXPECT_EQ(messages.size(), 2u);
         EXPECT_FALSE(j.allSaved());
         ASSERT_EQ(::rename((folder + ".gone").c_str(), folder.c_str()), 0);
@@ -428,7 +428,7 @@ TEST_F(JournalTest, DestructionWritesWhatAFailedSaveLeftPending)
     {
         Journal j(p);
         j.setProblemHandler([this](const std::string& message) { told.push_back(message); });
-        j.JournalAdd("/a/1", "/t/1");
+        j.journalAdd("/a/1", "/t/1");
         EXPECT_FALSE(j.allSaved());
         ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     }
@@ -438,7 +438,7 @@ TEST_F(JournalTest, DestructionWritesWhatAFailedSaveLeftPending)
 
 TEST_F(JournalTest, PathsTooLongForTheFormatAreRefusedAndTold)
 {
-    journal.JournalAdd("/a/1", "");
+    journal.journalAdd("/a/1", "");
     const std::string tooLong = "/" + std::string(kJournalTextMax, 'y');
     const std::string longest = "/" + std::string(kJournalTextMax - 1, 'z');
     const std::string refusal =
@@ -448,12 +448,12 @@ TEST_F(JournalTest, PathsTooLongForTheFormatAreRefusedAndTold)
     } cases[] = {{tooLong, ""}, {"/a/2", tooLong}, {tooLong, tooLong}};
     for (const auto& c : cases) {
         told.clear();
-        EXPECT_FALSE(journal.JournalAdd(c.source, c.target)) << c.source.size() << " " << c.target.size();
+        EXPECT_FALSE(journal.journalAdd(c.source, c.target)) << c.source.size() << " " << c.target.size();
         EXPECT_EQ(told, std::vector<std::string>{refusal});
     }
-    EXPECT_TRUE(journal.JournalAdd(longest, longest));
+    EXPECT_TRUE(journal.journalAdd(longest, longest));
     told.clear();
-    journal.JournalAddSources({"/a/3", tooLong, "/a/4"});
+    journal.journalAddSources({"/a/3", tooLong, "/a/4"});
     EXPECT_EQ(told, std::vector<std::string>{refusal});
 
     const JournalRecord back = Raw(path);
@@ -482,9 +482,9 @@ TEST_F(JournalTest, AJournalPathThatIsNoFileIsNeverReadNorReplaced)
             std::vector<std::string> messages;
             Journal j(p);
             j.setProblemHandler([&](const std::string& message) { messages.push_back(message); });
-            const JournalRecord loaded = j.JournalLoad();
-            j.JournalAdd("/a/1", "");
-            j.JournalAddSources({"/a/2"});
+            const JournalRecord loaded = j.journalLoad();
+            j.journalAdd("/a/1", "");
+            j.journalAddSources({"/a/2"});
             j.flush();
             int failed = 0;
             if (!loaded.entries.empty() || loaded.intact)
@@ -528,7 +528,7 @@ TEST_F(JournalTest, AJournalPathThatIsNoFileIsNeverReadNorReplaced)
 
 TEST_F(JournalTest, LoadRemovesTheTemporariesOfInterruptedSavesAndNothingElse)
 {
-    journal.JournalAdd("/a/1", "");
+    journal.journalAdd("/a/1", "");
     const struct {
         const char* name;
         mode_t mode;
@@ -546,7 +546,7 @@ TEST_F(JournalTest, LoadRemovesTheTemporariesOfInterruptedSavesAndNothingElse)
     }
     ASSERT_EQ(::mkdir(dir.file("transact.vxn.Qw3rty").c_str(), 0700), 0);
 
-    EXPECT_EQ(journal.JournalLoad().entries, (std::vector<JournalEntry>{{"/a/1", ""}}));
+    EXPECT_EQ(journal.journalLoad().entries, (std::vector<JournalEntry>{{"/a/1", ""}}));
     for (const auto& c : cases)
         EXPECT_EQ(test::Exists(dir.file(c.name)), !c.stale) << c.name;
     EXPECT_TRUE(test::Exists(dir.file("transact.vxn.Qw3rty")));
@@ -589,8 +589,8 @@ TEST_F(JournalTest, AnUnreadableJournalIsKeptAsideOrElseLeftAsItIs)
                 std::vector<std::string> messages;
                 Journal j(p);
                 j.setProblemHandler([&](const std::string& message) { messages.push_back(message); });
-                const JournalRecord loaded = j.JournalLoad();
-                j.JournalAdd("/a/2", "");
+                const JournalRecord loaded = j.journalLoad();
+                j.journalAdd("/a/2", "");
                 j.flush();
                 if (!loaded.entries.empty() || loaded.intact)
                     failed |= 1;
@@ -644,15 +644,15 @@ TEST_F(JournalTest, EachUserOperationIsOneSaveAndAnEmptyOneNone)
         std::function<void()> operation;
         std::uint64_t saves;
     } cases[] = {
-        {"add many", [&] { journal.JournalAddSources(many); }, 1},
-        {"add one", [&] { journal.JournalAdd("/one", ""); }, 1},
-        {"add a present one", [&] { journal.JournalAdd("/one", ""); }, 0},
-        {"remove many", [&] { journal.JournalRemoveSources({many.begin(), many.begin() + 500}); }, 1},
-        {"remove an unknown one", [&] { journal.JournalRemove("/unknown"); }, 0},
-        {"remove one", [&] { journal.JournalRemove("/one"); }, 1},
-        {"clear", [&] { journal.JournalClearAndSave(); }, 1},
+        {"add many", [&] { journal.journalAddSources(many); }, 1},
+        {"add one", [&] { journal.journalAdd("/one", ""); }, 1},
+        {"add a present one", [&] { journal.journalAdd("/one", ""); }, 0},
+        {"remove many", [&] { journal.journalRemoveSources({many.begin(), many.begin() + 500}); }, 1},
+        {"remove an unknown one", [&] { journal.journalRemove("/unknown"); }, 0},
+        {"remove one", [&] { journal.journalRemove("/one"); }, 1},
+        {"clear", [&] { journal.journalClearAndSave(); }, 1},
     };
-    journal.JournalLoad();
+    journal.journalLoad();
     for (const auto& c : cases) {
         const std::uint64_t before = journal.saveCount();
         c.operation();
@@ -673,11 +673,11 @@ struct Step {
 void Make(Journal& j, const Step& s)
 {
     switch (s.kind) {
-    case Step::Kind::Add: j.JournalAdd(s.paths[0], s.target); break;
-    case Step::Kind::AddSources: j.JournalAddSources(s.paths); break;
-    case Step::Kind::Remove: j.JournalRemove(s.paths[0]); break;
-    case Step::Kind::RemoveSources: j.JournalRemoveSources(s.paths); break;
-    case Step::Kind::Clear: j.JournalClearAndSave(); break;
+    case Step::Kind::Add: j.journalAdd(s.paths[0], s.target); break;
+    case Step::Kind::AddSources: j.journalAddSources(s.paths); break;
+    case Step::Kind::Remove: j.journalRemove(s.paths[0]); break;
+    case Step::Kind::RemoveSources: j.journalRemoveSources(s.paths); break;
+    case Step::Kind::Clear: j.journalClearAndSave(); break;
     case Step::Kind::Behind: j.setWriteBehind(true); break;
     case Step::Kind::NotBehind: j.setWriteBehind(false); break;
     case Step::Kind::FlushIfDue: j.flushIfDue(); break;
@@ -740,7 +740,7 @@ TEST_F(JournalTest, TheBackgroundWriterLeavesTheFileAsSavesAtOnceDo)
 TEST_F(JournalTest, TheBackgroundWriterPutsWhatIsQueuedMeanwhileIntoOneSave)
 {
     journal.setBackgroundWriter(true);
-    journal.JournalAddSources({"/first"});
+    journal.journalAddSources({"/first"});
     journal.flush();
     const std::uint64_t before = journal.saveCount();
     std::future<void> operations;
@@ -749,13 +749,13 @@ TEST_F(JournalTest, TheBackgroundWriterPutsWhatIsQueuedMeanwhileIntoOneSave)
         FileLock other(path + ".lock");
         ASSERT_TRUE(other.held());
         operations = std::async(std::launch::async, [this] {
-            journal.JournalAddSources({"/a"});
-            journal.JournalAddSources({"/b", "/c"});
-            journal.JournalRemoveSources({"/first"});
-            journal.JournalAdd("/d", "");
-            journal.JournalRemove("/b");
-            journal.JournalClearAndSave();
-            journal.JournalAddSources({"/e", "/f"});
+            journal.journalAddSources({"/a"});
+            journal.journalAddSources({"/b", "/c"});
+            journal.journalRemoveSources({"/first"});
+            journal.journalAdd("/d", "");
+            journal.journalRemove("/b");
+            journal.journalClearAndSave();
+            journal.journalAddSources({"/e", "/f"});
         });
         // The callers only queue: none of them waits for the file.
         ASSERT_EQ(operations.wait_for(std::chrono::seconds(60)), std::future_status::ready)
@@ -774,17 +774,17 @@ TEST_F(JournalTest, TheBackgroundWriterPutsWhatIsQueuedMeanwhileIntoOneSave)
 TEST_F(JournalTest, ABatchUpdateWaitsUntilTheUsersAddIsOnDisk)
 {
     journal.setBackgroundWriter(true);
-    journal.JournalLoad();
+    journal.journalLoad();
     std::future<std::vector<JournalEntry>> seenByTheBatch;
     {
         FileLock other(path + ".lock");
         ASSERT_TRUE(other.held());
-        journal.JournalAddSources({"/a/1"}); // queued: the writer waits for the lock
+        journal.journalAddSources({"/a/1"}); // queued: the writer waits for the lock
         journal.setWriteBehind(true);
         // The batch's update before it copies /a/1, from another thread, as the window's batch does;
         // what it sees on disk as soon as the update returns.
         seenByTheBatch = std::async(std::launch::async, [this] {
-            journal.JournalAdd("/a/1", "/t/1");
+            journal.journalAdd("/a/1", "/t/1");
             return Raw(path).entries;
         });
         // Long enough for an update that does not wait to return while the lock is still held.
@@ -812,10 +812,10 @@ TEST_F(JournalTest, TheBackgroundWritersFailedSaveIsToldOnceKeptInOrderAndWritte
         });
         j.setBackgroundWriter(true);
         // The folder is missing, so every save fails.
-        j.JournalAddSources({"/a/1", "/a/2"});
+        j.journalAddSources({"/a/1", "/a/2"});
         j.setWriteBehind(true);
-        j.JournalAdd("/a/1", "/t/1");
-        j.JournalRemove("/a/2");
+        j.journalAdd("/a/1", "/t/1");
+        j.journalRemove("/a/2");
         j.flush();
         {
             std::lock_guard guard(messagesMutex);
@@ -827,14 +827,14 @@ TEST_F(JournalTest, TheBackgroundWritersFailedSaveIsToldOnceKeptInOrderAndWritte
         EXPECT_EQ(j.pendingCount(), 4u);
 
         ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-        j.JournalAdd("/a/3", "/t/3"); // behind: waits for the next flush
+        j.journalAdd("/a/3", "/t/3"); // behind: waits for the next flush
         j.flush();
         EXPECT_TRUE(j.allSaved());
         EXPECT_EQ(Raw(p).entries, (std::vector<JournalEntry>{{"/a/1", "/t/1"}, {"/a/3", "/t/3"}}));
 
         // What a new failure leaves queued is written when the writer stops.
         ASSERT_EQ(::rename(folder.c_str(), (folder + ".gone").c_str()), 0);
-        j.JournalAddSources({"/a/4"});
+        j.journalAddSources({"/a/4"});
         j.flush();
         EXPECT_FALSE(j.allSaved());
         ASSERT_EQ(::rename((folder + ".gone").c_str(), folder.c_str()), 0);
@@ -842,7 +842,7 @@ TEST_F(JournalTest, TheBackgroundWritersFailedSaveIsToldOnceKeptInOrderAndWritte
         EXPECT_TRUE(j.allSaved());
         EXPECT_EQ(Raw(p).entries, (std::vector<JournalEntry>{{"/a/1", "/t/1"}, {"/a/3", "/t/3"}, {"/a/4", ""}}));
         j.setBackgroundWriter(true);
-        j.JournalRemoveSources({"/a/1"});
+        j.journalRemoveSources({"/a/1"});
     } // the destructor stops the writer and writes what is queued
     EXPECT_EQ(Raw(p).entries, (std::vector<JournalEntry>{{"/a/3", "/t/3"}, {"/a/4", ""}}));
     EXPECT_EQ(messages.size(), 2u);

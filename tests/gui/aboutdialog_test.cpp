@@ -1,5 +1,6 @@
 #include "tests/gui/desktopfixture.h"
 
+#include "platform/programinfo.h"
 #include "gui/dialogs/aboutdialog.h"
 #include "gui/window/launchercommands.h"
 
@@ -35,13 +36,13 @@ TEST_F(AboutBoxTest, ShowsNameTaglineAndVersion) {
         EXPECT_EQ(about.windowTitle(), QStringLiteral("About \"Vexanor\""));
         EXPECT_EQ(labelText(about, "lblmainLogo"), QStringLiteral("Vexanor"));
         EXPECT_EQ(labelText(about, "lblTagline"), QStringLiteral("... is now possible!"));
-        EXPECT_EQ(labelText(about, "lblversion"), QStringLiteral("version ") + LauncherCommands::VersionText() + ' ');
+        EXPECT_EQ(labelText(about, "lblversion"), QStringLiteral("version ") + ProgramInfo::formatVersion() + ' ');
         EXPECT_FALSE(labelText(about, "lblNotice").isEmpty());
         EXPECT_EQ(about.sysInfoButton()->text(), QStringLiteral("&System Info..."));
         EXPECT_EQ(about.warning()->document()->lineCount(), 5);
     });
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$")).match(LauncherCommands::VersionText()).hasMatch())
-        << LauncherCommands::VersionText().toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$")).match(ProgramInfo::formatVersion()).hasMatch())
+        << ProgramInfo::formatVersion().toStdString();
 }
 
 TEST_F(AboutBoxTest, EnterAndEscapeBothClose) {
@@ -68,15 +69,15 @@ TEST_F(AboutBoxTest, WarningPassesTheFocusOnToOk) {
 
 TEST_F(AboutBoxTest, LinksOpenTheWebSiteAndAMailToTheSupport) {
     withAboutBox([](AboutDialog& about) {
-        emit about.webLink()->linkActivated(AboutDialog::WebSite());
-        emit about.mailLink()->linkActivated(QStringLiteral("mailto:") + AboutDialog::SupportEmail());
+        emit about.webLink()->linkActivated(AboutDialog::webSite());
+        emit about.mailLink()->linkActivated(QStringLiteral("mailto:") + AboutDialog::supportEmail());
         EXPECT_EQ(about.webLink()->cursor().shape(), Qt::PointingHandCursor);
         EXPECT_FALSE(about.webLink()->openExternalLinks()) << "addresses go through the launcher only";
     });
     ASSERT_EQ(m_launcher.opened.size(), 2);
-    EXPECT_EQ(m_launcher.opened[0], QUrl(AboutDialog::WebSite()));
+    EXPECT_EQ(m_launcher.opened[0], QUrl(AboutDialog::webSite()));
     EXPECT_EQ(m_launcher.opened[1].scheme(), QStringLiteral("mailto"));
-    EXPECT_EQ(m_launcher.opened[1].path(), AboutDialog::SupportEmail());
+    EXPECT_EQ(m_launcher.opened[1].path(), AboutDialog::supportEmail());
 }
 
 TEST_F(AboutBoxTest, SystemInfoStartsTheFirstToolFoundOnPath) {

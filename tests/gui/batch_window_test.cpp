@@ -79,7 +79,7 @@ class BatchWindowTest : public WindowTest {
     void makeSources(const QList<std::pair<QString, QByteArray>>& files) {
         for (const auto& [name, data] : files)
             Write(source(name), data);
-        m_window.Refresh();
+        m_window.refresh();
     }
     // Selects files in the pane and presses Copy; returns when the batch has ended.
     bool copy(const QStringList& names, int timeoutMs = 20000) {
@@ -127,7 +127,7 @@ TEST_F(BatchWindowTest, CopyFromStandardModeDocksWhileRunningAndComesBack) {
 
 TEST_F(BatchWindowTest, NothingCheckedSaysSoAndChangesNothing) {
     QSignalSpy started(&m_window, &MainWindow::batchStarted);
-    batch()->session().report().AddReportLine("earlier");
+    batch()->session().report().addReportLine("earlier");
     QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
     EXPECT_EQ(status(), QStringLiteral("No files selected!"));
     EXPECT_EQ(started.count(), 0);
@@ -336,7 +336,7 @@ TEST_F(BatchWindowTest, ClosingTheWindowStopsTheCopyAndKeepsItsPartialFile) {
     EXPECT_TRUE(QFile::exists(target("big.bin.vx")));
     EXPECT_FALSE(QFile::exists(target("big.bin")));
     EXPECT_EQ(journalSources(), QStringList{source("big.bin")});
-    const auto entries = m_journal.JournalLoad().entries;
+    const auto entries = m_journal.journalLoad().entries;
     EXPECT_EQ(QString::fromStdString(entries.at(0).target), target("big.bin"));
 }
 
@@ -411,7 +411,7 @@ TEST_F(BatchWindowTest, BlockSizeMenuSetsTheSizeForTheNextFile) {
 }
 
 TEST_F(BatchWindowTest, ReportWindowShowsASnapshotAndIsBroughtForward) {
-    batch()->ViewReport();
+    batch()->viewReport();
     ReportWindow* first = batch()->reportWindow();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->windowTitle().startsWith(QStringLiteral("Report. Opened at ")));

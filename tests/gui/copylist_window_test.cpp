@@ -73,7 +73,7 @@ TEST_F(CopyListWindowTest, AddFilesToListWithNothingSelectedStillDocks) {
 TEST_F(CopyListWindowTest, AddingAFileAgainChecksItWithoutASecondRecord) {
     list()->add(m_driveA + "/b.txt", -1, Mode::AddOnly);
     selectFiles({"b.txt"});
-    m_window.AddPaneSelection();
+    m_window.addPaneSelection();
     EXPECT_EQ(list()->count(), 1);
     EXPECT_TRUE(list()->isCheckedAt(0));
     EXPECT_TRUE(journalSources().isEmpty());
@@ -109,9 +109,9 @@ TEST_F(CopyListWindowTest, DropsWithoutFilesAreIgnored) {
     EXPECT_EQ(list()->texts(), QStringList{m_driveB + "/z.txt"});
 
     // The drag is refused up front when it carries no file.
-    EXPECT_TRUE(CopyListView::DroppedFiles(text.get()).isEmpty());
-    EXPECT_TRUE(CopyListView::DroppedFiles(web.get()).isEmpty());
-    EXPECT_TRUE(CopyListView::DroppedFiles(nullptr).isEmpty());
+    EXPECT_TRUE(CopyListView::droppedFiles(text.get()).isEmpty());
+    EXPECT_TRUE(CopyListView::droppedFiles(web.get()).isEmpty());
+    EXPECT_TRUE(CopyListView::droppedFiles(nullptr).isEmpty());
 }
 
 TEST_F(CopyListWindowTest, DroppedNamesKeepTheirBytes) {
@@ -136,7 +136,7 @@ TEST_F(CopyListWindowTest, DroppedNamesKeepTheirBytes) {
 
     ASSERT_EQ(list()->count(), int(std::size(cases)));
     std::vector<std::string> recorded;
-    for (const auto& e : m_journal.JournalLoad().entries)
+    for (const auto& e : m_journal.journalLoad().entries)
         recorded.push_back(e.source);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         // Each goes on top: the list holds them in reverse order.
@@ -246,7 +246,7 @@ TEST_F(CopyListWindowTest, RemoveSelectedAndClearListKeepTheJournalInStep) {
     // A fresh start, after the shutdown's flush, reads an empty journal.
     m_journal.flush();
     vxn::Journal again(m_journal.path());
-    EXPECT_TRUE(again.JournalLoad().entries.empty());
+    EXPECT_TRUE(again.journalLoad().entries.empty());
 }
 
 TEST_F(CopyListWindowTest, ClickingACheckBoxUpdatesTheSummaryOnly) {

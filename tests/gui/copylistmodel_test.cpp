@@ -22,7 +22,7 @@ class CopyListModelTest : public ::testing::Test {
     // The journal's sources as saved on disk.
     QStringList journalSources() {
         QStringList sources;
-        for (const auto& e : m_journal.JournalLoad().entries)
+        for (const auto& e : m_journal.journalLoad().entries)
             sources.append(QString::fromStdString(e.source));
         return sources;
     }
@@ -46,7 +46,7 @@ TEST_F(CopyListModelTest, AddCheckedPutsEachPathOnTopAndRecordsIt) {
     EXPECT_EQ(m_model.texts(), (QStringList{"/c", "/b", "/a", "/x"}));
     EXPECT_EQ(checks(), (QList<bool>{true, true, true, false}));
     EXPECT_EQ(journalSources(), (QStringList{"/a", "/b", "/c"})); // "add only" records nothing
-    for (const auto& e : m_journal.JournalLoad().entries)
+    for (const auto& e : m_journal.journalLoad().entries)
         EXPECT_TRUE(e.target.empty());
 }
 
@@ -98,7 +98,7 @@ TEST_F(CopyListModelTest, NamesThatAreNotUtf8KeepTheirBytesInTheJournal) {
     ASSERT_EQ(m_model.count(), 1);
     EXPECT_EQ(m_model.sourceAt(0), latin1);
     EXPECT_EQ(m_model.textAt(0), QStringLiteral("/src/caf\uFFFD.txt")); // shown readably
-    const auto entries = m_journal.JournalLoad().entries;
+    const auto entries = m_journal.journalLoad().entries;
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].source, latin1.toStdString());
 
@@ -107,7 +107,7 @@ TEST_F(CopyListModelTest, NamesThatAreNotUtf8KeepTheirBytesInTheJournal) {
     EXPECT_EQ(m_model.count(), 1);
     EXPECT_EQ(m_model.rowOfSource(latin1), 0);
     ASSERT_TRUE(m_model.deleteRow(0));
-    EXPECT_TRUE(m_journal.JournalLoad().entries.empty());
+    EXPECT_TRUE(m_journal.journalLoad().entries.empty());
 }
 
 TEST_F(CopyListModelTest, SamenessComparesTheWholeTextOnly) {
@@ -170,10 +170,10 @@ TEST_F(CopyListModelTest, SummaryCountsEntriesAndChecks) {
                       i < c.checked ? Mode::AddCheckedAndRecord : Mode::AddOnly);
         EXPECT_EQ(model.summary(), QString::fromLatin1(c.summary)) << c.entries << " " << c.checked;
     }
-    EXPECT_EQ(CopyListModel::FileWord(0), QStringLiteral("files"));
-    EXPECT_EQ(CopyListModel::FileWord(1), QStringLiteral("file"));
-    EXPECT_EQ(CopyListModel::FileWord(2), QStringLiteral("files"));
-    EXPECT_EQ(CopyListModel::FileWord(-1), QStringLiteral("files"));
+    EXPECT_EQ(CopyListModel::fileWord(0), QStringLiteral("files"));
+    EXPECT_EQ(CopyListModel::fileWord(1), QStringLiteral("file"));
+    EXPECT_EQ(CopyListModel::fileWord(2), QStringLiteral("files"));
+    EXPECT_EQ(CopyListModel::fileWord(-1), QStringLiteral("files"));
 }
 
 TEST_F(CopyListModelTest, CheckBoxChangesTheSummaryButNotTheJournal) {

@@ -41,7 +41,7 @@ class FakeLauncher : public Launcher {
     }
     QString findExecutable(const QString& name) override { return onPath.value(name); }
 
-    static RunResult Failed(const QString& errorOutput, int exitCode = 2) {
+    static RunResult failed(const QString& errorOutput, int exitCode = 2) {
         RunResult r;
         r.started = r.finished = true;
         r.exitCode = exitCode;

@@ -45,7 +45,7 @@ TEST_F(FileContextMenuTest, RightClickTogglesTheEntryUnderThePointerAndOpensTheM
     EXPECT_EQ(menus().mnuC21->text(), QStringLiteral("b.txt - 0 bytes"));
     EXPECT_EQ(menus().mnuC22->text(), QStringLiteral("Open: b.txt"));
     EXPECT_EQ(menus().mnuC22->data().toString(), m_driveA + QStringLiteral("/b.txt"));
-    EXPECT_EQ(menus().mnuC23->text(), QStringLiteral("Open folder: ") + FileInfoText::FolderText(m_driveA));
+    EXPECT_EQ(menus().mnuC23->text(), QStringLiteral("Open folder: ") + FileInfoText::folderText(m_driveA));
     EXPECT_EQ(menus().mnuC23->data().toString(), m_driveA);
     EXPECT_TRUE(menus().mnuC21->isVisible());
     EXPECT_TRUE(menus().mnuC22->isVisible());

@@ -27,17 +27,17 @@ TEST(FileInfoText, GroupsSizeDigitsInAtMostFourGroups) {
         {INT64_MAX, "9223372036 854 775 807"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FileInfoText::GroupedSize(c.size), QString::fromLatin1(c.text)) << c.size;
+        EXPECT_EQ(FileInfoText::groupedSize(c.size), QString::fromLatin1(c.text)) << c.size;
 }
 
 TEST(FileInfoText, FolderLongerThanFortyCharactersIsCutFromTheLeft) {
     const QString forty = QStringLiteral("/") + QString(39, QLatin1Char('f'));
     ASSERT_EQ(forty.size(), 40);
-    EXPECT_EQ(FileInfoText::FolderText(forty), forty);
-    EXPECT_EQ(FileInfoText::FolderText(QStringLiteral("/")), QStringLiteral("/"));
+    EXPECT_EQ(FileInfoText::folderText(forty), forty);
+    EXPECT_EQ(FileInfoText::folderText(QStringLiteral("/")), QStringLiteral("/"));
 
     const QString fortyOne = QStringLiteral("/a") + QString(39, QLatin1Char('f'));
-    const QString shown = FileInfoText::FolderText(fortyOne);
+    const QString shown = FileInfoText::folderText(fortyOne);
     EXPECT_EQ(shown.size(), 43);
     EXPECT_EQ(shown, QStringLiteral("...a") + QString(39, QLatin1Char('f')));
 }
@@ -55,14 +55,14 @@ TEST(FileInfoText, FullPathHasExactlyOneSeparatorBeforeTheName) {
         {"/with blanks/x", "a b.txt", "/with blanks/x/a b.txt"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FileInfoText::FullPath(QString::fromUtf8(c.folder), QString::fromUtf8(c.name)),
+        EXPECT_EQ(FileInfoText::fullPath(QString::fromUtf8(c.folder), QString::fromUtf8(c.name)),
                   QString::fromUtf8(c.path));
 }
 
 TEST(FileInfoText, InformationListsPathPlainSizeAndDate) {
     const QDateTime when(QDate(2001, 2, 3), QTime(4, 5, 6));
     const QStringList lines =
-        FileInfoText::Information(QStringLiteral("/d/big.bin"), 1234567, when).split(QLatin1Char('\n'));
+        FileInfoText::information(QStringLiteral("/d/big.bin"), 1234567, when).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], QStringLiteral("/d/big.bin"));
     EXPECT_EQ(lines[1], QString());
@@ -72,8 +72,8 @@ TEST(FileInfoText, InformationListsPathPlainSizeAndDate) {
 }
 
 TEST(FileInfoText, CaptionShowsAmpersandsLiterally) {
-    EXPECT_EQ(FileInfoText::Caption(QStringLiteral("Tom & Jerry.avi")), QStringLiteral("Tom && Jerry.avi"));
-    EXPECT_EQ(FileInfoText::Caption(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(FileInfoText::caption(QStringLiteral("Tom & Jerry.avi")), QStringLiteral("Tom && Jerry.avi"));
+    EXPECT_EQ(FileInfoText::caption(QStringLiteral("plain")), QStringLiteral("plain"));
 }
 
 } // namespace

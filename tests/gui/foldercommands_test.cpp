@@ -31,7 +31,7 @@ TEST(ResolveTypedFolder, FullHomeOrRelativePaths) {
         {"/data/music", QString(), QString()},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FolderCommands::ResolveTypedFolder(QString::fromUtf8(c.current), c.typed), c.folder)
+        EXPECT_EQ(FolderCommands::resolveTypedFolder(QString::fromUtf8(c.current), c.typed), c.folder)
             << c.typed.toStdString();
 }
 

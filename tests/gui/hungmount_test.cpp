@@ -93,7 +93,7 @@ TEST(HungMountTest, TheWindowStartsAndStaysResponsiveWhileAMountHangs) {
         EXPECT_NE(window.drive(), hung);
         EXPECT_FALSE(window.setFolder(hung));
         EXPECT_FALSE(window.filePane()->setPath(hung));
-        window.Refresh();
+        window.refresh();
         EXPECT_EQ(window.folder(), home);
 
         // The event loop still turns.

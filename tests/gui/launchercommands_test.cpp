@@ -70,15 +70,15 @@ TEST_F(LauncherCommandsTest, HelpFileIsFoundNextToTheProgramOrInItsShareFolder) 
     const QString installed = m_tmp.filePath(QStringLiteral("prefix"));
     MakeFiles(installed + QStringLiteral("/bin"), {});
     MakeFiles(installed + QStringLiteral("/share/vexanor"), {QStringLiteral("vxn.html")});
-    EXPECT_EQ(LauncherCommands::FindHelpFile(installed + QStringLiteral("/bin")),
+    EXPECT_EQ(LauncherCommands::findHelpFile(installed + QStringLiteral("/bin")),
               installed + QStringLiteral("/share/vexanor/vxn.html"));
 
     MakeFiles(installed + QStringLiteral("/bin"), {QStringLiteral("vxn.html")});
-    EXPECT_EQ(LauncherCommands::FindHelpFile(installed + QStringLiteral("/bin")),
+    EXPECT_EQ(LauncherCommands::findHelpFile(installed + QStringLiteral("/bin")),
               installed + QStringLiteral("/bin/vxn.html"))
         << "the copy next to the program comes first";
 
-    EXPECT_EQ(LauncherCommands::FindHelpFile(m_tmp.filePath(QStringLiteral("nowhere"))), QString());
+    EXPECT_EQ(LauncherCommands::findHelpFile(m_tmp.filePath(QStringLiteral("nowhere"))), QString());
 }
 
 TEST_F(LauncherCommandsTest, F1OpensTheManualAndNothingWhenThereIsNone) {
@@ -97,7 +97,7 @@ TEST_F(LauncherCommandsTest, F1OpensTheManualAndNothingWhenThereIsNone) {
 
 TEST(LauncherCommands, BuildTreeHasTheManualNextToThePrograms) {
     // The tests run from the folder the programs are built into; F1 must find the manual there.
-    const QString help = LauncherCommands::FindHelpFile(QCoreApplication::applicationDirPath());
+    const QString help = LauncherCommands::findHelpFile(QCoreApplication::applicationDirPath());
     ASSERT_FALSE(help.isEmpty());
     QFile f(help);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -111,9 +111,9 @@ TEST(LauncherCommands, BuildTreeHasTheManualNextToThePrograms) {
 
 TEST(NetworkDrives, LocationsNeedAKindInFront) {
     for (const char* good : {"smb://server/share", "sftp://ann@host/folder", "dav://h/p", " ftp://x "})
-        EXPECT_TRUE(NetworkDrives::IsLocation(QString::fromLatin1(good))) << good;
+        EXPECT_TRUE(NetworkDrives::isLocation(QString::fromLatin1(good))) << good;
     for (const char* bad : {"", "server/share", "//server/share", "smb://", "-u smb://x", "/mnt/share", "://x"})
-        EXPECT_FALSE(NetworkDrives::IsLocation(QString::fromLatin1(bad))) << bad;
+        EXPECT_FALSE(NetworkDrives::isLocation(QString::fromLatin1(bad))) << bad;
 }
 
 TEST(NetworkDrives, MountListGivesTheNetworkMountsOnce) {
@@ -129,9 +129,9 @@ TEST(NetworkDrives, MountListGivesTheNetworkMountsOnce) {
         "Mount(1): ann on host -> sftp://ann@host/\n"
         "  Type: GDaemonMount\n"
         "Mount(2): share on nas -> smb://nas/share/\n");
-    EXPECT_EQ(NetworkDrives::ParseMountList(output),
+    EXPECT_EQ(NetworkDrives::parseMountList(output),
               (QStringList{QStringLiteral("smb://nas/share/"), QStringLiteral("sftp://ann@host/")}));
-    EXPECT_TRUE(NetworkDrives::ParseMountList(QString()).isEmpty());
+    EXPECT_TRUE(NetworkDrives::parseMountList(QString()).isEmpty());
 }
 
 TEST_F(LauncherCommandsTest, MapNetworkDriveMountsTheLocationWithGio) {
@@ -160,7 +160,7 @@ TEST_F(LauncherCommandsTest, MapNetworkDriveMountsTheLocationWithGio) {
 
 TEST_F(LauncherCommandsTest, LocationThatCannotBeMountedGetsAMessageAndTheDialogStaysOpen) {
     m_launcher.runResults.insert(QStringLiteral("mount -- smb://nas/gone"),
-                                 FakeLauncher::Failed(QStringLiteral("gio: smb://nas/gone/: Failed to mount Windows "
+                                 FakeLauncher::failed(QStringLiteral("gio: smb://nas/gone/: Failed to mount Windows "
                                                                      "share: No such file or directory\n")));
     QList<bool> visibleAfterOk;
     m_dialogs.whileOpen = [&](QDialog& dialog) {
@@ -192,10 +192,10 @@ TEST_F(LauncherCommandsTest, MissingGioAndTimeoutsAreExplained) {
     timedOut.started = true;
     m_launcher.runResults.insert(QStringLiteral("mount -- smb://a/b"), notStarted);
     m_launcher.runResults.insert(QStringLiteral("mount -- smb://slow/b"), timedOut);
-    EXPECT_TRUE(NetworkDrives::Mount(m_launcher, QStringLiteral("smb://a/b")).contains(QStringLiteral("gio")));
-    EXPECT_EQ(NetworkDrives::Mount(m_launcher, QStringLiteral("smb://slow/b")),
+    EXPECT_TRUE(NetworkDrives::mount(m_launcher, QStringLiteral("smb://a/b")).contains(QStringLiteral("gio")));
+    EXPECT_EQ(NetworkDrives::mount(m_launcher, QStringLiteral("smb://slow/b")),
               QStringLiteral("smb://slow/b did not answer within 60 seconds."));
-    EXPECT_EQ(NetworkDrives::Mount(m_launcher, QStringLiteral("smb://fine/b")), QString());
+    EXPECT_EQ(NetworkDrives::mount(m_launcher, QStringLiteral("smb://fine/b")), QString());
 }
 
 TEST_F(LauncherCommandsTest, DisconnectNetworkDriveUnmountsTheChosenLocation) {

@@ -438,7 +438,7 @@ TEST_F(WindowTest, DefaultActionItemsMarkOneValue) {
 
 TEST_F(WindowTest, HiddenOptionDecidesWhetherDotFilesAreListed) {
     MakeFile(m_driveA + "/.profile");
-    m_window.Refresh();
+    m_window.refresh();
     EXPECT_TRUE(pane()->names().contains(QStringLiteral(".profile")));
     menus().mnuOp6->trigger(); // off
     EXPECT_FALSE(pane()->names().contains(QStringLiteral(".profile")));

@@ -267,7 +267,7 @@ TEST(DriveSelectorTest, RefreshKeepsTheDriveOrFallsBackToTheOneHoldingIt) {
 }
 
 TEST(DriveSelectorTest, TheSystemListHoldsTheRootAndNoKernelFileSystems) {
-    const QList<DriveSelector::Drive> drives = DriveSelector::SystemDrives();
+    const QList<DriveSelector::Drive> drives = DriveSelector::systemDrives();
     QStringList mounts;
     for (const auto& d : drives)
         mounts.append(d.mountPoint);

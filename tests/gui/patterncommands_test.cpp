@@ -10,7 +10,7 @@ class PatternCommandTest : public WindowTest {
     PatternCommandTest() {
         MakeFiles(m_driveA,
                   {"B.Txt", "file1.txt", "filex.txt", "file10.txt", "[old].txt", "o.txt", "report1.doc"});
-        m_window.Refresh();
+        m_window.refresh();
     }
 };
 

@@ -55,7 +55,7 @@ class WindowTest : public ::testing::Test {
 
     QStringList journalSources() {
         QStringList sources;
-        for (const auto& e : m_journal.JournalLoad().entries)
+        for (const auto& e : m_journal.journalLoad().entries)
             sources.append(QString::fromStdString(e.source));
         return sources;
     }

@@ -17,7 +17,7 @@ TEST(ProgramInfoTest, VersionTextWritesTheMinorNumberWithAtLeastTwoDigits) {
     };
     const Case cases[] = {{1, 5, "1.05"}, {2, 10, "2.10"}, {3, 0, "3.00"}, {1, 12, "1.12"}, {0, 100, "0.100"}};
     for (const Case& c : cases)
-        EXPECT_EQ(ProgramInfo::VersionText(c.major, c.minor), QLatin1String(c.text)) << c.major << "." << c.minor;
+        EXPECT_EQ(ProgramInfo::formatVersion(c.major, c.minor), QLatin1String(c.text)) << c.major << "." << c.minor;
 }
 
 TEST(ProgramInfoTest, ProgramValuesComeFromTheExecutableAndTheDataFolder) {
@@ -25,13 +25,13 @@ TEST(ProgramInfoTest, ProgramValuesComeFromTheExecutableAndTheDataFolder) {
     ShellEnvironment env;
     env.programPath = tmp.filePath(QStringLiteral("bin/vxn"));
     env.dataHome = tmp.filePath(QStringLiteral("fresh/share")); // missing: made on the way
-    const ProgramInfo info = ProgramInfo::Fix(env);
+    const ProgramInfo info = ProgramInfo::fix(env);
     EXPECT_EQ(info.exeFileName, QStringLiteral("vxn"));
     EXPECT_EQ(info.programFolder, tmp.filePath(QStringLiteral("bin")));
     EXPECT_EQ(info.appFolder, tmp.filePath(QStringLiteral("bin/")));
     EXPECT_EQ(info.journalPath, tmp.filePath(QStringLiteral("fresh/share/VxN/transact.vxn")));
     EXPECT_TRUE(QFileInfo(tmp.filePath(QStringLiteral("fresh/share/VxN"))).isDir());
-    EXPECT_EQ(info.versionText, ProgramInfo::VersionText(VXN_VERSION_MAJOR, VXN_VERSION_MINOR));
+    EXPECT_EQ(info.versionText, ProgramInfo::formatVersion());
 }
 
 TEST(ProgramInfoTest, JournalGoesToTheProgramFolderWhenTheDataFolderCannotBeHad) {
@@ -44,7 +44,7 @@ TEST(ProgramInfoTest, JournalGoesToTheProgramFolderWhenTheDataFolderCannotBeHad)
     ShellEnvironment env;
     env.programPath = tmp.filePath(QStringLiteral("bin/vxn"));
     env.dataHome = tmp.filePath(QStringLiteral("share"));
-    EXPECT_EQ(ProgramInfo::Fix(env).journalPath, tmp.filePath(QStringLiteral("bin/transact.vxn")));
+    EXPECT_EQ(ProgramInfo::fix(env).journalPath, tmp.filePath(QStringLiteral("bin/transact.vxn")));
 }
 
 } // namespace

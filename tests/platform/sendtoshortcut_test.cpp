@@ -21,8 +21,8 @@ TEST(SendToShortcutTest, ExecArgumentsAreQuotedSoNoPathChangesTheCommand) {
         {"/opt/it's;&|<>/vxn", "\"/opt/it's;&|<>/vxn\""},
     };
     for (const auto& [path, quoted] : cases)
-        EXPECT_EQ(SendToShortcut::QuoteExecArgument(QString::fromUtf8(path)), QString::fromUtf8(quoted)) << path;
-    EXPECT_EQ(SendToShortcut::EscapeValue(QStringLiteral(" a\\b\tc\nd")), QStringLiteral("\\sa\\\\b\\tc\\nd"));
+        EXPECT_EQ(SendToShortcut::quoteExecArgument(QString::fromUtf8(path)), QString::fromUtf8(quoted)) << path;
+    EXPECT_EQ(SendToShortcut::escapeValue(QStringLiteral(" a\\b\tc\nd")), QStringLiteral("\\sa\\\\b\\tc\\nd"));
 }
 
 TEST(SendToShortcutTest, EntryHasTheFieldsOfTheShortcut) {

@@ -33,7 +33,7 @@ class SettingsStoreTest : public ::testing::Test {
 
 TEST_F(SettingsStoreTest, AnEmptyStoreGivesTheDefaults) {
     SettingsStore store(iniPath());
-    const StoredSettings s = store.LoadSettings(Defaults());
+    const StoredSettings s = store.loadSettings(Defaults());
     EXPECT_EQ(s, Defaults());
     EXPECT_TRUE(s.options.hidden);
     EXPECT_FALSE(s.options.toTray || s.options.autostart || s.options.onTop || s.options.autoclose ||
@@ -72,7 +72,7 @@ TEST_F(SettingsStoreTest, StoredTextsReadAsTheRulesSay) {
     for (const Case& c : switches) {
         QFile::remove(iniPath());
         write(QLatin1String(c.key), QLatin1String(c.text));
-        const StoredSettings s = SettingsStore(iniPath()).LoadSettings(Defaults());
+        const StoredSettings s = SettingsStore(iniPath()).loadSettings(Defaults());
         EXPECT_EQ(s.options.*c.field, c.expected) << c.key << "=" << c.text;
     }
 
@@ -81,7 +81,7 @@ TEST_F(SettingsStoreTest, StoredTextsReadAsTheRulesSay) {
     for (const auto& [text, expected] : actions) {
         QFile::remove(iniPath());
         write(QStringLiteral("DA"), QLatin1String(text));
-        EXPECT_EQ(SettingsStore(iniPath()).LoadSettings(Defaults()).options.defaultAction, expected)
+        EXPECT_EQ(SettingsStore(iniPath()).loadSettings(Defaults()).options.defaultAction, expected)
             << "DA=" << text;
     }
 }
@@ -97,7 +97,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryOptionKeyInItsTextForm) {
     s.options.hidden = false;
     s.options.stopOnReadError = true;
     s.options.defaultAction = 3;
-    ASSERT_TRUE(store.SaveSettings(s));
+    ASSERT_TRUE(store.saveSettings(s));
 
     const QString text = fileText();
     for (const char* line : {"ToTray=True", "Autostart=False", "OnTop=True", "Autoclose=False", "DA=3",
@@ -106,18 +106,18 @@ TEST_F(SettingsStoreTest, SaveWritesEveryOptionKeyInItsTextForm) {
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Settings]")));
     QSettings raw(iniPath(), QSettings::IniFormat);
     raw.beginGroup(QStringLiteral("Settings"));
-    for (const QString& key : SettingsStore::OptionKeys())
+    for (const QString& key : SettingsStore::optionKeys())
         EXPECT_TRUE(raw.contains(key)) << key.toStdString();
-    EXPECT_EQ(SettingsStore::OptionKeys().size(), 11);
+    EXPECT_EQ(SettingsStore::optionKeys().size(), 11);
 
-    EXPECT_EQ(store.LoadSettings(Defaults()), s);
+    EXPECT_EQ(store.loadSettings(Defaults()), s);
 }
 
 TEST_F(SettingsStoreTest, OtherKeysAreKeptBySaves) {
     SettingsStore store(iniPath());
     ASSERT_TRUE(store.setAppFolder(QStringLiteral("/opt/vexanor")));
     ASSERT_TRUE(store.setBlockSize(4096));
-    ASSERT_TRUE(store.SaveSettings(Defaults()));
+    ASSERT_TRUE(store.saveSettings(Defaults()));
     EXPECT_EQ(store.appFolder(), QStringLiteral("/opt/vexanor"));
     EXPECT_EQ(store.blockSizeText(), QStringLiteral("4096"));
     EXPECT_TRUE(fileText().contains(QStringLiteral("BSize=4096")));
@@ -129,7 +129,7 @@ TEST_F(SettingsStoreTest, AHandEditedPathWithCommasReadsWhole) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[Settings]\nOutpath=/data/a,b\n");
     f.close();
-    EXPECT_EQ(SettingsStore(iniPath()).LoadSettings(Defaults()).outpath, QStringLiteral("/data/a,b"));
+    EXPECT_EQ(SettingsStore(iniPath()).loadSettings(Defaults()).outpath, QStringLiteral("/data/a,b"));
 }
 
 TEST_F(SettingsStoreTest, AStoreThatCannotBeWrittenSaysSoAndStillReadsDefaults) {
@@ -138,10 +138,10 @@ TEST_F(SettingsStoreTest, AStoreThatCannotBeWrittenSaysSoAndStillReadsDefaults) 
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     SettingsStore store(iniPath());
-    EXPECT_FALSE(store.SaveSettings(Defaults()));
+    EXPECT_FALSE(store.saveSettings(Defaults()));
     EXPECT_FALSE(store.setBlockSize(512));
     EXPECT_FALSE(store.setAppFolder(QStringLiteral("/x")));
-    EXPECT_EQ(store.LoadSettings(Defaults()), Defaults());
+    EXPECT_EQ(store.loadSettings(Defaults()), Defaults());
     EXPECT_EQ(store.appFolder(), QString());
 }
 

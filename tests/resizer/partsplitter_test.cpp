@@ -55,7 +55,7 @@ class SplitMethods : public ::testing::TestWithParam<Method> {
     SplitResult split(const std::string& source, const std::vector<FilePart>& parts,
                       std::vector<std::pair<int, int>>* progress = nullptr) const {
         const std::atomic<bool> stop{false};
-        return PartSplitter(options()).SplitFile(
+        return PartSplitter(options()).splitFile(
             source, parts,
             [progress](int i, int n) {
                 if (progress)
@@ -196,7 +196,7 @@ TEST(PartSplitter, StopRemovesTheUnfinishedPartAndKeepsFinishedOnes) {
             stop = true;
     };
     const SplitResult result =
-        PartSplitter(options).SplitFile(source, {part(1, 100), part(101, 200), part(201, 300)}, {}, stop);
+        PartSplitter(options).splitFile(source, {part(1, 100), part(101, 200), part(201, 300)}, {}, stop);
     EXPECT_EQ(result.status, SplitResult::Status::Stopped);
     EXPECT_EQ(result.part, 2);
     EXPECT_EQ(chunks, 13) << "the split must stop at the next chunk";

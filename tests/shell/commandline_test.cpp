@@ -47,7 +47,7 @@ TEST(CommandLineTest, FormsOfTheCommandLine) {
         {"a .vx path sent to", {"+st", "/c/a.vx"}, true, {"/c/a.vx"}, {}},
     };
     for (const Case& c : cases) {
-        const CommandLine line = CommandLine::Parse(c.arguments, cwd);
+        const CommandLine line = CommandLine::parse(c.arguments, cwd);
         EXPECT_EQ(line.startedFromSendTo, c.sendTo) << c.name;
         EXPECT_EQ(Texts(line.sendToPaths), c.paths) << c.name;
         EXPECT_EQ(QFile::decodeName(line.partialArgument), c.partial) << c.name;
@@ -57,11 +57,11 @@ TEST(CommandLineTest, FormsOfTheCommandLine) {
 TEST(CommandLineTest, PathsKeepTheBytesTheSystemGave) {
     // Latin-1 names, not valid UTF-8: only their exact bytes name the files.
     const QByteArray cwd("/home/u/w\xe4rk");
-    const CommandLine sendTo = CommandLine::Parse(QByteArrayList{"+st", "/c/caf\xe9.txt", "r\xe9l.txt"}, cwd);
+    const CommandLine sendTo = CommandLine::parse(QByteArrayList{"+st", "/c/caf\xe9.txt", "r\xe9l.txt"}, cwd);
     EXPECT_TRUE(sendTo.startedFromSendTo);
     EXPECT_EQ(sendTo.sendToPaths, (QByteArrayList{"/c/caf\xe9.txt", "/home/u/w\xe4rk/r\xe9l.txt"}));
 
-    const CommandLine partial = CommandLine::Parse(QByteArrayList{"/b/f\xeflm.avi.VX"}, cwd);
+    const CommandLine partial = CommandLine::parse(QByteArrayList{"/b/f\xeflm.avi.VX"}, cwd);
     EXPECT_FALSE(partial.startedFromSendTo);
     EXPECT_EQ(partial.partialArgument, QByteArray("/b/f\xeflm.avi.VX"));
 }

@@ -95,7 +95,7 @@ TEST_F(ShellTest, EveryOptionCommandSavesAllOptionKeysWithTheTypedTarget) {
         (shell.window()->menus().*c.action)->trigger();
         QSettings raw(m_env.settingsFile(), QSettings::IniFormat);
         raw.beginGroup(QStringLiteral("Settings"));
-        for (const QString& key : SettingsStore::OptionKeys())
+        for (const QString& key : SettingsStore::optionKeys())
             EXPECT_TRUE(raw.contains(key)) << c.name << ": " << key.toStdString();
         EXPECT_EQ(raw.value(QLatin1String(c.key)).toString(), QLatin1String(c.text)) << c.name;
         EXPECT_EQ(raw.value(QStringLiteral("Outpath")).toString(), QStringLiteral("/typed/target")) << c.name;
@@ -122,7 +122,7 @@ TEST_F(ShellTest, ASettingsFileThatCannotBeWrittenKeepsTheOptionsInMemory) {
     shell.window()->menus().mnuLDM->trigger();
     EXPECT_TRUE(shell.window()->options().lockDock);
     EXPECT_TRUE(shell.window()->menus().mnuLDM->isChecked());
-    EXPECT_FALSE(shell.SaveSettings());
+    EXPECT_FALSE(shell.saveSettings());
     QSignalSpy ended(&shell, &AppShell::ended);
     shell.window()->close();
     EXPECT_EQ(ended.count(), 1);

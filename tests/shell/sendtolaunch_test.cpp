@@ -50,7 +50,7 @@ QStringList JournalSources(const QString& path) {
     QStringList sources;
     if (!QFileInfo::exists(path))
         return sources;
-    for (const auto& e : vxn::Journal(path.toStdString()).JournalLoad().entries)
+    for (const auto& e : vxn::Journal(path.toStdString()).journalLoad().entries)
         sources.append(QString::fromStdString(e.source));
     return sources;
 }

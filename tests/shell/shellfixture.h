@@ -80,7 +80,7 @@ class ShellTest : public ::testing::Test {
     std::vector<vxn::JournalEntry> journal() const {
         if (m_shell && m_shell->journal())
             m_shell->journal()->flush();
-        return vxn::Journal(journalPath().toStdString()).JournalLoad().entries;
+        return vxn::Journal(journalPath().toStdString()).journalLoad().entries;
     }
 
     QStringList listTexts() const { return m_shell->window()->copyList()->texts(); }

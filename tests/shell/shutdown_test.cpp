@@ -88,7 +88,7 @@ class ProgramRun : public ::testing::Test {
     std::vector<vxn::JournalEntry> journal() const {
         if (!QFile::exists(journalPath()))
             return {};
-        return vxn::Journal(journalPath().toStdString()).JournalLoad().entries;
+        return vxn::Journal(journalPath().toStdString()).journalLoad().entries;
     }
 
     void launch(const QByteArrayList& arguments) {

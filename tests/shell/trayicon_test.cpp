@@ -116,9 +116,9 @@ TEST_F(TrayTest, TipShowsTheCopyCutTo63CharactersAndVexanorAfterTheBatch) {
 TEST(TrayIconCutTest, CutNeverSplitsACharacter) {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
     const QString text = QString(62, QLatin1Char('a')) + emoji + QStringLiteral("tail");
-    EXPECT_EQ(TrayIcon::CutTip(text), QString(62, QLatin1Char('a')));
-    EXPECT_EQ(TrayIcon::CutTip(QStringLiteral("short")), QStringLiteral("short"));
-    EXPECT_EQ(TrayIcon::CutTip(QString(63, QLatin1Char('b'))), QString(63, QLatin1Char('b')));
+    EXPECT_EQ(TrayIcon::cutTip(text), QString(62, QLatin1Char('a')));
+    EXPECT_EQ(TrayIcon::cutTip(QStringLiteral("short")), QStringLiteral("short"));
+    EXPECT_EQ(TrayIcon::cutTip(QString(63, QLatin1Char('b'))), QString(63, QLatin1Char('b')));
 }
 
 } // namespace
