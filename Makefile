@@ -1,10 +1,15 @@
 # Two entry points for a fresh machine: `make run` and `make check`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-asan run check check-asan bench install clean
+.PHONY: deps lint build build-asan run check check-asan bench install clean
 
 deps:
 	@scripts/install-deps.sh
+
+# Include directions and formatting: cheap, so they run before anything is built.
+lint: deps
+	scripts/check-layout.sh
+	scripts/check-format.sh
 
 build: deps
 	cmake --preset dev >/dev/null
@@ -17,7 +22,7 @@ build-asan: deps
 run: build
 	build/bin/vxn
 
-check: build check-asan
+check: lint build check-asan
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
 check-asan: build-asan
