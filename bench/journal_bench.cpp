@@ -9,8 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: journal_bench FOLDER [COUNT]\n");
         return 2;

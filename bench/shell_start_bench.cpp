@@ -8,10 +8,10 @@
 // only writes such a journal into <data folder>/VxN/ (bench/shell_start_bench.sh times the real
 // program with it).
 
-#include "shell/appshell.h"
 #include "gui/copylist/copylistmodel.h"
 #include "gui/window/mainwindow.h"
 #include "platform/shellenvironment.h"
+#include "shell/appshell.h"
 
 #include "engine/journal/journalrecord.h"
 
@@ -32,9 +32,9 @@ namespace {
 std::vector<std::uint8_t> JournalBytes(int pending) {
     vxn::JournalRecord record;
     for (int i = 0; i < pending; ++i)
-        record.entries.push_back({"/home/user/Videos/holiday " + std::to_string(i) + "/clip-" + std::to_string(i) +
-                                      ".mp4",
-                                  i % 3 == 0 ? "/media/backup/clip-" + std::to_string(i) + ".mp4" : ""});
+        record.entries.push_back(
+            {"/home/user/Videos/holiday " + std::to_string(i) + "/clip-" + std::to_string(i) + ".mp4",
+             i % 3 == 0 ? "/media/backup/clip-" + std::to_string(i) + ".mp4" : ""});
     return vxn::EncodeJournal(record);
 }
 
@@ -43,7 +43,8 @@ bool WriteJournal(const QString& dataFolder, const std::vector<std::uint8_t>& by
     QFile journal(dataFolder + QStringLiteral("/transact.vxn"));
     if (!journal.open(QIODevice::WriteOnly))
         return false;
-    return journal.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
+    return journal.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
+           qint64(bytes.size());
 }
 
 } // namespace
@@ -51,7 +52,9 @@ bool WriteJournal(const QString& dataFolder, const std::vector<std::uint8_t>& by
 int main(int argc, char* argv[]) {
     if (argc > 2 && std::string(argv[1]) == "--write") {
         const int pending = argc > 3 ? std::atoi(argv[3]) : 10000;
-        return WriteJournal(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/VxN"), JournalBytes(pending)) ? 0 : 1;
+        return WriteJournal(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/VxN"), JournalBytes(pending))
+                   ? 0
+                   : 1;
     }
     QApplication app(argc, argv);
     const int pending = argc > 1 ? std::atoi(argv[1]) : 10000;
@@ -90,7 +93,8 @@ int main(int argc, char* argv[]) {
         times.push_back(ms);
     }
     std::sort(times.begin(), times.end());
-    std::printf("start with %d pending copies: median %.1f ms, best %.1f ms, worst %.1f ms (goal: under 2000 ms)\n",
-                pending, times[times.size() / 2], times.front(), times.back());
+    std::printf(
+        "start with %d pending copies: median %.1f ms, best %.1f ms, worst %.1f ms (goal: under 2000 ms)\n",
+        pending, times[times.size() / 2], times.front(), times.back());
     return 0;
 }

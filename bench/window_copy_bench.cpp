@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
             QTimer::singleShot(seconds * 1000, &app, [&] {
                 const double kbps = double(session.progress().BytesDone.load() - bytesAtStart) / 1024.0 /
                                     (clock.elapsed() / 1000.0);
-                std::printf("held %.1f KB/s for a limit of %d KB/s (%.2f%%)\n", kbps, limit, 100.0 * kbps / limit);
+                std::printf("held %.1f KB/s for a limit of %d KB/s (%.2f%%)\n", kbps, limit,
+                            100.0 * kbps / limit);
                 window.copyButton()->click(); // Stop!
             });
         });

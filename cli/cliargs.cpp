@@ -7,8 +7,7 @@
 namespace vxn::cli {
 namespace {
 
-bool ParseInteger(const std::string& text, std::int64_t& value)
-{
+bool ParseInteger(const std::string& text, std::int64_t& value) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end && !text.empty();
@@ -16,8 +15,7 @@ bool ParseInteger(const std::string& text, std::int64_t& value)
 
 } // namespace
 
-std::string UsageText()
-{
+std::string UsageText() {
     return "Usage: vxn-copy [options] SOURCE... TARGET_FOLDER\n"
            "Copies each SOURCE file into TARGET_FOLDER through a partial file (name + \".vx\"),\n"
            "renamed only when complete. An interrupted copy can be resumed.\n"
@@ -40,8 +38,7 @@ std::string UsageText()
            "(SIGINT, SIGTERM, SIGHUP), 5 the list of pending copies could not be saved.\n";
 }
 
-ParseResult ParseCommandLine(const std::vector<std::string>& args)
-{
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     ParseResult result;
     CliOptions& o = result.options;
     std::vector<std::string> positional;
@@ -83,7 +80,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             if (!takeValue())
                 return result;
             if (!ParseInteger(value, number) || !IsBlockSize(number)) {
-                result.error = "--block-size must be 512, 1024, 4096, 8192, 16384 or 32768, not '" + value + "'";
+                result.error =
+                    "--block-size must be 512, 1024, 4096, 8192, 16384 or 32768, not '" + value + "'";
                 return result;
             }
             o.blockSize = static_cast<std::int32_t>(number);
@@ -107,7 +105,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
                 return result;
             // The budget per half second (KB/s × 512 bytes) must fit in 32 bits.
             if (!ParseInteger(value, number) || number < 0 || number > 4194303) {
-                result.error = "--limit must be a whole number of KB/s from 0 to 4194303, not '" + value + "'";
+                result.error =
+                    "--limit must be a whole number of KB/s from 0 to 4194303, not '" + value + "'";
                 return result;
             }
             o.limitKBps = number;
@@ -162,13 +161,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
     return result;
 }
 
-DefaultAction DefaultActionOf(ConflictMode mode)
-{
+DefaultAction DefaultActionOf(ConflictMode mode) {
     switch (mode) {
-    case ConflictMode::Rewrite: return DefaultAction::Rewrite;
-    case ConflictMode::Resume: return DefaultAction::Resume;
-    case ConflictMode::Skip: return DefaultAction::Skip;
-    default: return DefaultAction::Ask;
+    case ConflictMode::Rewrite:
+        return DefaultAction::Rewrite;
+    case ConflictMode::Resume:
+        return DefaultAction::Resume;
+    case ConflictMode::Skip:
+        return DefaultAction::Skip;
+    default:
+        return DefaultAction::Ask;
     }
 }
 

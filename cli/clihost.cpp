@@ -10,21 +10,18 @@ namespace vxn::cli {
 
 CliHost::CliHost(const std::vector<std::string>& sources, bool quiet, bool showProgress, int inputFd)
     : m_quiet(quiet), m_showProgress(showProgress), m_inputFd(inputFd),
-      m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-{
+      m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     EntryId next = 1;
     for (const auto& s : sources)
         m_entries.push_back({next++, s});
 }
 
-CliHost::~CliHost()
-{
+CliHost::~CliHost() {
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
 }
 
-void CliHost::reportLine(const std::string&, const std::string& line)
-{
+void CliHost::reportLine(const std::string&, const std::string& line) {
     if (m_quiet)
         return;
     std::lock_guard guard(m_mutex);
@@ -37,20 +34,19 @@ void CliHost::reportLine(const std::string&, const std::string& line)
     std::fflush(stdout);
 }
 
-ConflictAnswer CliHost::askConflict(const ConflictQuestion& q)
-{
+ConflictAnswer CliHost::askConflict(const ConflictQuestion& q) {
     if (m_questionInterrupted)
         return ConflictAnswer{};
     m_asking = true;
     clearProgress();
     ConflictAnswer answer; // end of input or an unreadable terminal skips, as closing the dialog does
-    std::fprintf(stderr,
-                 "File with such name found on target folder\n  %s - %lld bytes\n  %s - %lld bytes\n",
+    std::fprintf(stderr, "File with such name found on target folder\n  %s - %lld bytes\n  %s - %lld bytes\n",
                  q.sourcePath.c_str(), static_cast<long long>(q.sourceSize), q.partialPath.c_str(),
                  static_cast<long long>(q.partialSize));
     std::string reply;
     while (!m_questionInterrupted) {
-        std::fputs("[1] Rewrite  [2] Resume  [3] Skip  [4] Rewrite all  [5] Resume all  [6] Skip all: ", stderr);
+        std::fputs("[1] Rewrite  [2] Resume  [3] Skip  [4] Rewrite all  [5] Resume all  [6] Skip all: ",
+                   stderr);
         std::fflush(stderr);
         if (!readAnswerLine(reply))
             break;
@@ -77,8 +73,7 @@ ConflictAnswer CliHost::askConflict(const ConflictQuestion& q)
 
 // One line of the answer, without its newline. Reads the input itself (no stdio buffer), so that
 // a wait can end on the wake-up fd as well as on input. False at the end of input or on a stop.
-bool CliHost::readAnswerLine(std::string& line)
-{
+bool CliHost::readAnswerLine(std::string& line) {
     for (;;) {
         if (m_questionInterrupted)
             return false;
@@ -111,8 +106,7 @@ bool CliHost::readAnswerLine(std::string& line)
     }
 }
 
-void CliHost::interruptQuestion()
-{
+void CliHost::interruptQuestion() {
     m_questionInterrupted = true;
     const std::uint64_t one = 1;
     if (m_wakeFd >= 0 && ::write(m_wakeFd, &one, sizeof one) < 0) {
@@ -120,8 +114,7 @@ void CliHost::interruptQuestion()
     }
 }
 
-std::optional<ListEntry> CliHost::firstCheckedEntry()
-{
+std::optional<ListEntry> CliHost::firstCheckedEntry() {
     // Entries are never checked again once unchecked or removed, so everything before the first
     // checked one stays behind: the scan resumes there instead of at the top for every file.
     std::lock_guard guard(m_mutex);
@@ -134,28 +127,25 @@ std::optional<ListEntry> CliHost::firstCheckedEntry()
     return ListEntry{e.id, e.source};
 }
 
-CliHost::Entry* CliHost::entryOf(EntryId id)
-{
+CliHost::Entry* CliHost::entryOf(EntryId id) {
     // Ids are handed out in order from 1, so an id names its own position.
     return id >= 1 && id <= m_entries.size() ? &m_entries[id - 1] : nullptr;
 }
 
-void CliHost::uncheckEntry(EntryId id)
-{
+void CliHost::uncheckEntry(EntryId id) {
     std::lock_guard guard(m_mutex);
     if (Entry* e = entryOf(id))
         e->checked = false;
 }
 
-void CliHost::removeEntry(EntryId id)
-{
+void CliHost::removeEntry(EntryId id) {
     std::lock_guard guard(m_mutex);
     if (Entry* e = entryOf(id))
         e->removed = true;
 }
 
-void CliHost::showProgress(const std::string& name, std::int64_t done, std::int64_t size, const std::string& speed)
-{
+void CliHost::showProgress(const std::string& name, std::int64_t done, std::int64_t size,
+                           const std::string& speed) {
     if (!m_showProgress || m_asking || size <= 0)
         return;
     std::lock_guard guard(m_mutex);
@@ -170,8 +160,7 @@ void CliHost::showProgress(const std::string& name, std::int64_t done, std::int6
     m_progressShown = true;
 }
 
-void CliHost::clearProgress()
-{
+void CliHost::clearProgress() {
     std::lock_guard guard(m_mutex);
     if (m_progressShown) {
         std::fputs("\r\033[K", stderr);
@@ -180,8 +169,7 @@ void CliHost::clearProgress()
     }
 }
 
-std::size_t CliHost::notCopiedCount() const
-{
+std::size_t CliHost::notCopiedCount() const {
     std::lock_guard guard(m_mutex);
     std::size_t n = 0;
     for (const auto& e : m_entries)

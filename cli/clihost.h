@@ -14,7 +14,7 @@ namespace vxn::cli {
 /// The command line's copy list and surroundings: sources in argument order, all checked; report
 /// lines on standard output; conflict questions on the terminal; a progress line on standard error.
 class CliHost : public CopyHost {
-public:
+  public:
     /// Conflict answers are read from `inputFd` (standard input unless a test gives another).
     CliHost(const std::vector<std::string>& sources, bool quiet, bool showProgress,
             int inputFd = STDIN_FILENO);
@@ -33,13 +33,14 @@ public:
     void interruptQuestion();
 
     /// Draws the progress line (terminal only).
-    void showProgress(const std::string& name, std::int64_t done, std::int64_t size, const std::string& speed);
+    void showProgress(const std::string& name, std::int64_t done, std::int64_t size,
+                      const std::string& speed);
     void clearProgress();
 
     /// Entries that were neither copied nor are still waiting (skipped, failed).
     std::size_t notCopiedCount() const;
 
-private:
+  private:
     struct Entry {
         EntryId id;
         std::string source;

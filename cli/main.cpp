@@ -5,8 +5,8 @@
 #include "engine/copy/copybatch.h"
 #include "engine/copy/copysession.h"
 #include "engine/io/fileaccess.h"
-#include "engine/journal/journal.h"
 #include "engine/io/paths.h"
+#include "engine/journal/journal.h"
 
 #include <atomic>
 #include <chrono>
@@ -33,8 +33,7 @@ enum ExitCode {
     JournalNotSaved = 5,
 };
 
-std::string Absolute(const std::string& path)
-{
+std::string Absolute(const std::string& path) {
     static const std::string cwd = [] {
         std::string buffer(4096, '\0');
         return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.c_str()) : std::string();
@@ -47,9 +46,8 @@ std::string Absolute(const std::string& path)
 // SIGINT, SIGTERM and SIGHUP (the terminal went away) act as Stop!. They are taken by a thread of
 // their own with sigwait, so the stop runs as ordinary code instead of inside a signal handler.
 class StopOnSignals {
-public:
-    StopOnSignals()
-    {
+  public:
+    StopOnSignals() {
         sigemptyset(&m_set);
         sigaddset(&m_set, SIGINT);
         sigaddset(&m_set, SIGTERM);
@@ -59,8 +57,7 @@ public:
     }
     // A conflict question waiting for the terminal ends at once, as Skip: the engine then sees
     // the stop and leaves the file as it was.
-    void start(CopySession& session, CliHost& host)
-    {
+    void start(CopySession& session, CliHost& host) {
         m_thread = std::thread([this, &session, &host] {
             for (;;) {
                 int signal = 0;
@@ -73,8 +70,7 @@ public:
         });
     }
     /// Ends the thread; the session and host it was started with may go after this.
-    void finish()
-    {
+    void finish() {
         if (m_thread.joinable()) {
             pthread_kill(m_thread.native_handle(), SIGUSR1);
             m_thread.join();
@@ -83,7 +79,7 @@ public:
     ~StopOnSignals() { finish(); }
     bool interrupted() const { return m_interrupted.load(); }
 
-private:
+  private:
     sigset_t m_set;
     std::thread m_thread;
     std::atomic<bool> m_interrupted{false};
@@ -91,9 +87,8 @@ private:
 
 // The 500 ms tick: speed text, progress line, a new speed-limit window, journal write-behind.
 class Ticker {
-public:
-    Ticker(CopySession& session, CliHost& host, Journal* journal)
-    {
+  public:
+    Ticker(CopySession& session, CliHost& host, Journal* journal) {
         const std::string separator = std::localeconv()->decimal_point;
         m_thread = std::thread([this, &session, &host, journal, separator] {
             std::unique_lock lock(m_mutex);
@@ -107,8 +102,7 @@ public:
             }
         });
     }
-    ~Ticker()
-    {
+    ~Ticker() {
         {
             std::lock_guard guard(m_mutex);
             m_done = true;
@@ -117,7 +111,7 @@ public:
         m_thread.join();
     }
 
-private:
+  private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_done = false;
@@ -126,8 +120,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     const ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok()) {
@@ -152,7 +145,8 @@ int main(int argc, char** argv)
 
     std::unique_ptr<Journal> journal;
     if (!options.noJournal)
-        journal = std::make_unique<Journal>(options.journalPath ? *options.journalPath : DefaultJournalPath());
+        journal =
+            std::make_unique<Journal>(options.journalPath ? *options.journalPath : DefaultJournalPath());
 
     const bool showProgress = !options.quiet && ::isatty(STDERR_FILENO);
     CliHost host(sources, options.quiet, showProgress);

@@ -11,7 +11,7 @@ class Launcher {
   public:
     // The end of a program run to completion.
     struct RunResult {
-        bool started = false; // false: the program could not be started at all
+        bool started = false;  // false: the program could not be started at all
         bool finished = false; // false: it was stopped after running too long
         int exitCode = -1;
         QString output;      // standard output

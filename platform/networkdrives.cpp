@@ -29,7 +29,8 @@ bool NetworkDrives::isLocation(const QString& text) {
 
 QString NetworkDrives::mount(Launcher& launcher, const QString& location) {
     // "--" ends gio's options: a location is never read as one.
-    const auto result = launcher.run(kGio, {QStringLiteral("mount"), QStringLiteral("--"), location}, kTimeoutMs);
+    const auto result =
+        launcher.run(kGio, {QStringLiteral("mount"), QStringLiteral("--"), location}, kTimeoutMs);
     return result.succeeded() ? QString() : Explain(result, location);
 }
 

@@ -42,9 +42,9 @@ std::optional<QString> ReadText(const QSettings& settings, const QString& key) {
 
 const QStringList& SettingsStore::optionKeys() {
     static const QStringList keys{
-        QStringLiteral("Outpath"),   QStringLiteral("Drive"),  QStringLiteral("Dir"),
+        QStringLiteral("Outpath"),   QStringLiteral("Drive"),     QStringLiteral("Dir"),
         QStringLiteral("ToTray"),    QStringLiteral("Autostart"), QStringLiteral("OnTop"),
-        QStringLiteral("Autoclose"), QStringLiteral("DA"),     QStringLiteral("Hidden"),
+        QStringLiteral("Autoclose"), QStringLiteral("DA"),        QStringLiteral("Hidden"),
         QStringLiteral("LockDock"),  QStringLiteral("DEE"),
     };
     return keys;

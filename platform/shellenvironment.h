@@ -10,8 +10,8 @@
 struct ShellEnvironment {
     QString programPath; // the running executable, full path
     QString homeFolder;
-    QString configHome; // $XDG_CONFIG_HOME, ~/.config when unset
-    QString dataHome;   // $XDG_DATA_HOME, ~/.local/share when unset
+    QString configHome;                  // $XDG_CONFIG_HOME, ~/.config when unset
+    QString dataHome;                    // $XDG_DATA_HOME, ~/.local/share when unset
     std::function<bool()> trayAvailable; // set by the program, which owns the widgets
 
     // The settings file: <configHome>/VxN/VxN.ini.

@@ -134,7 +134,8 @@ void AppShell::start() {
         m_closeAfterBatch = o.autostart && o.autoclose;
         // Each path to the top, so they end up in the reverse of their command-line order; one
         // journal save for all of them.
-        m_window->copyList()->addSources(m_commandLine.sendToPaths, 0, CopyListModel::AddMode::AddCheckedAndRecord);
+        m_window->copyList()->addSources(m_commandLine.sendToPaths, 0,
+                                         CopyListModel::AddMode::AddCheckedAndRecord);
         if (!m_commandLine.sendToPaths.isEmpty())
             m_dockRequested = true;
     }
@@ -164,9 +165,11 @@ void AppShell::start() {
 void AppShell::connectWindow() {
     MainWindow* w = m_window.get();
     connect(w, &MainWindow::optionsChanged, this, &AppShell::onOptionsChanged);
-    connect(w, &MainWindow::blockSizeSaveRequested, this, [this](int size) { m_settings.setBlockSize(size); });
+    connect(w, &MainWindow::blockSizeSaveRequested, this,
+            [this](int size) { m_settings.setBlockSize(size); });
     connect(w->menus().mnuST, &QAction::triggered, this, &AppShell::sendToCommand);
-    connect(w, &MainWindow::batchFinished, m_tray.get(), [this] { m_tray->setCopyTip(QStringLiteral("Vexanor")); });
+    connect(w, &MainWindow::batchFinished, m_tray.get(),
+            [this] { m_tray->setCopyTip(QStringLiteral("Vexanor")); });
     connect(w, &MainWindow::batchStarted, this, [this] { saveSettings(); });
     connect(w, &MainWindow::trayTipChanged, m_tray.get(), &TrayIcon::setCopyTip);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shell/commandline.h"
 #include "platform/programinfo.h"
 #include "platform/settingsstore.h"
 #include "platform/shellenvironment.h"
+#include "shell/commandline.h"
 
 #include "engine/journal/journalrecord.h"
 
@@ -36,7 +36,8 @@ class AppShell : public QObject {
   public:
     // `arguments`: the command line without the program's path, as the bytes of argv (paths are
     // bytes, not text). `prompt` answers the window's input boxes (null: the standard ones).
-    AppShell(ShellEnvironment env, QByteArrayList arguments, Prompt* prompt = nullptr, QObject* parent = nullptr);
+    AppShell(ShellEnvironment env, QByteArrayList arguments, Prompt* prompt = nullptr,
+             QObject* parent = nullptr);
     // The same with arguments given as text.
     AppShell(ShellEnvironment env, const QStringList& arguments, Prompt* prompt = nullptr,
              QObject* parent = nullptr);

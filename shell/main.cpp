@@ -1,5 +1,5 @@
-#include "shell/appshell.h"
 #include "platform/shellenvironment.h"
+#include "shell/appshell.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -28,15 +28,18 @@ int main(int argc, char* argv[]) {
     AppShell shell(environment, arguments);
     // Queued, so that a window closed during the start (an autostarted batch) still ends the program
     // once the event loop runs.
-    QObject::connect(&shell, &AppShell::ended, &app, [&shell] {
-        if (shell.copyAbandoned()) {
-            // The copy's thread sits in a read the system never gives back and cannot be joined;
-            // the journal, the completed files and the options are saved, so end here.
-            std::fflush(nullptr);
-            std::_Exit(shell.exitStatus());
-        }
-        QCoreApplication::exit(shell.exitStatus());
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        &shell, &AppShell::ended, &app,
+        [&shell] {
+            if (shell.copyAbandoned()) {
+                // The copy's thread sits in a read the system never gives back and cannot be joined;
+                // the journal, the completed files and the options are saved, so end here.
+                std::fflush(nullptr);
+                std::_Exit(shell.exitStatus());
+            }
+            QCoreApplication::exit(shell.exitStatus());
+        },
+        Qt::QueuedConnection);
     shell.start();
     return QApplication::exec();
 }

@@ -12,7 +12,8 @@ const QString kProductTip = QStringLiteral("Vexanor");
 
 } // namespace
 
-TrayIcon::TrayIcon(MainWindow* window, const QIcon& icon, std::function<bool()> trayAvailable, QObject* parent)
+TrayIcon::TrayIcon(MainWindow* window, const QIcon& icon, std::function<bool()> trayAvailable,
+                   QObject* parent)
     : QObject(parent), m_window(window), m_icon(new QSystemTrayIcon(icon, this)),
       m_trayAvailable(std::move(trayAvailable)) {
     m_icon->setObjectName(QStringLiteral("TrayIcon"));

@@ -8,15 +8,12 @@
 
 namespace vxn {
 
-BlockTransfer::BlockTransfer(BlockIo& io, int source, int partial, std::int32_t blockSize, bool stopOnReadError,
-                             Report report)
-    : m_io(io), m_source(source), m_partial(partial), m_blockSize(blockSize), m_stopOnReadError(stopOnReadError),
-      m_report(std::move(report))
-{
-}
+BlockTransfer::BlockTransfer(BlockIo& io, int source, int partial, std::int32_t blockSize,
+                             bool stopOnReadError, Report report)
+    : m_io(io), m_source(source), m_partial(partial), m_blockSize(blockSize),
+      m_stopOnReadError(stopOnReadError), m_report(std::move(report)) {}
 
-bool BlockTransfer::moveBlocks(std::int64_t first, std::int64_t count)
-{
+bool BlockTransfer::moveBlocks(std::int64_t first, std::int64_t count) {
     if (count <= 0)
         return true;
     const std::int64_t offset = first * m_blockSize;
@@ -32,15 +29,13 @@ bool BlockTransfer::moveBlocks(std::int64_t first, std::int64_t count)
     return true;
 }
 
-bool BlockTransfer::moveFinalPart(std::int64_t block, std::int32_t rest)
-{
+bool BlockTransfer::moveFinalPart(std::int64_t block, std::int32_t rest) {
     if (rest <= 0)
         return true; // nothing to move; the last error stays as it was
     return moveOne(block * m_blockSize, rest);
 }
 
-bool BlockTransfer::moveRunFast(std::int64_t offset, std::int64_t length)
-{
+bool BlockTransfer::moveRunFast(std::int64_t offset, std::int64_t length) {
     if (m_copyRangeWorks) {
         std::int64_t done = 0;
         while (done < length) {
@@ -69,8 +64,7 @@ bool BlockTransfer::moveRunFast(std::int64_t offset, std::int64_t length)
            writeFully(offset, static_cast<std::size_t>(length), error);
 }
 
-bool BlockTransfer::moveOne(std::int64_t offset, std::int32_t count)
-{
+bool BlockTransfer::moveOne(std::int64_t offset, std::int32_t count) {
     if (m_buffer.size() < static_cast<std::size_t>(count))
         m_buffer.resize(static_cast<std::size_t>(count));
     std::memset(m_buffer.data(), 0, static_cast<std::size_t>(count));
@@ -117,8 +111,7 @@ namespace {
 
 // Repeats a positioned read or write until `count` bytes moved, the call moved nothing (end of
 // file, a full disk) or it failed; EINTR is retried. Returns the bytes moved; `error` gets errno.
-template <typename Call> std::size_t MoveAll(std::size_t count, int& error, Call call)
-{
+template <typename Call> std::size_t MoveAll(std::size_t count, int& error, Call call) {
     std::size_t done = 0;
     while (done < count) {
         const ssize_t n = call(done);
@@ -139,8 +132,7 @@ template <typename Call> std::size_t MoveAll(std::size_t count, int& error, Call
 
 // Reads `count` bytes at `offset` into the buffer. A short file leaves the buffer's zeros in place
 // without an error, as does the part of a block after a failing sector.
-bool BlockTransfer::readFully(std::int64_t offset, std::size_t count, int& error)
-{
+bool BlockTransfer::readFully(std::int64_t offset, std::size_t count, int& error) {
     const std::size_t done = MoveAll(count, error, [&](std::size_t at) {
         return m_io.pread(m_source, m_buffer.data() + at, count - at, offset + static_cast<std::int64_t>(at));
     });
@@ -149,19 +141,18 @@ bool BlockTransfer::readFully(std::int64_t offset, std::size_t count, int& error
     return done == count; // end of file is fine for a block (zeros), not for a run that expected data
 }
 
-bool BlockTransfer::writeFully(std::int64_t offset, std::size_t count, int& error)
-{
+bool BlockTransfer::writeFully(std::int64_t offset, std::size_t count, int& error) {
     int callError = 0;
     const std::size_t done = MoveAll(count, callError, [&](std::size_t at) {
-        return m_io.pwrite(m_partial, m_buffer.data() + at, count - at, offset + static_cast<std::int64_t>(at));
+        return m_io.pwrite(m_partial, m_buffer.data() + at, count - at,
+                           offset + static_cast<std::int64_t>(at));
     });
     if (done < count)
         error = callError != 0 ? callError : ENOSPC; // a write that moves nothing is a full disk
     return done == count;
 }
 
-void BlockTransfer::noteZeroed(std::int64_t offset, std::int32_t count)
-{
+void BlockTransfer::noteZeroed(std::int64_t offset, std::int32_t count) {
     if (m_zeroedStart >= 0 && m_zeroedStart + m_zeroedLength == offset) {
         m_zeroedLength += count;
         return;
@@ -171,8 +162,7 @@ void BlockTransfer::noteZeroed(std::int64_t offset, std::int32_t count)
     m_zeroedLength = count;
 }
 
-void BlockTransfer::reportZeroedRun()
-{
+void BlockTransfer::reportZeroedRun() {
     if (m_zeroedStart < 0)
         return;
     m_report("Unreadable data in " + std::to_string(m_zeroedLength) + " bytes at position " +

@@ -16,7 +16,7 @@ class BlockIo;
 /// exactly the unreadable blocks become zeros and the results (what is written, the write position,
 /// the reported positions) are the same as with one read and one write per block.
 class BlockTransfer {
-public:
+  public:
     using Report = std::function<void(const std::string&)>;
     /// Tells whether a read error means the source is gone (see CopyFiles::SourceGone).
     using GoneCheck = std::function<bool(int readError)>;
@@ -50,7 +50,7 @@ public:
     /// Reports the pending run of unreadable blocks that were written as zeros, if any.
     void reportZeroedRun();
 
-private:
+  private:
     bool moveRunFast(std::int64_t offset, std::int64_t length);
     bool moveOne(std::int64_t offset, std::int32_t count);
     bool readFully(std::int64_t offset, std::size_t count, int& error);

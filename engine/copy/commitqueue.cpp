@@ -20,8 +20,7 @@ constexpr std::int64_t kMaxBytes = 64LL << 20;
 
 // Each queued file holds two descriptors (the partial file and its target's lock); leave room for
 // the copy's own files, the journal and whatever the program has open.
-std::size_t FilesTheLimitAllows()
-{
+std::size_t FilesTheLimitAllows() {
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return kMaxFiles;
@@ -32,13 +31,11 @@ std::size_t FilesTheLimitAllows()
 
 CommitQueue::CommitQueue() : m_maxFiles(FilesTheLimitAllows()) {}
 
-CommitQueue::~CommitQueue()
-{
+CommitQueue::~CommitQueue() {
     commit();
 }
 
-void CommitQueue::add(Item item)
-{
+void CommitQueue::add(Item item) {
     std::lock_guard guard(m_mutex);
     if (m_items.empty())
         m_oldest = Clock::now();
@@ -47,27 +44,23 @@ void CommitQueue::add(Item item)
     m_items.push_back(std::move(item));
 }
 
-bool CommitQueue::empty() const
-{
+bool CommitQueue::empty() const {
     std::lock_guard guard(m_mutex);
     return m_items.empty();
 }
 
-bool CommitQueue::holdsTarget(const std::string& target) const
-{
+bool CommitQueue::holdsTarget(const std::string& target) const {
     std::lock_guard guard(m_mutex);
     return m_targets.count(target) != 0;
 }
 
-bool CommitQueue::due() const
-{
+bool CommitQueue::due() const {
     std::lock_guard guard(m_mutex);
     return !m_items.empty() &&
            (m_items.size() >= m_maxFiles || m_bytes >= kMaxBytes || Clock::now() - m_oldest >= kMaxAge);
 }
 
-std::vector<CommitQueue::Outcome> CommitQueue::commit()
-{
+std::vector<CommitQueue::Outcome> CommitQueue::commit() {
     std::vector<Item> items;
     {
         std::lock_guard guard(m_mutex);

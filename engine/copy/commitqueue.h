@@ -21,7 +21,7 @@ namespace vxn {
 /// names them and a resume completes them. Each keeps its target claimed until it has its name.
 /// Thread-safe: a window may commit from its own thread while the copy's thread is blocked.
 class CommitQueue {
-public:
+  public:
     struct Item {
         int fd = -1;
         std::string source;
@@ -35,8 +35,8 @@ public:
     /// How an item ended.
     struct Outcome {
         Item item;
-        int error = 0;              ///< 0: on disk and renamed
-        bool renameFailed = false;  ///< the data is on disk; only the name could not be given
+        int error = 0;             ///< 0: on disk and renamed
+        bool renameFailed = false; ///< the data is on disk; only the name could not be given
     };
 
     CommitQueue();
@@ -55,7 +55,7 @@ public:
     /// Most files kept open at once: a share of the process's open-file limit, at most 512.
     std::size_t maxFiles() const { return m_maxFiles; }
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::vector<Item> m_items;
     std::unordered_set<std::string> m_targets;

@@ -2,28 +2,32 @@
 
 namespace vxn {
 
-bool DecidesWithoutAsking(DefaultAction defaultAction, ApplyToAllChoice applyToAll)
-{
+bool DecidesWithoutAsking(DefaultAction defaultAction, ApplyToAllChoice applyToAll) {
     return defaultAction != DefaultAction::Ask || applyToAll != ApplyToAllChoice::None;
 }
 
-ConflictDecision AutomaticDecision(DefaultAction defaultAction, ApplyToAllChoice applyToAll)
-{
+ConflictDecision AutomaticDecision(DefaultAction defaultAction, ApplyToAllChoice applyToAll) {
     switch (defaultAction) {
-    case DefaultAction::Rewrite: return ConflictDecision::Rewrite;
-    case DefaultAction::Resume: return ConflictDecision::Resume;
-    case DefaultAction::Skip: return ConflictDecision::Skip;
-    case DefaultAction::Ask: break;
+    case DefaultAction::Rewrite:
+        return ConflictDecision::Rewrite;
+    case DefaultAction::Resume:
+        return ConflictDecision::Resume;
+    case DefaultAction::Skip:
+        return ConflictDecision::Skip;
+    case DefaultAction::Ask:
+        break;
     }
     switch (applyToAll) {
-    case ApplyToAllChoice::RewriteAll: return ConflictDecision::Rewrite;
-    case ApplyToAllChoice::ResumeAll: return ConflictDecision::Resume;
-    default: return ConflictDecision::Skip;
+    case ApplyToAllChoice::RewriteAll:
+        return ConflictDecision::Rewrite;
+    case ApplyToAllChoice::ResumeAll:
+        return ConflictDecision::Resume;
+    default:
+        return ConflictDecision::Skip;
     }
 }
 
-DefaultAction ParseDefaultAction(const std::string& text)
-{
+DefaultAction ParseDefaultAction(const std::string& text) {
     if (text == "2")
         return DefaultAction::Rewrite;
     if (text == "3")

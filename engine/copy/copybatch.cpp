@@ -2,25 +2,22 @@
 
 #include "engine/copy/copysession.h"
 #include "engine/io/fileaccess.h"
-#include "engine/journal/journal.h"
 #include "engine/io/paths.h"
+#include "engine/journal/journal.h"
 
 namespace vxn {
 
 CopyBatch::CopyBatch(CopySession& session, std::string targetFolder, std::function<void()> onSetUp)
-    : m_session(session), m_targetFolder(std::move(targetFolder)), m_onSetUp(std::move(onSetUp))
-{
+    : m_session(session), m_targetFolder(std::move(targetFolder)), m_onSetUp(std::move(onSetUp)) {
     // An answer given for all files lasts one batch.
     m_session.setApplyToAllChoice(ApplyToAllChoice::None);
 }
 
-CopyBatch::~CopyBatch()
-{
+CopyBatch::~CopyBatch() {
     finish();
 }
 
-std::optional<CopyBatch::FileJob> CopyBatch::next()
-{
+std::optional<CopyBatch::FileJob> CopyBatch::next() {
     CopyHost& host = m_session.host();
     for (;;) {
         const std::optional<ListEntry> entry = host.firstCheckedEntry();
@@ -51,16 +48,14 @@ std::optional<CopyBatch::FileJob> CopyBatch::next()
     }
 }
 
-bool CopyBatch::afterFile()
-{
+bool CopyBatch::afterFile() {
     if (IsDiskFull(m_session.lastCopyError()))
         return false;
     m_session.clearLastCopyError();
     return !m_session.stopRequested();
 }
 
-void CopyBatch::finish()
-{
+void CopyBatch::finish() {
     if (m_finished)
         return;
     m_finished = true;
@@ -70,8 +65,7 @@ void CopyBatch::finish()
         m_session.journal()->setWriteBehind(false);
 }
 
-bool RunBatch(CopyBatch& batch, CopySession& session)
-{
+bool RunBatch(CopyBatch& batch, CopySession& session) {
     while (const auto job = batch.next()) {
         session.copyOneFile(job->source, job->target, job->entry);
         if (!batch.afterFile())

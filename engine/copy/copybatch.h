@@ -16,7 +16,7 @@ class CopySession;
 /// UI-free and step-wise, so a window can run each file on a worker thread between `next()` and
 /// `afterFile()`, while `RunBatch` runs the same steps in one go.
 class CopyBatch {
-public:
+  public:
     struct FileJob {
         EntryId entry = kNoEntry;
         std::string source;
@@ -37,7 +37,7 @@ public:
     /// True once the first checked entry was met (false: "No files selected!").
     bool started() const { return m_started; }
 
-private:
+  private:
     CopySession& m_session;
     std::string m_targetFolder;
     std::function<void()> m_onSetUp;

@@ -8,35 +8,30 @@
 namespace vxn {
 namespace {
 
-bool LockWhole(int fd, short type)
-{
+bool LockWhole(int fd, short type) {
     struct flock request {};
     request.l_type = type;
     request.l_whence = SEEK_SET;
     return ::fcntl(fd, F_OFD_SETLK, &request) == 0;
 }
 
-void CloseFd(int& fd)
-{
+void CloseFd(int& fd) {
     if (fd >= 0)
         ::close(fd);
     fd = -1;
 }
 
-std::int64_t ModifiedNanoseconds(const struct stat& st)
-{
+std::int64_t ModifiedNanoseconds(const struct stat& st) {
     return std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 } // namespace
 
-CopyFiles::~CopyFiles()
-{
+CopyFiles::~CopyFiles() {
     closeQuietly();
 }
 
-SourceOpenResult CopyFiles::testOpenSource(const std::string& path)
-{
+SourceOpenResult CopyFiles::testOpenSource(const std::string& path) {
     CloseFd(m_source);
     m_sourceSize = 0;
     // O_NONBLOCK so that a FIFO given as source cannot hang the copy in open().
@@ -65,8 +60,7 @@ SourceOpenResult CopyFiles::testOpenSource(const std::string& path)
     return SourceOpenResult::Ok;
 }
 
-bool CopyFiles::sourceChanged() const
-{
+bool CopyFiles::sourceChanged() const {
     struct stat st {};
     if (m_source < 0 || ::fstat(m_source, &st) != 0)
         return true;
@@ -79,8 +73,7 @@ bool CopyFiles::sourceChanged() const
            (std::uint64_t(now.st_dev) != m_sourceDevice || std::uint64_t(now.st_ino) != m_sourceInode);
 }
 
-bool CopyFiles::sourceGone(int readError) const
-{
+bool CopyFiles::sourceGone(int readError) const {
     switch (readError) {
     case ENOTCONN: // a FUSE or network file system whose server went away
     case ENODEV:
@@ -104,8 +97,7 @@ bool CopyFiles::sourceGone(int readError) const
     }
 }
 
-bool CopyFiles::openPartial(const std::string& path, bool create)
-{
+bool CopyFiles::openPartial(const std::string& path, bool create) {
     CloseFd(m_partial);
     const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | (create ? O_CREAT : 0);
     m_partial = ::open(path.c_str(), flags, 0666);
@@ -122,8 +114,7 @@ bool CopyFiles::openPartial(const std::string& path, bool create)
     return true;
 }
 
-void CopyFiles::checkpoint(std::int64_t writePosition)
-{
+void CopyFiles::checkpoint(std::int64_t writePosition) {
     if (m_partial < 0)
         return;
     // Bytes beyond the write position (an older, longer partial file) go at the first checkpoint;
@@ -143,8 +134,7 @@ void CopyFiles::checkpoint(std::int64_t writePosition)
     }
 }
 
-int CopyFiles::closeCopyFiles(std::int64_t writePosition)
-{
+int CopyFiles::closeCopyFiles(std::int64_t writePosition) {
     CloseFd(m_source);
     if (m_partial < 0)
         return 0;
@@ -159,8 +149,7 @@ int CopyFiles::closeCopyFiles(std::int64_t writePosition)
     return error;
 }
 
-int CopyFiles::releasePartial(std::int64_t writePosition)
-{
+int CopyFiles::releasePartial(std::int64_t writePosition) {
     CloseFd(m_source);
     if (m_partial < 0)
         return -1;
@@ -172,8 +161,7 @@ int CopyFiles::releasePartial(std::int64_t writePosition)
     return fd;
 }
 
-void CopyFiles::closeQuietly()
-{
+void CopyFiles::closeQuietly() {
     CloseFd(m_source);
     CloseFd(m_partial);
 }

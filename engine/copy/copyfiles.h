@@ -17,7 +17,7 @@ enum class SourceOpenResult {
 /// against writers, the partial file against everyone, so two running copies can never write one
 /// partial file. The destructor closes whatever is still open, so no way out of a copy leaks them.
 class CopyFiles {
-public:
+  public:
     CopyFiles() = default;
     ~CopyFiles();
     CopyFiles(const CopyFiles&) = delete;
@@ -60,7 +60,7 @@ public:
     int source() const { return m_source; }
     int partial() const { return m_partial; }
 
-private:
+  private:
     std::string m_sourcePath;
     std::uint64_t m_sourceDevice = 0, m_sourceInode = 0;
     std::int64_t m_sourceModified = 0; ///< nanoseconds
@@ -69,8 +69,8 @@ private:
     std::int64_t m_sourceSize = 0;
     std::int64_t m_openedSize = 0;
     std::uint64_t m_partialDevice = 0;
-    std::int64_t m_partialSize = 0;  ///< the partial file's size as far as this copy knows it
-    std::int64_t m_syncedUpTo = 0;   ///< write-back has been started for the bytes before this
+    std::int64_t m_partialSize = 0; ///< the partial file's size as far as this copy knows it
+    std::int64_t m_syncedUpTo = 0;  ///< write-back has been started for the bytes before this
 };
 
 } // namespace vxn

@@ -32,7 +32,7 @@ struct ConflictQuestion {
 /// The copy of one file may run on a worker thread: a host whose list or widgets live on another
 /// thread must pass these calls on to it. `askConflict` waits for the answer.
 class CopyHost {
-public:
+  public:
     virtual ~CopyHost() = default;
 
     /// A report line was added (`line` is the time-stamped form); the status line shows `message`.

@@ -4,8 +4,7 @@
 
 namespace vxn {
 
-std::int64_t UnitBytesFor(std::int64_t sourceSize)
-{
+std::int64_t UnitBytesFor(std::int64_t sourceSize) {
     const std::int64_t quotient = sourceSize / 300;
     const std::int64_t twiceRest = (sourceSize % 300) * 2;
     if (twiceRest > 300 || (twiceRest == 300 && quotient % 2 == 1))
@@ -13,8 +12,7 @@ std::int64_t UnitBytesFor(std::int64_t sourceSize)
     return quotient;
 }
 
-std::string FormatSpeed(std::int64_t bytes, double elapsedSeconds, const std::string& decimalSeparator)
-{
+std::string FormatSpeed(std::int64_t bytes, double elapsedSeconds, const std::string& decimalSeparator) {
     // The speed is kept to four decimals before it is cut, so 12.5 computed as 12.4999999 still shows 12.5.
     const double kbps = std::round(static_cast<double>(bytes) / elapsedSeconds / 1024.0 * 10000.0) / 10000.0;
     std::int64_t hundredths = kbps < 100 ? static_cast<std::int64_t>(std::floor(kbps * 100.0 + 1e-6))
@@ -30,14 +28,12 @@ std::string FormatSpeed(std::int64_t bytes, double elapsedSeconds, const std::st
     return text;
 }
 
-void SpeedBudget::setBudget(std::int64_t bytesPerTick)
-{
+void SpeedBudget::setBudget(std::int64_t bytesPerTick) {
     m_budget = bytesPerTick;
     wake();
 }
 
-std::int64_t SpeedBudget::blocksLeftInWindow(std::int32_t blockSize) const
-{
+std::int64_t SpeedBudget::blocksLeftInWindow(std::int32_t blockSize) const {
     std::lock_guard guard(m_mutex);
     const std::int64_t left = m_budget.load() - m_windowBytes;
     if (left <= 0)
@@ -45,16 +41,14 @@ std::int64_t SpeedBudget::blocksLeftInWindow(std::int32_t blockSize) const
     return (left + blockSize - 1) / blockSize;
 }
 
-void SpeedBudget::consume(std::int64_t bytes)
-{
+void SpeedBudget::consume(std::int64_t bytes) {
     std::lock_guard guard(m_mutex);
     m_windowBytes += bytes;
     if (m_windowBytes >= m_budget.load())
         m_windowFull = true;
 }
 
-bool SpeedBudget::waitWhileFull(const std::atomic<bool>& stop)
-{
+bool SpeedBudget::waitWhileFull(const std::atomic<bool>& stop) {
     std::unique_lock lock(m_mutex);
     // A short timeout, because a stop may be requested from a signal handler, which cannot notify.
     while (m_windowFull && !stop.load() && m_budget.load() > 0)
@@ -62,8 +56,7 @@ bool SpeedBudget::waitWhileFull(const std::atomic<bool>& stop)
     return !stop.load();
 }
 
-void SpeedBudget::openWindow()
-{
+void SpeedBudget::openWindow() {
     {
         std::lock_guard guard(m_mutex);
         m_windowBytes = 0;
@@ -72,13 +65,11 @@ void SpeedBudget::openWindow()
     m_opened.notify_all();
 }
 
-void SpeedBudget::wake()
-{
+void SpeedBudget::wake() {
     m_opened.notify_all();
 }
 
-bool SpeedBudget::windowFull() const
-{
+bool SpeedBudget::windowFull() const {
     std::lock_guard guard(m_mutex);
     return m_windowFull;
 }

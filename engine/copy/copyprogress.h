@@ -31,7 +31,7 @@ std::string FormatSpeed(std::int64_t bytes, double elapsedSeconds, const std::st
 /// The speed limit: how many bytes the copy may move per 500 ms window, and the wait for the next
 /// window when they are used up. The tick opens windows; the copy consumes them.
 class SpeedBudget {
-public:
+  public:
     /// Bytes per tick (KB/s × 512); 0 or less means no limit.
     void setBudget(std::int64_t bytesPerTick);
     std::int64_t budget() const { return m_budget.load(); }
@@ -51,7 +51,7 @@ public:
 
     bool windowFull() const;
 
-private:
+  private:
     std::atomic<std::int64_t> m_budget{0};
     mutable std::mutex m_mutex;
     std::condition_variable m_opened;

@@ -9,7 +9,7 @@ namespace vxn {
 /// The report of one batch: time-stamped lines "[hh:mm:ss] message\r\n", oldest first.
 /// Lines come from the copy (possibly on a worker thread) and are read by the window: thread-safe.
 class CopyReport {
-public:
+  public:
     /// Appends a line stamped with the local wall-clock time and returns it (without CR LF).
     std::string addReportLine(const std::string& message);
     /// Appends a line with a given time (tests and replays).
@@ -22,7 +22,7 @@ public:
     /// first 32600 characters and a "[no space to continue report]" marker, and keeps that form.
     std::string textForWindow();
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::string m_text;
 };

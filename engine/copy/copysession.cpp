@@ -1,13 +1,13 @@
 #include "engine/copy/copysession.h"
 
-#include "engine/io/blockio.h"
 #include "engine/copy/blocktransfer.h"
 #include "engine/copy/copyfiles.h"
+#include "engine/io/blockio.h"
 #include "engine/io/fileaccess.h"
-#include "engine/journal/journal.h"
 #include "engine/io/lockedfile.h"
 #include "engine/io/paths.h"
 #include "engine/io/targetlock.h"
+#include "engine/journal/journal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,30 +39,24 @@ struct CopySession::FileCopy {
 };
 
 CopySession::CopySession(CopyHost& host, Journal* journal, BlockIo* io)
-    : m_host(host), m_journal(journal), m_io(io ? *io : SystemBlockIo())
-{
-}
+    : m_host(host), m_journal(journal), m_io(io ? *io : SystemBlockIo()) {}
 
-CopySession::~CopySession()
-{
+CopySession::~CopySession() {
     commitCompleted();
 }
 
-void CopySession::requestStop()
-{
+void CopySession::requestStop() {
     m_stopPending = true;
     m_stopRequested = true;
     m_speed.wake();
 }
 
-void CopySession::clearStop()
-{
+void CopySession::clearStop() {
     m_stopPending = false;
     m_stopRequested = false;
 }
 
-bool CopySession::clearStopForNextFile()
-{
+bool CopySession::clearStopForNextFile() {
     // Cleared first and the request looked at after, so a request racing with this call is never
     // lost: either it is seen here, or it sets the flag again after the clear.
     m_stopRequested = false;
@@ -73,45 +67,38 @@ bool CopySession::clearStopForNextFile()
     return true;
 }
 
-void CopySession::setBlockSize(std::int32_t blockSize)
-{
+void CopySession::setBlockSize(std::int32_t blockSize) {
     if (IsBlockSize(blockSize))
         m_blockSize = blockSize;
 }
 
-std::string CopySession::statusText() const
-{
+std::string CopySession::statusText() const {
     std::lock_guard guard(m_statusMutex);
     return m_statusText;
 }
 
-void CopySession::setStatusText(const std::string& text)
-{
+void CopySession::setStatusText(const std::string& text) {
     std::lock_guard guard(m_statusMutex);
     m_statusText = text;
 }
 
-void CopySession::addReportLine(const std::string& message)
-{
+void CopySession::addReportLine(const std::string& message) {
     const std::string line = m_report.addReportLine(message);
     m_host.reportLine(message, line);
 }
 
-void CopySession::journalRemove(const std::string& source)
-{
+void CopySession::journalRemove(const std::string& source) {
     if (m_journal)
         m_journal->journalRemove(source);
 }
 
-void CopySession::failBlock(int error)
-{
+void CopySession::failBlock(int error) {
     m_lastCopyError = error;
     m_fileFailed = true;
     m_stopRequested = true;
 }
 
-void CopySession::copyOneFile(const std::string& source, const std::string& target, EntryId entry)
-{
+void CopySession::copyOneFile(const std::string& source, const std::string& target, EntryId entry) {
     FileCopy copy;
     copy.source = source;
     copy.target = target;
@@ -154,8 +141,11 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     // would be renamed away and deleted by a rewrite: never copy a file onto itself or its partial.
     const PathInfo targetInfo = ExamineName(target);
     const PathInfo partialInfo = ExamineName(copy.partial);
-    const auto looked = [](const PathInfo& info, const std::string& path) { return info.link ? Examine(path) : info; };
-    if (sourceInfo.sameFileAs(looked(targetInfo, target)) || sourceInfo.sameFileAs(looked(partialInfo, copy.partial))) {
+    const auto looked = [](const PathInfo& info, const std::string& path) {
+        return info.link ? Examine(path) : info;
+    };
+    if (sourceInfo.sameFileAs(looked(targetInfo, target)) ||
+        sourceInfo.sameFileAs(looked(partialInfo, copy.partial))) {
         addReportLine("Can't copy file to itself!");
         journalRemove(source);
         endListEntry();
@@ -268,8 +258,7 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     copyBlocks(copy, startBlock);
 }
 
-void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock)
-{
+void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     const std::int64_t sourceSize = copy.sourceSize;
     const std::int64_t nBlocks = sourceSize / copy.blockSize;
     const auto rest = static_cast<std::int32_t>(sourceSize - nBlocks * copy.blockSize);
@@ -404,8 +393,7 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock)
     complete(copy);
 }
 
-void CopySession::complete(FileCopy& copy)
-{
+void CopySession::complete(FileCopy& copy) {
     m_host.setProgressVisible(false);
     m_host.setProgressWidth(0);
     m_progress.Units = 0;
@@ -456,14 +444,12 @@ void CopySession::complete(FileCopy& copy)
     journalRemove(copy.source);
 }
 
-void CopySession::commitIfDue()
-{
+void CopySession::commitIfDue() {
     if (m_commits.due())
         commitCompleted();
 }
 
-void CopySession::commitCompleted()
-{
+void CopySession::commitCompleted() {
     std::vector<CommitQueue::Outcome> outcomes = m_commits.commit();
     // Several files done at once are told apart by name; a single one reads as any other copy.
     const bool named = outcomes.size() > 1;
@@ -488,8 +474,7 @@ void CopySession::commitCompleted()
     }
 }
 
-CopySession::TickResult CopySession::progressTick(const std::string& decimalSeparator)
-{
+CopySession::TickResult CopySession::progressTick(const std::string& decimalSeparator) {
     TickResult result;
     const std::int64_t unitBytes = m_progress.UnitBytes.load();
     if (unitBytes > 0)

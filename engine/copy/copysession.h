@@ -24,7 +24,7 @@ class Journal;
 /// `CopyOneFile` may run on a worker thread while the owner's thread calls `requestStop`,
 /// `ProgressTick` and the option setters; those are safe to call from any thread.
 class CopySession {
-public:
+  public:
     /// `journal` may be null (no journal kept); `io` defaults to the real system calls.
     CopySession(CopyHost& host, Journal* journal, BlockIo* io = nullptr);
     ~CopySession();
@@ -68,9 +68,9 @@ public:
 
     // --- progress ------------------------------------------------------------------------------
     struct TickResult {
-        std::int64_t units = 0;     ///< progress strip width
-        std::string statusLine;     ///< StatusText + " [speed KB/s]"; empty when no time passed
-        std::string speed;          ///< the speed alone, as written in the status line
+        std::int64_t units = 0; ///< progress strip width
+        std::string statusLine; ///< StatusText + " [speed KB/s]"; empty when no time passed
+        std::string speed;      ///< the speed alone, as written in the status line
     };
     /// The 500 ms tick: strip width, the speed of the last tick, and a new speed-limit window.
     TickResult progressTick(const std::string& decimalSeparator);
@@ -86,7 +86,7 @@ public:
     Journal* journal() const { return m_journal; }
     CopyHost& host() const { return m_host; }
 
-private:
+  private:
     struct FileCopy;
     void setStatusText(const std::string& text);
     void journalRemove(const std::string& source);

@@ -10,12 +10,13 @@ namespace vxn {
 /// seam, so that tests can make chosen reads fail as a failing disk would (EIO) or make a disk fill
 /// up (ENOSPC). Each call returns what the system call returns; the error is in errno.
 class BlockIo {
-public:
+  public:
     virtual ~BlockIo() = default;
     virtual ssize_t pread(int fd, void* buffer, std::size_t count, std::int64_t offset);
     virtual ssize_t pwrite(int fd, const void* buffer, std::size_t count, std::int64_t offset);
     /// copy_file_range from `in` at `inOffset` to `out` at `outOffset`.
-    virtual ssize_t copyRange(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::size_t count);
+    virtual ssize_t copyRange(int in, std::int64_t inOffset, int out, std::int64_t outOffset,
+                              std::size_t count);
 };
 
 /// The real calls.

@@ -9,8 +9,7 @@ namespace vxn {
 
 namespace {
 
-PathInfo Describe(const std::string& path, bool follow)
-{
+PathInfo Describe(const std::string& path, bool follow) {
     PathInfo info;
     struct stat st {};
     if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
@@ -28,31 +27,26 @@ PathInfo Describe(const std::string& path, bool follow)
 
 } // namespace
 
-PathInfo Examine(const std::string& path)
-{
+PathInfo Examine(const std::string& path) {
     return Describe(path, true);
 }
 
-PathInfo ExamineName(const std::string& path)
-{
+PathInfo ExamineName(const std::string& path) {
     return Describe(path, false);
 }
 
-PathState FileState(const std::string& path)
-{
+PathState FileState(const std::string& path) {
     return Examine(path).state;
 }
 
-std::int64_t SizeOfFile(const std::string& path)
-{
+std::int64_t SizeOfFile(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
     return st.st_size;
 }
 
-bool MoveReplacing(const std::string& from, const std::string& to)
-{
+bool MoveReplacing(const std::string& from, const std::string& to) {
     if (IsReadOnly(to)) {
         errno = EACCES;
         return false;
@@ -60,26 +54,22 @@ bool MoveReplacing(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool IsReadOnly(const std::string& path)
-{
+bool IsReadOnly(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
         return false;
     return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-bool CanReplace(const std::string& path)
-{
+bool CanReplace(const std::string& path) {
     return ::access(FolderOf(path).c_str(), W_OK | X_OK) == 0 && !IsReadOnly(path);
 }
 
-void DeleteFileQuiet(const std::string& path)
-{
+void DeleteFileQuiet(const std::string& path) {
     ::unlink(path.c_str());
 }
 
-bool IsDiskFull(int error)
-{
+bool IsDiskFull(int error) {
     return error == ENOSPC || error == EDQUOT;
 }
 

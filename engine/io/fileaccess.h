@@ -7,21 +7,20 @@ namespace vxn {
 
 /// What the copy can learn about a path before it opens anything.
 enum class PathState {
-    PlainFile = 1,    ///< an existing file (any name, dot-files included)
-    Missing = -1,     ///< nothing there, or not a plain file
-    NotUsable = -2,   ///< the path cannot be examined (no access to its folder, a file used as folder, ...)
+    PlainFile = 1,  ///< an existing file (any name, dot-files included)
+    Missing = -1,   ///< nothing there, or not a plain file
+    NotUsable = -2, ///< the path cannot be examined (no access to its folder, a file used as folder, ...)
 };
 
 /// What one look at a path tells (symbolic links followed).
 struct PathInfo {
     PathState state = PathState::Missing;
     bool folder = false;
-    bool link = false;              ///< the name itself is a symbolic link (only from ExamineName)
-    std::int64_t size = 0;          ///< of a plain file, else 0
+    bool link = false;     ///< the name itself is a symbolic link (only from ExamineName)
+    std::int64_t size = 0; ///< of a plain file, else 0
     std::uint64_t device = 0, inode = 0;
     bool exists() const { return state == PathState::PlainFile || folder; }
-    bool sameFileAs(const PathInfo& other) const
-    {
+    bool sameFileAs(const PathInfo& other) const {
         return exists() && other.exists() && device == other.device && inode == other.inode;
     }
 };

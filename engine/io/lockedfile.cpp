@@ -7,8 +7,7 @@
 
 namespace vxn {
 
-FileLock::FileLock(const std::string& lockPath)
-{
+FileLock::FileLock(const std::string& lockPath) {
     m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0)
         return; // without a lock file (read-only folder) work goes on unlocked rather than not at all
@@ -22,13 +21,11 @@ FileLock::FileLock(const std::string& lockPath)
     m_held = rc == 0;
 }
 
-FileLock::~FileLock()
-{
+FileLock::~FileLock() {
     closeQuietly(m_fd); // closing the description releases its lock
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
+bool ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
@@ -61,8 +58,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8
     return true;
 }
 
-bool SyncFolderOf(const std::string& path)
-{
+bool SyncFolderOf(const std::string& path) {
     const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -76,8 +72,7 @@ bool SyncFolderOf(const std::string& path)
     return rc == 0;
 }
 
-void closeQuietly(int fd)
-{
+void closeQuietly(int fd) {
     if (fd >= 0)
         ::close(fd);
 }

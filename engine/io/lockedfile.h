@@ -9,7 +9,7 @@ namespace vxn {
 /// Holds an exclusive advisory lock (an open-file-description lock) on a lock file for its lifetime,
 /// so read-modify-write cycles of other threads and processes on the same file wait for each other.
 class FileLock {
-public:
+  public:
     explicit FileLock(const std::string& lockPath);
     ~FileLock();
     FileLock(const FileLock&) = delete;
@@ -17,7 +17,7 @@ public:
 
     bool held() const { return m_held; }
 
-private:
+  private:
     int m_fd = -1;
     bool m_held = false;
 };

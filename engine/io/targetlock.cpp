@@ -12,8 +12,7 @@ namespace vxn {
 namespace {
 
 // FNV-1a: stable across builds and programs, so vxn and vxn-copy pick the same byte for a name.
-std::uint64_t HashName(const std::string& name)
-{
+std::uint64_t HashName(const std::string& name) {
     std::uint64_t h = 1469598103934665603ULL;
     for (const unsigned char c : name) {
         h ^= c;
@@ -23,8 +22,7 @@ std::uint64_t HashName(const std::string& name)
 }
 
 // A folder that is ours alone: a symlink or someone else's folder planted in /tmp is refused.
-bool IsPrivateFolder(const std::string& path)
-{
+bool IsPrivateFolder(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
            (st.st_mode & 0022) == 0;
@@ -32,8 +30,7 @@ bool IsPrivateFolder(const std::string& path)
 
 } // namespace
 
-std::string TargetLockFolder()
-{
+std::string TargetLockFolder() {
     std::string base;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
         base = std::string(runtime) + "/vxn-locks";
@@ -43,18 +40,15 @@ std::string TargetLockFolder()
     return IsPrivateFolder(base) ? base : std::string();
 }
 
-TargetLock::~TargetLock()
-{
+TargetLock::~TargetLock() {
     release();
 }
 
-TargetLock::TargetLock(TargetLock&& other) noexcept : m_fd(other.m_fd)
-{
+TargetLock::TargetLock(TargetLock&& other) noexcept : m_fd(other.m_fd) {
     other.m_fd = -1;
 }
 
-TargetLock& TargetLock::operator=(TargetLock&& other) noexcept
-{
+TargetLock& TargetLock::operator=(TargetLock&& other) noexcept {
     if (this != &other) {
         release();
         m_fd = other.m_fd;
@@ -63,8 +57,7 @@ TargetLock& TargetLock::operator=(TargetLock&& other) noexcept
     return *this;
 }
 
-TargetLock::Result TargetLock::tryLock(const std::string& target)
-{
+TargetLock::Result TargetLock::tryLock(const std::string& target) {
     release();
     const std::string folder = FolderOf(target);
     const std::string name = FileNameOf(target);
@@ -92,8 +85,7 @@ TargetLock::Result TargetLock::tryLock(const std::string& target)
     return Result::Held;
 }
 
-void TargetLock::release()
-{
+void TargetLock::release() {
     if (m_fd >= 0)
         ::close(m_fd); // closing the description drops its lock
     m_fd = -1;

@@ -12,7 +12,7 @@ namespace vxn {
 /// kept per target folder in the user's runtime folder (the folder is named by device and inode, so
 /// every spelling of a path meets the same lock). Two claims conflict even inside one process.
 class TargetLock {
-public:
+  public:
     TargetLock() = default;
     ~TargetLock();
     TargetLock(TargetLock&& other) noexcept;
@@ -30,7 +30,7 @@ public:
     void release();
     bool held() const { return m_fd >= 0; }
 
-private:
+  private:
     int m_fd = -1;
 };
 

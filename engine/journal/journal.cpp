@@ -23,8 +23,7 @@ constexpr auto kWriteBehindDelay = std::chrono::seconds(1);
 // The largest real journal is a few MB; a bigger file is not a journal and is not read further.
 constexpr std::size_t kMaxJournalBytes = std::size_t{256} << 20;
 
-std::string ErrorText(int error)
-{
+std::string ErrorText(int error) {
     return std::strerror(error);
 }
 
@@ -36,8 +35,7 @@ struct JournalFile {
     int error = 0;
 };
 
-JournalFile ReadJournalFile(const std::string& path)
-{
+JournalFile ReadJournalFile(const std::string& path) {
     JournalFile file;
     struct stat st {};
     // A FIFO or a device is never opened: opening may block or act on the device.
@@ -88,8 +86,7 @@ JournalFile ReadJournalFile(const std::string& path)
 }
 
 // Errors that say nothing about the file itself: it is left where it is and tried again later.
-bool Transient(int error)
-{
+bool Transient(int error) {
     return error == EMFILE || error == ENFILE || error == ENOMEM || error == EAGAIN || error == EINTR ||
            error == ENOBUFS;
 }
@@ -103,8 +100,7 @@ struct Aside {
 
 // Keeps the journal under a new name beside it, never over an existing file. Returns an empty path
 // with errno set when it cannot.
-Aside KeepAside(const std::string& path)
-{
+Aside KeepAside(const std::string& path) {
     char stamp[32] = "unknown";
     const std::time_t now = std::time(nullptr);
     struct tm local {};
@@ -147,8 +143,7 @@ Aside KeepAside(const std::string& path)
 // Deletes the temporary files that saves interrupted by a crash left beside the journal: the
 // journal's name, a dot and the six characters mkstemp put in (only private files of this user, as
 // mkostemp makes them). Only safe while the journal's lock is held, when no save is running.
-void RemoveStaleTemporaries(const std::string& path)
-{
+void RemoveStaleTemporaries(const std::string& path) {
     const std::string folder = FolderOf(path);
     const std::string prefix = FileNameOf(path) + ".";
     DIR* dir = ::opendir(folder.c_str());
@@ -173,18 +168,16 @@ void RemoveStaleTemporaries(const std::string& path)
     ::closedir(dir);
 }
 
-std::string Shortened(const std::string& text)
-{
+std::string Shortened(const std::string& text) {
     return text.substr(0, 80) + "...";
 }
 
 // Applies queued changes to a record in order, with an index so that many changes stay linear.
 class RecordEditor {
-public:
+  public:
     explicit RecordEditor(JournalRecord& record) : m_record(record) { reindex(); }
 
-    void add(const std::string& source, const std::string& target)
-    {
+    void add(const std::string& source, const std::string& target) {
         const std::string key = JournalKey(source);
         const auto found = m_index.find(key);
         if (found != m_index.end()) {
@@ -201,8 +194,7 @@ public:
         m_changed = true;
     }
 
-    void remove(const std::string& source)
-    {
+    void remove(const std::string& source) {
         if (source.empty())
             return;
         const auto found = m_index.find(JournalKey(source));
@@ -213,8 +205,7 @@ public:
         m_changed = true;
     }
 
-    void clear()
-    {
+    void clear() {
         m_record.entries.clear();
         m_alive.clear();
         m_index.clear();
@@ -222,8 +213,7 @@ public:
     }
 
     // Drops removed entries, keeping the order of the others. Returns whether anything changed.
-    bool finish()
-    {
+    bool finish() {
         std::size_t out = 0;
         for (std::size_t i = 0; i < m_record.entries.size(); ++i) {
             if (!m_alive[i])
@@ -236,9 +226,8 @@ public:
         return m_changed;
     }
 
-private:
-    void reindex()
-    {
+  private:
+    void reindex() {
         m_alive.assign(m_record.entries.size(), true);
         for (std::size_t i = 0; i < m_record.entries.size(); ++i)
             m_index.emplace(JournalKey(m_record.entries[i].source), i); // the first of duplicates wins
@@ -263,20 +252,17 @@ struct Journal::Opened {
 
 Journal::Journal(std::string path) : m_path(std::move(path)) {}
 
-Journal::~Journal()
-{
+Journal::~Journal() {
     setBackgroundWriter(false);
     flush();
 }
 
-void Journal::setProblemHandler(ProblemHandler handler)
-{
+void Journal::setProblemHandler(ProblemHandler handler) {
     std::lock_guard guard(m_handlerMutex);
     m_handler = std::move(handler);
 }
 
-JournalRecord Journal::journalLoad()
-{
+JournalRecord Journal::journalLoad() {
     Problems problems;
     JournalRecord record;
     {
@@ -296,8 +282,7 @@ JournalRecord Journal::journalLoad()
     return record;
 }
 
-bool Journal::journalAdd(const std::string& source, const std::string& target)
-{
+bool Journal::journalAdd(const std::string& source, const std::string& target) {
     if (source.size() > kJournalTextMax || target.size() > kJournalTextMax) {
         tell({"Path too long for the list of pending copies: " +
               Shortened(source.size() > kJournalTextMax ? source : target)});
@@ -314,8 +299,7 @@ bool Journal::journalAdd(const std::string& source, const std::string& target)
     return true;
 }
 
-void Journal::journalAddSources(const std::vector<std::string>& sources)
-{
+void Journal::journalAddSources(const std::vector<std::string>& sources) {
     std::vector<Change> changes;
     changes.reserve(sources.size());
     Problems refused;
@@ -330,14 +314,12 @@ void Journal::journalAddSources(const std::vector<std::string>& sources)
         submit(std::move(changes), false);
 }
 
-void Journal::journalRemove(const std::string& source)
-{
+void Journal::journalRemove(const std::string& source) {
     if (!source.empty())
         submit({{Change::Kind::Remove, source, {}}}, m_writeBehind);
 }
 
-void Journal::journalRemoveSources(const std::vector<std::string>& sources)
-{
+void Journal::journalRemoveSources(const std::vector<std::string>& sources) {
     std::vector<Change> changes;
     changes.reserve(sources.size());
     for (const auto& s : sources)
@@ -347,14 +329,12 @@ void Journal::journalRemoveSources(const std::vector<std::string>& sources)
         submit(std::move(changes), false);
 }
 
-void Journal::journalClearAndSave()
-{
+void Journal::journalClearAndSave() {
     // A clear is a user operation: it and everything queued before it go to disk now.
     submit({{Change::Kind::Clear, {}, {}}}, false);
 }
 
-void Journal::setWriteBehind(bool on)
-{
+void Journal::setWriteBehind(bool on) {
     Problems problems;
     {
         std::lock_guard guard(m_mutex);
@@ -368,8 +348,7 @@ void Journal::setWriteBehind(bool on)
     tell(problems);
 }
 
-void Journal::flushIfDue()
-{
+void Journal::flushIfDue() {
     Problems problems;
     {
         std::lock_guard guard(m_mutex);
@@ -383,8 +362,7 @@ void Journal::flushIfDue()
     tell(problems);
 }
 
-void Journal::flush()
-{
+void Journal::flush() {
     Problems problems;
     {
         std::unique_lock lock(m_mutex);
@@ -399,8 +377,7 @@ void Journal::flush()
     tell(problems);
 }
 
-void Journal::setBackgroundWriter(bool on)
-{
+void Journal::setBackgroundWriter(bool on) {
     std::unique_lock lock(m_mutex);
     if (on == m_writerOn)
         return;
@@ -424,26 +401,22 @@ void Journal::setBackgroundWriter(bool on)
     tell(problems);
 }
 
-bool Journal::backgroundWriter() const
-{
+bool Journal::backgroundWriter() const {
     std::lock_guard guard(m_mutex);
     return m_writerOn;
 }
 
-std::size_t Journal::pendingCount() const
-{
+std::size_t Journal::pendingCount() const {
     std::lock_guard guard(m_mutex);
     return m_pending.size() + m_inFlight;
 }
 
-bool Journal::allSaved() const
-{
+bool Journal::allSaved() const {
     std::lock_guard guard(m_mutex);
     return m_pending.empty() && m_inFlight == 0;
 }
 
-void Journal::submit(std::vector<Change> changes, bool deferred)
-{
+void Journal::submit(std::vector<Change> changes, bool deferred) {
     Problems problems;
     {
         std::lock_guard guard(m_mutex);
@@ -463,8 +436,7 @@ void Journal::submit(std::vector<Change> changes, bool deferred)
     tell(problems);
 }
 
-void Journal::flushLocked(Problems& problems)
-{
+void Journal::flushLocked(Problems& problems) {
     if (m_pending.empty())
         return;
     if (apply(m_pending, true, problems))
@@ -473,24 +445,20 @@ void Journal::flushLocked(Problems& problems)
         m_oldestPending = std::chrono::steady_clock::now();
 }
 
-void Journal::requestSaveLocked()
-{
+void Journal::requestSaveLocked() {
     m_saveRequested = true;
     m_wakeWriter.notify_one();
 }
 
-void Journal::waitForSaveLocked(std::unique_lock<std::mutex>& lock, std::uint64_t save)
-{
+void Journal::waitForSaveLocked(std::unique_lock<std::mutex>& lock, std::uint64_t save) {
     m_saveDone.wait(lock, [&] { return m_savesDone >= save || !m_writerOn; });
 }
 
-bool Journal::onWriterThread() const
-{
+bool Journal::onWriterThread() const {
     return std::this_thread::get_id() == m_writerId.load();
 }
 
-void Journal::writerLoop()
-{
+void Journal::writerLoop() {
     m_writerId = std::this_thread::get_id();
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -529,8 +497,7 @@ void Journal::writerLoop()
 }
 
 bool Journal::apply(const std::vector<Change>& changes, bool provesSaving, Problems& problems,
-                    JournalRecord* loaded)
-{
+                    JournalRecord* loaded) {
     std::lock_guard fileGuard(m_fileMutex);
     FileLock lock(m_path + ".lock");
     if (loaded && lock.held()) // a load: the moment to clear up after saves a crash interrupted
@@ -545,9 +512,15 @@ bool Journal::apply(const std::vector<Change>& changes, bool provesSaving, Probl
     RecordEditor editor(record);
     for (const auto& c : changes) {
         switch (c.kind) {
-        case Change::Kind::Add: editor.add(c.source, c.target); break;
-        case Change::Kind::Remove: editor.remove(c.source); break;
-        case Change::Kind::Clear: editor.clear(); break;
+        case Change::Kind::Add:
+            editor.add(c.source, c.target);
+            break;
+        case Change::Kind::Remove:
+            editor.remove(c.source);
+            break;
+        case Change::Kind::Clear:
+            editor.clear();
+            break;
         }
     }
     const bool changed = editor.finish();
@@ -575,12 +548,12 @@ bool Journal::apply(const std::vector<Change>& changes, bool provesSaving, Probl
     return true;
 }
 
-Journal::Opened Journal::openLocked(Problems& problems)
-{
+Journal::Opened Journal::openLocked(Problems& problems) {
     Opened opened;
     const JournalFile file = ReadJournalFile(m_path);
     switch (file.state) {
-    case JournalFile::State::Missing: return opened;
+    case JournalFile::State::Missing:
+        return opened;
     case JournalFile::State::NotAFile:
         opened.record.intact = false;
         opened.blocked = true;
@@ -640,15 +613,13 @@ Journal::Opened Journal::openLocked(Problems& problems)
     return opened;
 }
 
-void Journal::failedLocked(std::string message, Problems& problems)
-{
+void Journal::failedLocked(std::string message, Problems& problems) {
     if (!m_failing)
         problems.push_back(std::move(message));
     m_failing = true;
 }
 
-void Journal::tell(const Problems& problems) const
-{
+void Journal::tell(const Problems& problems) const {
     if (problems.empty())
         return;
     ProblemHandler handler;
@@ -664,8 +635,7 @@ void Journal::tell(const Problems& problems) const
     }
 }
 
-std::string DefaultJournalPath()
-{
+std::string DefaultJournalPath() {
     std::string base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
         base = xdg;

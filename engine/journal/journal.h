@@ -37,7 +37,7 @@ namespace vxn {
 /// that can be neither read nor set aside, or that is no regular file, is never replaced. Each such
 /// event is told once, in plain words, through the problem handler.
 class Journal {
-public:
+  public:
     /// Receives a message for the user about the journal. Called from the thread whose operation met
     /// the problem (with the background writer on: that thread, for the saves it makes), never while
     /// the journal's own mutexes are held, so it may call back into the journal.
@@ -57,10 +57,10 @@ public:
     void setProblemHandler(ProblemHandler handler);
 
     /// Reads the file (creating it empty when missing) and returns its entries in order; changes still
-    /// queued behind are not in it (with the background writer on, the others are written first). Removes temporary files that interrupted saves left beside it. A damaged
-    /// or unreadable file is set aside and what could be read soundly (from an unreadable one: nothing)
-    /// is saved afresh and returned with `intact` false; when it cannot be set aside it stays as it is,
-    /// and the result is the same.
+    /// queued behind are not in it (with the background writer on, the others are written first). Removes
+    /// temporary files that interrupted saves left beside it. A damaged or unreadable file is set aside and
+    /// what could be read soundly (from an unreadable one: nothing) is saved afresh and returned with
+    /// `intact` false; when it cannot be set aside it stays as it is, and the result is the same.
     JournalRecord journalLoad();
 
     /// Adds `source`, or fills in the empty target of its entry. An entry that has a target keeps it.
@@ -104,7 +104,7 @@ public:
     /// How many times this object has written the file.
     std::uint64_t saveCount() const { return m_saves.load(); }
 
-private:
+  private:
     struct Change {
         enum class Kind { Add, Remove, Clear } kind;
         std::string source;
@@ -136,10 +136,10 @@ private:
 
     std::thread m_writer;
     std::atomic<std::thread::id> m_writerId{};
-    bool m_writerOn = false;       // changes are written by m_writer
+    bool m_writerOn = false; // changes are written by m_writer
     bool m_stopWriter = false;
     bool m_saveRequested = false;
-    std::size_t m_inFlight = 0;    // changes the writer took and is saving
+    std::size_t m_inFlight = 0; // changes the writer took and is saving
     std::uint64_t m_savesStarted = 0, m_savesDone = 0;
     // The writer's save that takes the last change to be written at once (not behind).
     std::uint64_t m_urgentSave = 0;

@@ -6,19 +6,17 @@ namespace vxn {
 namespace {
 
 class Writer {
-public:
+  public:
     void u16(std::uint16_t v) { put(v, 2); }
     void u32(std::uint32_t v) { put(v, 4); }
-    void text(const std::string& s)
-    {
+    void text(const std::string& s) {
         u16(static_cast<std::uint16_t>(s.size()));
         m_bytes.insert(m_bytes.end(), s.begin(), s.end());
     }
     std::vector<std::uint8_t> take() { return std::move(m_bytes); }
 
-private:
-    void put(std::uint32_t v, int width)
-    {
+  private:
+    void put(std::uint32_t v, int width) {
         for (int i = 0; i < width; ++i)
             m_bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
@@ -27,13 +25,12 @@ private:
 
 // Reads little-endian fields; every read past the end fails and leaves the reader failed.
 class Reader {
-public:
+  public:
     explicit Reader(const std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
 
     bool u16(std::uint16_t& v) { return get(v, 2); }
     bool u32(std::uint32_t& v) { return get(v, 4); }
-    bool text(std::string& s)
-    {
+    bool text(std::string& s) {
         std::uint16_t length = 0;
         if (!u16(length) || remaining() < length)
             return fail();
@@ -43,9 +40,8 @@ public:
     }
     std::size_t remaining() const { return m_bytes.size() - m_pos; }
 
-private:
-    template <typename T> bool get(T& v, std::size_t width)
-    {
+  private:
+    template <typename T> bool get(T& v, std::size_t width) {
         if (m_failed || remaining() < width)
             return fail();
         v = 0;
@@ -54,8 +50,7 @@ private:
         m_pos += width;
         return true;
     }
-    bool fail()
-    {
+    bool fail() {
         m_failed = true;
         return false;
     }
@@ -70,8 +65,7 @@ struct StoredArray {
     std::int32_t lowerBound = 0;
     std::vector<std::string> elements;
 
-    const std::string* at(std::int64_t index) const
-    {
+    const std::string* at(std::int64_t index) const {
         const std::int64_t k = index - lowerBound;
         if (k < 0 || k >= static_cast<std::int64_t>(elements.size()))
             return nullptr;
@@ -80,8 +74,7 @@ struct StoredArray {
 };
 
 // Reads an array as far as it is whole. Returns false when the reader cannot go on to a next field.
-bool ReadArray(Reader& in, StoredArray& out)
-{
+bool ReadArray(Reader& in, StoredArray& out) {
     std::uint16_t dims = 0;
     std::uint32_t count = 0, lower = 0;
     if (!in.u16(dims) || dims != 1 || !in.u32(count) || !in.u32(lower))
@@ -100,8 +93,7 @@ bool ReadArray(Reader& in, StoredArray& out)
 
 } // namespace
 
-std::vector<std::uint8_t> EncodeJournal(const JournalRecord& record)
-{
+std::vector<std::uint8_t> EncodeJournal(const JournalRecord& record) {
     Writer out;
     out.u32(static_cast<std::uint32_t>(record.entries.size()));
     out.u32(static_cast<std::uint32_t>(record.reserved));
@@ -116,8 +108,7 @@ std::vector<std::uint8_t> EncodeJournal(const JournalRecord& record)
     return out.take();
 }
 
-JournalRecord DecodeJournal(const std::vector<std::uint8_t>& bytes)
-{
+JournalRecord DecodeJournal(const std::vector<std::uint8_t>& bytes) {
     JournalRecord record;
     if (bytes.empty()) // a journal that was just created
         return record;
@@ -148,8 +139,7 @@ JournalRecord DecodeJournal(const std::vector<std::uint8_t>& bytes)
     return record;
 }
 
-std::string JournalKey(const std::string& source)
-{
+std::string JournalKey(const std::string& source) {
     return source;
 }
 

@@ -1,17 +1,17 @@
 #include "gui/batch/batchcontroller.h"
 
-#include "gui/copylist/copylistmodel.h"
 #include "gui/batch/conflictdialog.h"
 #include "gui/batch/reportwindow.h"
-#include "gui/window/mainwindow.h"
 #include "gui/batch/speedlimitcommand.h"
+#include "gui/copylist/copylistmodel.h"
+#include "gui/window/mainwindow.h"
 
-#include "engine/journal/journal.h"
 #include "engine/io/paths.h"
+#include "engine/journal/journal.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
-
 
 namespace {
 // How long closing the window waits for the file in progress to notice Stop!.
@@ -59,7 +58,8 @@ BatchController::BatchController(MainWindow* window, vxn::Journal* journal, Prom
         m_journal->setProblemHandler([self](const std::string& message) {
             const QString text = QString::fromStdString(message);
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [self, text] {
+                QCoreApplication::instance(),
+                [self, text] {
                     if (self)
                         self->reportJournalProblem(text);
                 },
@@ -149,10 +149,13 @@ void BatchController::copyNext() {
         finish();
         return;
     }
-    QMetaObject::invokeMethod(m_worker, [this, job = *job] {
-        m_session->copyOneFile(job.source, job.target, job.entry);
-        QMetaObject::invokeMethod(this, &BatchController::fileDone, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, job = *job] {
+            m_session->copyOneFile(job.source, job.target, job.entry);
+            QMetaObject::invokeMethod(this, &BatchController::fileDone, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void BatchController::fileDone() {
@@ -189,7 +192,8 @@ void BatchController::finish() {
 }
 
 void BatchController::tick() {
-    const vxn::CopySession::TickResult result = m_session->progressTick(QLocale().decimalPoint().toStdString());
+    const vxn::CopySession::TickResult result =
+        m_session->progressTick(QLocale().decimalPoint().toStdString());
     QLabel* strip = m_window->progressStrip();
     strip->resize(int(std::min<std::int64_t>(result.units, 1 << 20)), strip->height());
     if (!result.statusLine.empty())

@@ -9,7 +9,8 @@
 namespace {
 
 QString SizeLine(const std::string& path, std::int64_t size) {
-    return QString::fromStdString(path) + QStringLiteral(" - ") + QString::number(size) + QStringLiteral(" bytes");
+    return QString::fromStdString(path) + QStringLiteral(" - ") + QString::number(size) +
+           QStringLiteral(" bytes");
 }
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
@@ -30,7 +31,8 @@ ConflictDialog::ConflictDialog(const vxn::ConflictQuestion& question, QWidget* o
     setModal(true);
     setFixedSize(420, 176);
 
-    QLabel* heading = NewLabel(this, "Label1", QStringLiteral("File coincidence detected!"), {12, 8, 396, 20});
+    QLabel* heading =
+        NewLabel(this, "Label1", QStringLiteral("File coincidence detected!"), {12, 8, 396, 20});
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
@@ -58,8 +60,9 @@ ConflictDialog::ConflictDialog(const vxn::ConflictQuestion& question, QWidget* o
         move(screen->geometry().center() - rect().center());
 }
 
-QPushButton* ConflictDialog::addButton(const char* name, const QString& caption, vxn::ConflictDecision decision,
-                              vxn::ApplyToAllChoice all, int x, int y) {
+QPushButton* ConflictDialog::addButton(const char* name, const QString& caption,
+                                       vxn::ConflictDecision decision, vxn::ApplyToAllChoice all, int x,
+                                       int y) {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QLatin1String(name));
     button->setAccessibleName(caption);

@@ -5,11 +5,13 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-ReportWindow::ReportWindow(const QString& text, const QIcon& icon, QWidget* parent) : QWidget(parent, Qt::Window) {
+ReportWindow::ReportWindow(const QString& text, const QIcon& icon, QWidget* parent)
+    : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmRep"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(icon);
-    setWindowTitle(QStringLiteral("Report. Opened at ") + QString::fromStdString(vxn::FormatClock(vxn::LocalTimeNow())));
+    setWindowTitle(QStringLiteral("Report. Opened at ") +
+                   QString::fromStdString(vxn::FormatClock(vxn::LocalTimeNow())));
     setAccessibleName(QStringLiteral("Report"));
 
     m_text = new QPlainTextEdit(this);

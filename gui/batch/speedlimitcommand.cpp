@@ -10,8 +10,8 @@
 #include <cmath>
 #include <limits>
 
-SpeedLimitCommand::SpeedLimitCommand(Prompt& prompt, QWidget* parent, vxn::SpeedBudget& budget, QAction* mnuSL,
-                                     QAction* mnuIndicSL)
+SpeedLimitCommand::SpeedLimitCommand(Prompt& prompt, QWidget* parent, vxn::SpeedBudget& budget,
+                                     QAction* mnuSL, QAction* mnuIndicSL)
     : m_prompt(prompt), m_parent(parent), m_budget(budget), m_mnuSL(mnuSL), m_mnuIndicSL(mnuIndicSL) {}
 
 std::optional<std::int64_t> SpeedLimitCommand::parseLimit(const QString& answer) {
@@ -24,7 +24,8 @@ std::optional<std::int64_t> SpeedLimitCommand::parseLimit(const QString& answer)
         return std::nullopt;
     const double whole = std::nearbyint(value); // the default rounding mode: halves to even
     const double budget = whole * 512;
-    if (budget > std::numeric_limits<std::int32_t>::max() || budget < std::numeric_limits<std::int32_t>::min())
+    if (budget > std::numeric_limits<std::int32_t>::max() ||
+        budget < std::numeric_limits<std::int32_t>::min())
         return std::nullopt;
     return static_cast<std::int64_t>(whole);
 }

@@ -16,7 +16,8 @@ class SpeedBudget;
 // half-second tick) and the captions of the Actions menu item and the menu-bar indicator.
 class SpeedLimitCommand {
   public:
-    SpeedLimitCommand(Prompt& prompt, QWidget* parent, vxn::SpeedBudget& budget, QAction* mnuSL, QAction* mnuIndicSL);
+    SpeedLimitCommand(Prompt& prompt, QWidget* parent, vxn::SpeedBudget& budget, QAction* mnuSL,
+                      QAction* mnuIndicSL);
     void run();
 
     // The whole number an answer stands for: read as a number (either decimal point) and rounded

@@ -336,7 +336,8 @@ void CopyListModel::insertEntries(int at, std::vector<Entry>& fresh) {
     for (qint64 j = 0; j < k; ++j)
         m_slotById.insert(fresh[std::size_t(j)].id, m_top + at + j);
     if (at < m_checkedFrom) {
-        const bool checked = std::any_of(fresh.begin(), fresh.end(), [](const Entry& e) { return e.checked; });
+        const bool checked =
+            std::any_of(fresh.begin(), fresh.end(), [](const Entry& e) { return e.checked; });
         m_checkedFrom = checked ? at : m_checkedFrom + int(k);
     }
     m_entries.insert(m_entries.begin() + at, std::make_move_iterator(fresh.begin()),

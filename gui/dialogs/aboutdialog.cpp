@@ -1,7 +1,7 @@
 #include "gui/dialogs/aboutdialog.h"
 
-#include "gui/window/centreonscreen.h"
 #include "gui/dialogs/dialogrunner.h"
+#include "gui/window/centreonscreen.h"
 #include "platform/shellrun.h"
 #include "platform/systeminfo.h"
 
@@ -60,7 +60,8 @@ QString AboutDialog::supportEmail() {
     return QStringLiteral(VXN_SUPPORT_EMAIL);
 }
 
-AboutDialog::AboutDialog(Launcher& launcher, DialogRunner& dialogs, const QString& versionText, QWidget* parent)
+AboutDialog::AboutDialog(Launcher& launcher, DialogRunner& dialogs, const QString& versionText,
+                         QWidget* parent)
     : QDialog(parent), m_launcher(launcher), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("frmNewAbout"));
     setWindowTitle(QStringLiteral("About \"%1\"").arg(kProduct));
@@ -79,10 +80,9 @@ AboutDialog::AboutDialog(Launcher& launcher, DialogRunner& dialogs, const QStrin
     frameLayout->addWidget(
         SerifLabel(QStringLiteral("version ") + versionText + QLatin1Char(' '), 10, "lblversion", frame));
 
-    auto* notice = new QLabel(QStringLiteral("Copyright \u00a9 %1 the %2 authors")
-                                  .arg(QDate::currentDate().year())
-                                  .arg(kProduct),
-                              this);
+    auto* notice = new QLabel(
+        QStringLiteral("Copyright \u00a9 %1 the %2 authors").arg(QDate::currentDate().year()).arg(kProduct),
+        this);
     notice->setObjectName(QStringLiteral("lblNotice"));
     notice->setAlignment(Qt::AlignCenter);
     QPalette green = notice->palette();
@@ -104,12 +104,12 @@ AboutDialog::AboutDialog(Launcher& launcher, DialogRunner& dialogs, const QStrin
     m_warning = new QPlainTextEdit(this);
     m_warning->setObjectName(QStringLiteral("txtWarning"));
     m_warning->setAccessibleName(QStringLiteral("Warning"));
-    m_warning->setPlainText(QStringLiteral(
-        "Warning: this computer program is protected by copyright law and\n"
-        "international treaties. Unauthorized reproduction or distribution of\n"
-        "this program, or any portion of it, may result in severe civil and\n"
-        "criminal penalties, and will be prosecuted to the maximum extent\n"
-        "possible under the law."));
+    m_warning->setPlainText(
+        QStringLiteral("Warning: this computer program is protected by copyright law and\n"
+                       "international treaties. Unauthorized reproduction or distribution of\n"
+                       "this program, or any portion of it, may result in severe civil and\n"
+                       "criminal penalties, and will be prosecuted to the maximum extent\n"
+                       "possible under the law."));
     m_warning->setReadOnly(true);
     m_warning->setTextInteractionFlags(Qt::NoTextInteraction);
     m_warning->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -14,7 +14,8 @@ class AboutDialog : public QDialog {
     Q_OBJECT
 
   public:
-    AboutDialog(Launcher& launcher, DialogRunner& dialogs, const QString& versionText, QWidget* parent = nullptr);
+    AboutDialog(Launcher& launcher, DialogRunner& dialogs, const QString& versionText,
+                QWidget* parent = nullptr);
 
     static QString webSite();
     static QString supportEmail();

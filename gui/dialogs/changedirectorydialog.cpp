@@ -14,7 +14,8 @@ constexpr QSize kClientSize(303, 87);
 
 ChangeDirectoryDialog::ChangeDirectoryDialog(Apply apply, QWidget* parent)
     : QDialog(parent), m_apply(std::move(apply)), m_field(new QLineEdit(this)),
-      m_ok(new QPushButton(QStringLiteral("Ok"), this)), m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
+      m_ok(new QPushButton(QStringLiteral("Ok"), this)),
+      m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
     setObjectName(QStringLiteral("frmCD"));
     setWindowTitle(QStringLiteral("Change directory"));
     // A small fixed tool window: no minimise or maximise button, no task-bar entry.

@@ -14,7 +14,8 @@ class DialogRunner {
     // Shows `dialog` modally and returns its result (QDialog::Accepted or QDialog::Rejected).
     virtual int exec(QDialog& dialog) = 0;
     // A message box with one OK button.
-    virtual void message(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) = 0;
+    virtual void message(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                         const QString& text) = 0;
     // A modal chooser of file-system folders opening on `start`; the chosen folder's full path, or
     // an empty text when nothing was chosen.
     virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& start) = 0;

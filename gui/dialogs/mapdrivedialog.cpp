@@ -23,8 +23,8 @@ MapDriveDialog::MapDriveDialog(Launcher& launcher, DialogRunner& dialogs, QWidge
 
     auto* prompt = new QLabel(QStringLiteral("Network &location:"), this);
     prompt->setBuddy(m_location);
-    auto* example =
-        new QLabel(QStringLiteral("For example smb://server/share, sftp://user@host/folder or dav://host/path"), this);
+    auto* example = new QLabel(
+        QStringLiteral("For example smb://server/share, sftp://user@host/folder or dav://host/path"), this);
     m_location->setObjectName(QStringLiteral("location"));
     m_location->setAccessibleName(QStringLiteral("Network location"));
     m_location->setMinimumWidth(320);

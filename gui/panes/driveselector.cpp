@@ -19,7 +19,8 @@ bool LiesUnder(const QString& path, const QString& mountPoint) {
 }
 
 QString ItemText(const QString& mountPoint, const QString& label) {
-    return label.isEmpty() || label == mountPoint ? mountPoint : QStringLiteral("%1  [%2]").arg(mountPoint, label);
+    return label.isEmpty() || label == mountPoint ? mountPoint
+                                                  : QStringLiteral("%1  [%2]").arg(mountPoint, label);
 }
 
 // The mount table writes blanks, tabs, newlines and backslashes in names as octal escapes.
@@ -46,8 +47,9 @@ const QString kUnavailable = QStringLiteral("unavailable");
 } // namespace
 
 DriveSelector::DriveSelector(QWidget* parent)
-    : QComboBox(parent), m_source(&DriveSelector::mountedFileSystems), m_details(&DriveSelector::systemDriveDetails),
-      m_probe(new PathProbe(this)), m_unavailable(new QTimer(this)) {
+    : QComboBox(parent), m_source(&DriveSelector::mountedFileSystems),
+      m_details(&DriveSelector::systemDriveDetails), m_probe(new PathProbe(this)),
+      m_unavailable(new QTimer(this)) {
     m_unavailable->setSingleShot(true);
     m_unavailable->setInterval(kUnavailableMs);
     connect(m_unavailable, &QTimer::timeout, this, &DriveSelector::markUnanswered);

@@ -4,8 +4,8 @@
 #include "gui/panes/fileinfotext.h"
 #include "gui/panes/filepane.h"
 #include "gui/window/mainwindow.h"
-#include "platform/shellrun.h"
 #include "gui/window/windowservices.h"
+#include "platform/shellrun.h"
 
 #include "engine/io/fileaccess.h"
 
@@ -23,9 +23,8 @@ FileContextMenu::FileContextMenu(MainWindow* window, WindowServices* services)
     connect(m.mnuFI, &QAction::triggered, this, &FileContextMenu::showFileInformation);
     connect(m.mnuC21, &QAction::triggered, this, &FileContextMenu::showFileInformation);
     for (QAction* open : {m.mnuC22, m.mnuC23})
-        connect(open, &QAction::triggered, this, [this, open] {
-            ShellRun(m_services->launcher(), LocalTarget(open->data().toString()));
-        });
+        connect(open, &QAction::triggered, this,
+                [this, open] { ShellRun(m_services->launcher(), LocalTarget(open->data().toString())); });
 }
 
 bool FileContextMenu::eventFilter(QObject* watched, QEvent* event) {
@@ -87,7 +86,8 @@ void FileContextMenu::fillMenu() {
     m.mnuC22->setData(fullPath);
     m.mnuC22->setText(FileInfoText::caption(QStringLiteral("Open: ") + name));
     m.mnuC23->setData(folder);
-    m.mnuC23->setText(FileInfoText::caption(QStringLiteral("Open folder: ") + FileInfoText::folderText(folder)));
+    m.mnuC23->setText(
+        FileInfoText::caption(QStringLiteral("Open folder: ") + FileInfoText::folderText(folder)));
     m.mnuC21->setVisible(!name.isEmpty());
     m.mnuC22->setVisible(!name.isEmpty());
 }
@@ -107,9 +107,9 @@ void FileContextMenu::showFileInformation() {
     const QFileInfo info(fullPath);
     const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
     if (modified.isValid())
-        m_services->dialogs().message(m_window, QMessageBox::Information, QStringLiteral("File information"),
-                                      FileInfoText::information(fullPath, vxn::SizeOfFile(fullPath.toStdString()),
-                                                                modified));
+        m_services->dialogs().message(
+            m_window, QMessageBox::Information, QStringLiteral("File information"),
+            FileInfoText::information(fullPath, vxn::SizeOfFile(fullPath.toStdString()), modified));
     else
         m_services->dialogs().message(m_window, QMessageBox::Critical, QStringLiteral("File information"),
                                       QStringLiteral("Can't get file information"));

@@ -57,7 +57,8 @@ std::optional<QVariant> PathProbe::run(const QString& key, Work work, int waitMs
     }).detach();
 
     std::unique_lock<std::mutex> lock(call->mutex);
-    if (call->answered.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return call->result.has_value(); })) {
+    if (call->answered.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                [&] { return call->result.has_value(); })) {
         m_busy.remove(key);
         return call->result;
     }

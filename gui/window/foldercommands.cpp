@@ -1,11 +1,11 @@
 #include "gui/window/foldercommands.h"
 
+#include "gui/dialogs/changedirectorydialog.h"
 #include "gui/dialogs/dialogrunner.h"
 #include "gui/panes/driveselector.h"
-#include "gui/dialogs/changedirectorydialog.h"
 #include "gui/window/mainwindow.h"
-#include "platform/shellrun.h"
 #include "gui/window/windowservices.h"
+#include "platform/shellrun.h"
 
 #include "engine/io/paths.h"
 

@@ -2,17 +2,17 @@
 
 #include "platform/programinfo.h"
 
+#include "gui/dialogs/aboutdialog.h"
 #include "gui/dialogs/dialogrunner.h"
 #include "gui/dialogs/disconnectdrivedialog.h"
+#include "gui/dialogs/mapdrivedialog.h"
 #include "gui/panes/driveselector.h"
 #include "gui/panes/fileinfotext.h"
 #include "gui/panes/filepane.h"
-#include "gui/dialogs/aboutdialog.h"
-#include "platform/launcher.h"
 #include "gui/window/mainwindow.h"
-#include "gui/dialogs/mapdrivedialog.h"
-#include "platform/shellrun.h"
 #include "gui/window/windowservices.h"
+#include "platform/launcher.h"
+#include "platform/shellrun.h"
 
 #include <QAction>
 #include <QDir>
@@ -44,7 +44,8 @@ QString LauncherCommands::findHelpFile(const QString& programFolder) {
         if (QFileInfo(candidate).isFile())
             return QDir::cleanPath(candidate);
     }
-    return QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("vexanor/") + kHelpFile);
+    return QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                  QStringLiteral("vexanor/") + kHelpFile);
 }
 
 void LauncherCommands::openHelp() {
@@ -89,7 +90,8 @@ void LauncherCommands::disconnectNetworkDrive() {
 void LauncherCommands::showAbout() {
     m_window->ontopf(2);
     {
-        AboutDialog about(m_services->launcher(), m_services->dialogs(), ProgramInfo::formatVersion(), m_window);
+        AboutDialog about(m_services->launcher(), m_services->dialogs(), ProgramInfo::formatVersion(),
+                          m_window);
         m_services->dialogs().exec(about);
     }
     m_window->ontopf(0);

@@ -4,21 +4,21 @@
 
 #include "engine/copy/blockpolicy.h"
 
-#include "gui/window/clientarea.h"
 #include "gui/copylist/copylistview.h"
+#include "gui/copylist/patternselection.h"
 #include "gui/dialogs/dialogprompt.h"
 #include "gui/panes/driveselector.h"
 #include "gui/panes/filecontextmenu.h"
 #include "gui/panes/filepane.h"
-#include "gui/window/foldercommands.h"
 #include "gui/panes/folderpane.h"
+#include "gui/window/clientarea.h"
+#include "gui/window/foldercommands.h"
 #include "gui/window/keychords.h"
 #include "gui/window/launchercommands.h"
-#include "gui/copylist/patternselection.h"
 #include "gui/window/windowservices.h"
 
-#include "engine/journal/journal.h"
 #include "engine/io/paths.h"
+#include "engine/journal/journal.h"
 
 #include <QAction>
 #include <QActionGroup>

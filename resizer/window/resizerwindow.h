@@ -34,7 +34,8 @@ class ResizerWindow : public QWidget {
 
   public:
     // `commandLine` is the whole command line after the program's name: the source path.
-    explicit ResizerWindow(const QString& commandLine, SplitOptions splitOptions = {}, QWidget* parent = nullptr);
+    explicit ResizerWindow(const QString& commandLine, SplitOptions splitOptions = {},
+                           QWidget* parent = nullptr);
     ~ResizerWindow() override;
 
   protected:

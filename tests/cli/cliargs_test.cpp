@@ -4,10 +4,10 @@
 
 using namespace vxn::cli;
 
-TEST(CliArgs, AcceptsOptionsInAnyPlaceAndTakesTheLastPathAsTarget)
-{
-    const auto r = ParseCommandLine({"--block-size", "4096", "a", "--limit=100", "b c", "--quiet", "--stop-on-read-error",
-                                     "--default-action", "resume", "--journal", "/j", "/out"});
+TEST(CliArgs, AcceptsOptionsInAnyPlaceAndTakesTheLastPathAsTarget) {
+    const auto r =
+        ParseCommandLine({"--block-size", "4096", "a", "--limit=100", "b c", "--quiet",
+                          "--stop-on-read-error", "--default-action", "resume", "--journal", "/j", "/out"});
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.options.sources, (std::vector<std::string>{"a", "b c"}));
     EXPECT_EQ(r.options.targetFolder, "/out");
@@ -19,8 +19,7 @@ TEST(CliArgs, AcceptsOptionsInAnyPlaceAndTakesTheLastPathAsTarget)
     EXPECT_EQ(r.options.journalPath, "/j");
 }
 
-TEST(CliArgs, DefaultsAreTheProgramsOwn)
-{
+TEST(CliArgs, DefaultsAreTheProgramsOwn) {
     const auto r = ParseCommandLine({"a", "/out"});
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.options.blockSize, 512);
@@ -31,16 +30,14 @@ TEST(CliArgs, DefaultsAreTheProgramsOwn)
     EXPECT_FALSE(r.options.noJournal);
 }
 
-TEST(CliArgs, DoubleDashEndsOptions)
-{
+TEST(CliArgs, DoubleDashEndsOptions) {
     const auto r = ParseCommandLine({"--", "--quiet", "-x", "/out"});
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.options.sources, (std::vector<std::string>{"--quiet", "-x"}));
     EXPECT_FALSE(r.options.quiet);
 }
 
-TEST(CliArgs, BadCommandLinesAreRefusedWithAReason)
-{
+TEST(CliArgs, BadCommandLinesAreRefusedWithAReason) {
     const struct {
         std::vector<std::string> args;
         const char* reasonContains;
@@ -68,8 +65,7 @@ TEST(CliArgs, BadCommandLinesAreRefusedWithAReason)
     }
 }
 
-TEST(CliArgs, HelpAndVersionNeedNoPaths)
-{
+TEST(CliArgs, HelpAndVersionNeedNoPaths) {
     EXPECT_TRUE(ParseCommandLine({"--help"}).options.help);
     EXPECT_TRUE(ParseCommandLine({"--version"}).ok());
 }

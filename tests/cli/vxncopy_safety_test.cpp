@@ -3,8 +3,8 @@
 
 #include "engine/journal/journal.h"
 
-#include "tests/support/tempdir.h"
 #include "tests/cli/vxncopyrun.h"
+#include "tests/support/tempdir.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,8 +2,8 @@
 
 #include "engine/journal/journal.h"
 
-#include "tests/support/tempdir.h"
 #include "tests/cli/vxncopyrun.h"
+#include "tests/support/tempdir.h"
 
 #include <chrono>
 #include <csignal>
@@ -22,15 +22,14 @@ using test::WriteFile;
 namespace {
 
 class VxnCopyTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     std::string src = dir.file("src");
     std::string dst = dir.file("dst");
     std::string journal = dir.file("transact.vxn");
     void SetUp() override { ::mkdir(src.c_str(), 0755); }
 
-    Outcome run(std::vector<std::string> args)
-    {
+    Outcome run(std::vector<std::string> args) {
         args.insert(args.begin(), {"--journal", journal});
         const std::string out = dir.file("out.txt");
         return test::WaitVxnCopy(test::StartVxnCopy(args, out), out);
@@ -39,8 +38,7 @@ protected:
 
 } // namespace
 
-TEST_F(VxnCopyTest, ExitCodesTellTheOutcomesApart)
-{
+TEST_F(VxnCopyTest, ExitCodesTellTheOutcomesApart) {
     WriteFile(src + "/a", "alpha");
     WriteFile(src + "/b", "beta");
     Outcome r = run({src + "/a", src + "/b", dst});
@@ -57,8 +55,7 @@ TEST_F(VxnCopyTest, ExitCodesTellTheOutcomesApart)
     EXPECT_EQ(r.exitCode, 0) << r.out;
 }
 
-TEST_F(VxnCopyTest, BadArgumentsExitWith2AndTouchNothing)
-{
+TEST_F(VxnCopyTest, BadArgumentsExitWith2AndTouchNothing) {
     WriteFile(src + "/a", "alpha");
     const Outcome r = run({"--block-size", "100", src + "/a", dst});
     EXPECT_EQ(r.exitCode, 2);
@@ -67,8 +64,7 @@ TEST_F(VxnCopyTest, BadArgumentsExitWith2AndTouchNothing)
     EXPECT_FALSE(Exists(journal));
 }
 
-TEST_F(VxnCopyTest, AReadErrorStopIsExitCode3)
-{
+TEST_F(VxnCopyTest, AReadErrorStopIsExitCode3) {
     // A source that shrinks can't be made to fail reads here; a full target can: a 64 KiB tmpfs.
     const std::string mnt = dir.file("small");
     ::mkdir(mnt.c_str(), 0755);
@@ -83,8 +79,7 @@ TEST_F(VxnCopyTest, AReadErrorStopIsExitCode3)
     EXPECT_EQ(r.out.find("next..."), std::string::npos) << "the batch ends at a full disk";
 }
 
-TEST_F(VxnCopyTest, SigintInterruptsAndTheSameCommandResumes)
-{
+TEST_F(VxnCopyTest, SigintInterruptsAndTheSameCommandResumes) {
     const std::string data = test::RandomBytes(4 << 20, 3);
     WriteFile(src + "/big", data);
     const std::string out = dir.file("out.txt");
@@ -105,8 +100,7 @@ TEST_F(VxnCopyTest, SigintInterruptsAndTheSameCommandResumes)
     EXPECT_TRUE(Journal(journal).journalLoad().entries.empty());
 }
 
-TEST_F(VxnCopyTest, CopiesKilledAtRandomMomentsResumeToIdenticalFiles)
-{
+TEST_F(VxnCopyTest, CopiesKilledAtRandomMomentsResumeToIdenticalFiles) {
     // 3 MiB at about 2 MB/s: a copy takes a second and a half, so a kill lands in its middle.
     const std::string data = test::RandomBytes(3 << 20, 5);
     WriteFile(src + "/k", data);
@@ -117,9 +111,9 @@ TEST_F(VxnCopyTest, CopiesKilledAtRandomMomentsResumeToIdenticalFiles)
         ::unlink((dst + "/k").c_str());
         ::unlink((dst + "/k.vx").c_str());
         const std::string blockSize = round % 3 == 0 ? "512" : round % 3 == 1 ? "4096" : "32768";
-        const std::vector<std::string> args{"--journal",      journal, "--block-size", blockSize, "--limit",
-                                            round % 2 ? "2000" : "1500",          "--default-action",      "resume",  src + "/k",
-                                            dst};
+        const std::vector<std::string> args{
+            "--journal",        journal,  "--block-size", blockSize, "--limit", round % 2 ? "2000" : "1500",
+            "--default-action", "resume", src + "/k",     dst};
         const std::string out = dir.file("out.txt");
         const pid_t pid = test::StartVxnCopy(args, out);
         std::this_thread::sleep_for(std::chrono::milliseconds(10 + gen() % 1200));

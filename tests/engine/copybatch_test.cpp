@@ -1,7 +1,7 @@
 #include "engine/copy/copybatch.h"
 #include "engine/copy/copysession.h"
-#include "engine/journal/journal.h"
 #include "engine/io/paths.h"
+#include "engine/journal/journal.h"
 
 #include "tests/engine/faultyio.h"
 #include "tests/engine/scriptedhost.h"
@@ -17,7 +17,7 @@ using test::WriteFile;
 namespace {
 
 class BatchTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     std::string src = dir.file("src");
     std::string dst = dir.file("out/deeper");
@@ -29,14 +29,12 @@ protected:
 
     void SetUp() override { ::mkdir(src.c_str(), 0755); }
 
-    EntryId add(const std::string& name, const std::string& content, bool checked = true)
-    {
+    EntryId add(const std::string& name, const std::string& content, bool checked = true) {
         WriteFile(src + "/" + name, content);
         journal.journalAddSources({src + "/" + name});
         return host.addEntry(src + "/" + name, checked);
     }
-    bool run()
-    {
+    bool run() {
         CreateTargetFolders(dst);
         CopyBatch batch(session, dst, [this] { ++setUps; });
         return RunBatch(batch, session);
@@ -45,8 +43,7 @@ protected:
 
 } // namespace
 
-TEST_F(BatchTest, CopiesEveryCheckedEntryAndLeavesUncheckedOnes)
-{
+TEST_F(BatchTest, CopiesEveryCheckedEntryAndLeavesUncheckedOnes) {
     const EntryId a = add("a", "aaa");
     const EntryId b = add("b", "bbb", false);
     const EntryId c = add("c", "ccc");
@@ -61,8 +58,7 @@ TEST_F(BatchTest, CopiesEveryCheckedEntryAndLeavesUncheckedOnes)
     EXPECT_EQ(left[0].source, src + "/b");
 }
 
-TEST_F(BatchTest, NoCheckedEntryNeverStartsAndKeepsTheReport)
-{
+TEST_F(BatchTest, NoCheckedEntryNeverStartsAndKeepsTheReport) {
     add("a", "x", false);
     session.report().addReportLine("from the last batch");
     EXPECT_FALSE(run());
@@ -70,8 +66,7 @@ TEST_F(BatchTest, NoCheckedEntryNeverStartsAndKeepsTheReport)
     EXPECT_NE(session.report().text().find("from the last batch"), std::string::npos);
 }
 
-TEST_F(BatchTest, AnEntryEndingInASlashIsUncheckedSilentlyAndKeepsItsJournalEntry)
-{
+TEST_F(BatchTest, AnEntryEndingInASlashIsUncheckedSilentlyAndKeepsItsJournalEntry) {
     journal.journalAddSources({src + "/"});
     const EntryId folder = host.addEntry(src + "/");
     const EntryId a = add("a", "x");
@@ -82,8 +77,7 @@ TEST_F(BatchTest, AnEntryEndingInASlashIsUncheckedSilentlyAndKeepsItsJournalEntr
     EXPECT_EQ(journal.journalLoad().entries.size(), 1u);
 }
 
-TEST_F(BatchTest, TwoSourcesWithOneNameMeetAsAConflict)
-{
+TEST_F(BatchTest, TwoSourcesWithOneNameMeetAsAConflict) {
     ::mkdir((src + "/other").c_str(), 0755);
     add("same", "first");
     add("other/same", "second");
@@ -93,8 +87,7 @@ TEST_F(BatchTest, TwoSourcesWithOneNameMeetAsAConflict)
     EXPECT_EQ(host.messages.back(), dst + "/same exists!");
 }
 
-TEST_F(BatchTest, AFailedBlockEndsTheScanWithTheEntryChecked)
-{
+TEST_F(BatchTest, AFailedBlockEndsTheScanWithTheEntryChecked) {
     const EntryId a = add("a", std::string(2048, 'a'));
     const EntryId b = add("b", "b");
     io.setWriteLimit(1000);
@@ -104,8 +97,7 @@ TEST_F(BatchTest, AFailedBlockEndsTheScanWithTheEntryChecked)
     EXPECT_EQ(session.lastCopyError(), ENOSPC) << "the batch keeps the disk-full code for its caller";
 }
 
-TEST_F(BatchTest, StopEndsTheScanAfterTheCurrentFile)
-{
+TEST_F(BatchTest, StopEndsTheScanAfterTheCurrentFile) {
     const EntryId a = add("a", std::string(512 * 600, 'a'));
     const EntryId b = add("b", "b");
     host.onYield = [&](int turn) {
@@ -118,8 +110,7 @@ TEST_F(BatchTest, StopEndsTheScanAfterTheCurrentFile)
     EXPECT_FALSE(host.entry(b).removed);
 }
 
-TEST_F(BatchTest, AStopBetweenTwoFilesIsNotLost)
-{
+TEST_F(BatchTest, AStopBetweenTwoFilesIsNotLost) {
     const EntryId a = add("a", "a");
     const EntryId b = add("b", "b");
     host.onScan = [&](int scan) {
@@ -137,8 +128,7 @@ TEST_F(BatchTest, AStopBetweenTwoFilesIsNotLost)
     EXPECT_TRUE(host.entry(b).removed) << "the next batch is not stopped by the last one's request";
 }
 
-TEST_F(BatchTest, EntriesRemovedDuringTheBatchAreNeverTouched)
-{
+TEST_F(BatchTest, EntriesRemovedDuringTheBatchAreNeverTouched) {
     add("a", "a");
     const EntryId b = add("b", "b");
     const EntryId c = add("c", "c");
@@ -149,8 +139,7 @@ TEST_F(BatchTest, EntriesRemovedDuringTheBatchAreNeverTouched)
     EXPECT_TRUE(host.entry(c).removed);
 }
 
-TEST_F(BatchTest, AnAnswerForAllLastsOneBatch)
-{
+TEST_F(BatchTest, AnAnswerForAllLastsOneBatch) {
     add("a", "new");
     CreateTargetFolders(dst);
     WriteFile(dst + "/a", "old");
@@ -164,8 +153,7 @@ TEST_F(BatchTest, AnAnswerForAllLastsOneBatch)
     EXPECT_EQ(host.questions.size(), 2u) << "a new batch asks again";
 }
 
-TEST_F(BatchTest, JournalTargetsAreOnDiskWhenTheBatchEnds)
-{
+TEST_F(BatchTest, JournalTargetsAreOnDiskWhenTheBatchEnds) {
     add("a", std::string(512 * 10, 'a'));
     io.setWriteLimit(512);
     run();

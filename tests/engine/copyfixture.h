@@ -15,7 +15,7 @@ namespace vxn::test {
 /// One copy session over a scripted host, a journal and fault-injecting I/O, with a source folder
 /// and a target folder in a fresh temporary folder.
 class CopyFixture : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::string src = dir.file("src");
     std::string dst = dir.file("dst");
@@ -24,16 +24,14 @@ protected:
     FaultyIo io;
     CopySession session{host, &journal, &io};
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ::mkdir(src.c_str(), 0755);
         ::mkdir(dst.c_str(), 0755);
     }
 
     // Copies src/name to dst/name (or to `target`) through a list entry, as the batch does.
     EntryId copy(const std::string& name) { return copyTo(name, dst + "/" + name); }
-    EntryId copyTo(const std::string& name, const std::string& target)
-    {
+    EntryId copyTo(const std::string& name, const std::string& target) {
         const std::string source = src + "/" + name;
         const EntryId id = host.addEntry(source);
         journal.journalAdd(source, target);
@@ -42,8 +40,7 @@ protected:
         session.commitCompleted();
         return id;
     }
-    bool inJournal(const std::string& name)
-    {
+    bool inJournal(const std::string& name) {
         for (const auto& e : journal.journalLoad().entries)
             if (e.source == src + "/" + name)
                 return true;

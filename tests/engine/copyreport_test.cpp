@@ -5,8 +5,7 @@
 using namespace vxn;
 
 namespace {
-std::tm At(int h, int m, int s)
-{
+std::tm At(int h, int m, int s) {
     std::tm t{};
     t.tm_hour = h;
     t.tm_min = m;
@@ -15,16 +14,14 @@ std::tm At(int h, int m, int s)
 }
 } // namespace
 
-TEST(CopyReport, LinesAreTimeStampedWithCrLf)
-{
+TEST(CopyReport, LinesAreTimeStampedWithCrLf) {
     CopyReport report;
     EXPECT_EQ(report.addReportLine("File copied!", At(14, 5, 9)), "[14:05:09] File copied!");
     report.addReportLine("Next", At(0, 0, 0));
     EXPECT_EQ(report.text(), "[14:05:09] File copied!\r\n[00:00:00] Next\r\n");
 }
 
-TEST(CopyReport, WindowTextIsCutAbove32700AndKeepsTheCut)
-{
+TEST(CopyReport, WindowTextIsCutAbove32700AndKeepsTheCut) {
     const std::string marker = "\r\n\r\n[no space to continue report]";
     const struct {
         std::size_t length;
@@ -46,8 +43,7 @@ TEST(CopyReport, WindowTextIsCutAbove32700AndKeepsTheCut)
     }
 }
 
-TEST(CopyReport, ASecondCutDropsTheOldMarker)
-{
+TEST(CopyReport, ASecondCutDropsTheOldMarker) {
     CopyReport report;
     report.addReportLine(std::string(40000, 'a'), At(0, 0, 0));
     report.textForWindow();
@@ -57,8 +53,7 @@ TEST(CopyReport, ASecondCutDropsTheOldMarker)
     EXPECT_EQ(shown.find('b'), std::string::npos);
 }
 
-TEST(CopyReport, CutNeverSplitsAUtf8Character)
-{
+TEST(CopyReport, CutNeverSplitsAUtf8Character) {
     CopyReport report;
     std::string message(32600 - 11 - 1, 'x'); // "[00:00:00] " then the message; "é" straddles 32600
     message += "\xC3\xA9";

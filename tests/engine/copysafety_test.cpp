@@ -4,8 +4,8 @@
 
 #include "engine/copy/copybatch.h"
 #include "engine/copy/copysession.h"
-#include "engine/journal/journal.h"
 #include "engine/io/targetlock.h"
+#include "engine/journal/journal.h"
 
 #include "tests/engine/copyfixture.h"
 
@@ -26,8 +26,7 @@ class CopySafetyTest : public test::CopyFixture {};
 
 } // namespace
 
-TEST_F(CopySafetyTest, NothingIsRenamedOrDeletedBeforeTheAnswer)
-{
+TEST_F(CopySafetyTest, NothingIsRenamedOrDeletedBeforeTheAnswer) {
     WriteFile(src + "/q", "new content");
     WriteFile(dst + "/q", "the user's file");
     WriteFile(partial("q"), "an older partial");
@@ -44,8 +43,7 @@ TEST_F(CopySafetyTest, NothingIsRenamedOrDeletedBeforeTheAnswer)
     EXPECT_FALSE(Exists(partial("q")));
 }
 
-TEST_F(CopySafetyTest, AStopWhileTheQuestionWaitsLeavesEverythingAsItWas)
-{
+TEST_F(CopySafetyTest, AStopWhileTheQuestionWaitsLeavesEverythingAsItWas) {
     WriteFile(src + "/q", "new content");
     WriteFile(dst + "/q", "the user's file");
     host.onAsk = [&] { session.requestStop(); };
@@ -57,8 +55,7 @@ TEST_F(CopySafetyTest, AStopWhileTheQuestionWaitsLeavesEverythingAsItWas)
     EXPECT_FALSE(Exists(partial("q")));
 }
 
-TEST_F(CopySafetyTest, AFileTheUserMayNotWriteIsNeverReplaced)
-{
+TEST_F(CopySafetyTest, AFileTheUserMayNotWriteIsNeverReplaced) {
     const struct {
         const char* what;
         ConflictDecision decision;
@@ -86,8 +83,7 @@ TEST_F(CopySafetyTest, AFileTheUserMayNotWriteIsNeverReplaced)
     }
 }
 
-TEST_F(CopySafetyTest, LinksAtThePartialOrTargetNameAreNeverFollowed)
-{
+TEST_F(CopySafetyTest, LinksAtThePartialOrTargetNameAreNeverFollowed) {
     const std::string outside = dir.file("outside.txt");
     WriteFile(src + "/l", RandomBytes(3000, 4));
     for (const bool atPartial : {true, false}) {
@@ -109,8 +105,7 @@ TEST_F(CopySafetyTest, LinksAtThePartialOrTargetNameAreNeverFollowed)
     }
 }
 
-TEST_F(CopySafetyTest, NamesThatDifferOnlyInCaseAreTwoFiles)
-{
+TEST_F(CopySafetyTest, NamesThatDifferOnlyInCaseAreTwoFiles) {
     WriteFile(src + "/a.bin", "lower");
     const std::string upper = src + "/A.bin";
     copyTo("a.bin", upper);
@@ -119,8 +114,7 @@ TEST_F(CopySafetyTest, NamesThatDifferOnlyInCaseAreTwoFiles)
     EXPECT_EQ(ReadFile(src + "/a.bin"), "lower");
 }
 
-TEST_F(CopySafetyTest, ASecondCopierMeetsATargetInUseAndTouchesNothing)
-{
+TEST_F(CopySafetyTest, ASecondCopierMeetsATargetInUseAndTouchesNothing) {
     // The first copier waits at its question about an existing target; a second one, answering
     // Rewrite for everything, must neither write, rename nor delete anything of that target.
     const std::string data = RandomBytes(200000, 5);
@@ -149,8 +143,7 @@ TEST_F(CopySafetyTest, ASecondCopierMeetsATargetInUseAndTouchesNothing)
     EXPECT_EQ(lock.tryLock(dst + "/t"), TargetLock::Result::Held);
 }
 
-TEST_F(CopySafetyTest, AFinishedSmallFileKeepsItsTargetClaimedUntilItHasItsName)
-{
+TEST_F(CopySafetyTest, AFinishedSmallFileKeepsItsTargetClaimedUntilItHasItsName) {
     WriteFile(src + "/s", "small");
     const EntryId id = host.addEntry(src + "/s");
     session.copyOneFile(src + "/s", dst + "/s", id);
@@ -161,8 +154,7 @@ TEST_F(CopySafetyTest, AFinishedSmallFileKeepsItsTargetClaimedUntilItHasItsName)
     EXPECT_EQ(ReadFile(dst + "/s"), "small");
 }
 
-TEST_F(CopySafetyTest, ASourceThatGoesAwayStopsTheBatchInsteadOfBecomingZeros)
-{
+TEST_F(CopySafetyTest, ASourceThatGoesAwayStopsTheBatchInsteadOfBecomingZeros) {
     const std::int64_t badFrom = 512 * 300 + 100;
     const struct {
         const char* what;
@@ -206,23 +198,25 @@ TEST_F(CopySafetyTest, ASourceThatGoesAwayStopsTheBatchInsteadOfBecomingZeros)
         EXPECT_TRUE(h.entry(id).checked) << c.what;
         EXPECT_TRUE(inJournal(name)) << c.what;
         EXPECT_FALSE(Exists(dst + "/" + name)) << c.what;
-        EXPECT_EQ(ReadFile(partial(name)), data.substr(0, 512 * 300)) << c.what << ": cut after the last good block";
+        EXPECT_EQ(ReadFile(partial(name)), data.substr(0, 512 * 300))
+            << c.what << ": cut after the last good block";
     }
 }
 
-TEST_F(CopySafetyTest, ASourceThatChangesDuringTheCopyIsNotCalledCopied)
-{
+TEST_F(CopySafetyTest, ASourceThatChangesDuringTheCopyIsNotCalledCopied) {
     const struct {
         const char* what;
         std::function<void(const std::string&)> change;
     } cases[] = {
         {"cut shorter", [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 1000), 0); }},
-        {"grown", [](const std::string& p) {
+        {"grown",
+         [](const std::string& p) {
              const int fd = ::open(p.c_str(), O_WRONLY | O_APPEND);
              ASSERT_EQ(::write(fd, "more", 4), 4);
              ::close(fd);
          }},
-        {"replaced", [this](const std::string& p) {
+        {"replaced",
+         [this](const std::string& p) {
              WriteFile(dir.file("new"), RandomBytes(512 * 600, 99));
              ASSERT_EQ(::rename(dir.file("new").c_str(), p.c_str()), 0);
          }},
@@ -248,8 +242,7 @@ TEST_F(CopySafetyTest, ASourceThatChangesDuringTheCopyIsNotCalledCopied)
     }
 }
 
-TEST_F(CopySafetyTest, ARenameThatFailsIsAFailedFileAndTheBatchGoesOn)
-{
+TEST_F(CopySafetyTest, ARenameThatFailsIsAFailedFileAndTheBatchGoesOn) {
     WriteFile(src + "/n", "small");
     ::mkdir((dst + "/n").c_str(), 0755); // a folder in the way, not empty: no rename can replace it
     WriteFile(dst + "/n/inside", "x");

@@ -22,15 +22,13 @@ namespace {
 
 class CopyTest : public test::CopyFixture {};
 
-std::string Zeros(std::size_t n)
-{
+std::string Zeros(std::size_t n) {
     return std::string(n, '\0');
 }
 
 } // namespace
 
-TEST_F(CopyTest, CopiesThroughThePartialFileAndCleansUp)
-{
+TEST_F(CopyTest, CopiesThroughThePartialFileAndCleansUp) {
     const std::string data = RandomBytes(300000, 1);
     WriteFile(src + "/a.bin", data);
     const EntryId id = copy("a.bin");
@@ -42,11 +40,11 @@ TEST_F(CopyTest, CopiesThroughThePartialFileAndCleansUp)
     EXPECT_FALSE(session.stopRequested());
 }
 
-TEST_F(CopyTest, SizesAroundBlockBoundariesCopyExactly)
-{
+TEST_F(CopyTest, SizesAroundBlockBoundariesCopyExactly) {
     for (const std::int32_t blockSize : {512, 4096, 32768}) {
         session.setBlockSize(blockSize);
-        for (const std::int64_t size : {0LL, 1LL, 511LL, 512LL, 513LL, 5LL * blockSize, 300LL * blockSize + 7}) {
+        for (const std::int64_t size :
+             {0LL, 1LL, 511LL, 512LL, 513LL, 5LL * blockSize, 300LL * blockSize + 7}) {
             const std::string name = "f" + std::to_string(blockSize) + "_" + std::to_string(size);
             const std::string data = RandomBytes(static_cast<std::size_t>(size), 7);
             WriteFile(src + "/" + name, data);
@@ -56,8 +54,7 @@ TEST_F(CopyTest, SizesAroundBlockBoundariesCopyExactly)
     }
 }
 
-TEST_F(CopyTest, FileLevelOutcomesReportUncheckAndKeepOrDropTheJournal)
-{
+TEST_F(CopyTest, FileLevelOutcomesReportUncheckAndKeepOrDropTheJournal) {
     WriteFile(src + "/locked", "x");
     WriteFile(src + "/ok", "data");
     ::mkdir((src + "/folder").c_str(), 0755);
@@ -75,7 +72,8 @@ TEST_F(CopyTest, FileLevelOutcomesReportUncheckAndKeepOrDropTheJournal)
         {"folder", src + "/folder", dst + "/folder", src + "/folder is folder or locked, skipping", false},
         {"itself", src + "/ok", src + "/ok", "Can't copy file to itself!", false},
         {"locked", src + "/locked", dst + "/locked", "File " + src + "/locked locked!", true},
-        {"missing", src + "/missing", dst + "/missing", "Data read error " + src + "/missing, skipping!", true},
+        {"missing", src + "/missing", dst + "/missing", "Data read error " + src + "/missing, skipping!",
+         true},
         {"partial path not usable", src + "/ok", dir.file("notafolder") + "/ok",
          "Can't write to " + dir.file("notafolder") + "/ok.vx", true},
         {"partial cannot be created", src + "/ok", dst + "/no/such/folder/ok", "Can't create file!", true},
@@ -100,8 +98,7 @@ TEST_F(CopyTest, FileLevelOutcomesReportUncheckAndKeepOrDropTheJournal)
     EXPECT_EQ(ReadFile(dir.file("notafolder")), "file in the way");
 }
 
-TEST_F(CopyTest, TheSameFileUnderAnotherPathIsNeverCopiedOntoItself)
-{
+TEST_F(CopyTest, TheSameFileUnderAnotherPathIsNeverCopiedOntoItself) {
     WriteFile(src + "/precious", "only copy");
     ASSERT_EQ(::symlink(src.c_str(), dir.file("alias").c_str()), 0);
     session.setDefaultAction(DefaultAction::Rewrite);
@@ -111,8 +108,7 @@ TEST_F(CopyTest, TheSameFileUnderAnotherPathIsNeverCopiedOntoItself)
     EXPECT_EQ(ReadFile(src + "/precious"), "only copy");
 }
 
-TEST_F(CopyTest, ResumeRestartsAtTheLastIncompleteBlockAndTrustsWhatCameBefore)
-{
+TEST_F(CopyTest, ResumeRestartsAtTheLastIncompleteBlockAndTrustsWhatCameBefore) {
     const std::int64_t size = 20 * 512 + 100;
     const std::string data = RandomBytes(static_cast<std::size_t>(size), 3);
     const struct {
@@ -121,10 +117,8 @@ TEST_F(CopyTest, ResumeRestartsAtTheLastIncompleteBlockAndTrustsWhatCameBefore)
         std::int64_t partialSize;
         std::int64_t restart; // first byte taken from the source
     } cases[] = {
-        {"10.5 blocks", 512, 10 * 512 + 256, 10 * 512},
-        {"exactly 10 blocks", 512, 10 * 512, 10 * 512},
-        {"the source's size", 512, size, 20 * 512},
-        {"empty partial", 512, 0, 0},
+        {"10.5 blocks", 512, 10 * 512 + 256, 10 * 512},   {"exactly 10 blocks", 512, 10 * 512, 10 * 512},
+        {"the source's size", 512, size, 20 * 512},       {"empty partial", 512, 0, 0},
         {"other block size", 4096, 10 * 512 + 256, 4096},
     };
     for (const auto& c : cases) {
@@ -137,33 +131,35 @@ TEST_F(CopyTest, ResumeRestartsAtTheLastIncompleteBlockAndTrustsWhatCameBefore)
         copy("r");
         const std::string result = ReadFile(dst + "/r");
         ASSERT_EQ(result.size(), data.size()) << c.what;
-        EXPECT_EQ(result.substr(0, c.restart), std::string(static_cast<std::size_t>(c.restart), 'M')) << c.what;
+        EXPECT_EQ(result.substr(0, c.restart), std::string(static_cast<std::size_t>(c.restart), 'M'))
+            << c.what;
         EXPECT_EQ(result.substr(c.restart), data.substr(c.restart)) << c.what;
-        EXPECT_EQ(host.messages, (std::vector<std::string>{partial("r") + " exists!", "Appending r", "File copied!"}))
+        EXPECT_EQ(host.messages,
+                  (std::vector<std::string>{partial("r") + " exists!", "Appending r", "File copied!"}))
             << c.what;
         ::unlink((dst + "/r").c_str());
     }
 }
 
-TEST_F(CopyTest, PartialLargerThanTheSourceIsNotResumedAndAnOldTargetGetsItsNameBack)
-{
+TEST_F(CopyTest, PartialLargerThanTheSourceIsNotResumedAndAnOldTargetGetsItsNameBack) {
     WriteFile(src + "/s", "short");
     WriteFile(dst + "/s", "a longer old target");
     session.setDefaultAction(DefaultAction::Resume);
     const EntryId id = copy("s");
-    EXPECT_EQ(host.messages, (std::vector<std::string>{dst + "/s exists!", "New size, skipping " + src + "/s"}));
+    EXPECT_EQ(host.messages,
+              (std::vector<std::string>{dst + "/s exists!", "New size, skipping " + src + "/s"}));
     EXPECT_EQ(ReadFile(dst + "/s"), "a longer old target");
     EXPECT_FALSE(Exists(partial("s")));
     EXPECT_FALSE(host.entry(id).checked);
     EXPECT_TRUE(inJournal("s"));
 }
 
-TEST_F(CopyTest, ExistingTargetReplacesAStalePartialBeforeTheDecision)
-{
+TEST_F(CopyTest, ExistingTargetReplacesAStalePartialBeforeTheDecision) {
     const std::string data = RandomBytes(4000, 5);
     WriteFile(src + "/t", data);
     WriteFile(dst + "/t", data.substr(0, 1024));
-    WriteFile(partial("t"), "stale partial, longer than the target............................................");
+    WriteFile(partial("t"),
+              "stale partial, longer than the target............................................");
     host.answers = {{ConflictDecision::Resume, ApplyToAllChoice::None}};
     copy("t");
     ASSERT_EQ(host.questions.size(), 1u);
@@ -172,8 +168,7 @@ TEST_F(CopyTest, ExistingTargetReplacesAStalePartialBeforeTheDecision)
     EXPECT_EQ(ReadFile(dst + "/t"), data);
 }
 
-TEST_F(CopyTest, SkipLeavesEveryFileAsItWasAndReportsOnlyTheConflict)
-{
+TEST_F(CopyTest, SkipLeavesEveryFileAsItWasAndReportsOnlyTheConflict) {
     WriteFile(src + "/k", "new");
     WriteFile(dst + "/k", "old");
     WriteFile(partial("k"), "an older partial copy");
@@ -186,8 +181,7 @@ TEST_F(CopyTest, SkipLeavesEveryFileAsItWasAndReportsOnlyTheConflict)
     EXPECT_EQ(session.statusText(), "Skipping k");
 }
 
-TEST_F(CopyTest, RewriteStartsOverAndAnswersForAllLastUntilReset)
-{
+TEST_F(CopyTest, RewriteStartsOverAndAnswersForAllLastUntilReset) {
     for (const char* name : {"1", "2"}) {
         WriteFile(src + "/" + name, "fresh content");
         WriteFile(dst + "/" + name, "old content, longer than the new one");
@@ -201,8 +195,7 @@ TEST_F(CopyTest, RewriteStartsOverAndAnswersForAllLastUntilReset)
     EXPECT_NE(std::find(host.messages.begin(), host.messages.end(), "Rewriting 2"), host.messages.end());
 }
 
-TEST_F(CopyTest, ClosingTheQuestionSkipsAndTheNextConflictAsksAgain)
-{
+TEST_F(CopyTest, ClosingTheQuestionSkipsAndTheNextConflictAsksAgain) {
     for (const char* name : {"1", "2"}) {
         WriteFile(src + "/" + name, "new");
         WriteFile(dst + "/" + name, "old");
@@ -213,8 +206,7 @@ TEST_F(CopyTest, ClosingTheQuestionSkipsAndTheNextConflictAsksAgain)
     EXPECT_EQ(ReadFile(dst + "/1"), "old");
 }
 
-TEST_F(CopyTest, ReadErrorWithStopOnReadErrorBreaksAtTheBlocksFirstBytePosition)
-{
+TEST_F(CopyTest, ReadErrorWithStopOnReadErrorBreaksAtTheBlocksFirstBytePosition) {
     const std::string data = RandomBytes(512 * 8, 9);
     WriteFile(src + "/bad", data);
     io.addBadRange(600, 700); // inside the second block
@@ -228,8 +220,7 @@ TEST_F(CopyTest, ReadErrorWithStopOnReadErrorBreaksAtTheBlocksFirstBytePosition)
     EXPECT_FALSE(Exists(dst + "/bad"));
 }
 
-TEST_F(CopyTest, ReadErrorBeforeAnyWriteKeepsTheResumedPart)
-{
+TEST_F(CopyTest, ReadErrorBeforeAnyWriteKeepsTheResumedPart) {
     const std::string data = RandomBytes(512 * 8, 9);
     WriteFile(src + "/bad", data);
     WriteFile(partial("bad"), data.substr(0, 512 * 3 + 10));
@@ -241,11 +232,10 @@ TEST_F(CopyTest, ReadErrorBeforeAnyWriteKeepsTheResumedPart)
     EXPECT_EQ(ReadFile(partial("bad")), data.substr(0, 512 * 3));
 }
 
-TEST_F(CopyTest, UnreadableBlocksBecomeZerosAndEachRunIsReported)
-{
+TEST_F(CopyTest, UnreadableBlocksBecomeZerosAndEachRunIsReported) {
     const std::string data = RandomBytes(512 * 600, 11);
     WriteFile(src + "/z", data);
-    io.addBadRange(512 * 2 + 10, 512 * 4);     // blocks 2 and 3
+    io.addBadRange(512 * 2 + 10, 512 * 4);    // blocks 2 and 3
     io.addBadRange(512 * 300, 512 * 300 + 1); // block 300, past a checkpoint
     copy("z");
     std::string expected = data;
@@ -254,13 +244,13 @@ TEST_F(CopyTest, UnreadableBlocksBecomeZerosAndEachRunIsReported)
     // What lies before the bad sector within block 2 is kept, as the disk delivered it.
     expected.replace(512 * 2, 10, data.substr(512 * 2, 10));
     EXPECT_EQ(ReadFile(dst + "/z"), expected);
-    EXPECT_EQ(host.messages, (std::vector<std::string>{"z...", "Unreadable data in 1024 bytes at position 1025, written as zeros",
-                                                       "Unreadable data in 512 bytes at position 153601, written as zeros",
-                                                       "File copied!"}));
+    EXPECT_EQ(host.messages,
+              (std::vector<std::string>{
+                  "z...", "Unreadable data in 1024 bytes at position 1025, written as zeros",
+                  "Unreadable data in 512 bytes at position 153601, written as zeros", "File copied!"}));
 }
 
-TEST_F(CopyTest, RunsGiveTheSameResultAsOneReadAndWritePerBlock)
-{
+TEST_F(CopyTest, RunsGiveTheSameResultAsOneReadAndWritePerBlock) {
     // Reference: every block read alone into zeros; a block touching a bad range keeps only what
     // precedes the bad byte. Compared for many layouts, with and without in-kernel copies.
     std::mt19937 gen(42);
@@ -293,8 +283,7 @@ TEST_F(CopyTest, RunsGiveTheSameResultAsOneReadAndWritePerBlock)
     }
 }
 
-TEST_F(CopyTest, WriteErrorStopsAndCutsAtTheWritePosition)
-{
+TEST_F(CopyTest, WriteErrorStopsAndCutsAtTheWritePosition) {
     const std::string data = RandomBytes(512 * 300, 13);
     WriteFile(src + "/w", data);
     io.setWriteLimit(512 * 100 + 20);
@@ -306,8 +295,7 @@ TEST_F(CopyTest, WriteErrorStopsAndCutsAtTheWritePosition)
     EXPECT_EQ(ReadFile(partial("w")), data.substr(0, 512 * 100));
 }
 
-TEST_F(CopyTest, DiskFullInTheFinalPartSaysSo)
-{
+TEST_F(CopyTest, DiskFullInTheFinalPartSaysSo) {
     const std::string data = RandomBytes(512 * 4 + 100, 13);
     WriteFile(src + "/f", data);
     io.setWriteLimit(512 * 4 + 50);
@@ -317,8 +305,7 @@ TEST_F(CopyTest, DiskFullInTheFinalPartSaysSo)
     EXPECT_EQ(ReadFile(partial("f")), data.substr(0, 512 * 4));
 }
 
-TEST_F(CopyTest, StopAtACheckpointInterruptsAndKeepsACutPartial)
-{
+TEST_F(CopyTest, StopAtACheckpointInterruptsAndKeepsACutPartial) {
     const std::string data = RandomBytes(512 * 5000, 17);
     WriteFile(src + "/s", data);
     host.onYield = [&](int turn) {
@@ -347,8 +334,7 @@ TEST_F(CopyTest, StopAtACheckpointInterruptsAndKeepsACutPartial)
     EXPECT_EQ(ReadFile(dst + "/s"), data);
 }
 
-TEST_F(CopyTest, TargetThatCannotBeReplacedIsAFailureAndKeepsTheJournal)
-{
+TEST_F(CopyTest, TargetThatCannotBeReplacedIsAFailureAndKeepsTheJournal) {
     const std::string data = RandomBytes(2 << 20, 19); // large enough to be renamed at once
     WriteFile(src + "/big", data);
     WriteFile(dst + "/big", "old");
@@ -365,8 +351,7 @@ TEST_F(CopyTest, TargetThatCannotBeReplacedIsAFailureAndKeepsTheJournal)
     EXPECT_FALSE(host.entry(id).removed);
 }
 
-TEST_F(CopyTest, SmallFilesGetTheirNamesOnlyWhenCommitted)
-{
+TEST_F(CopyTest, SmallFilesGetTheirNamesOnlyWhenCommitted) {
     WriteFile(src + "/small", "tiny");
     const EntryId id = host.addEntry(src + "/small");
     journal.journalAdd(src + "/small", dst + "/small");
@@ -382,8 +367,7 @@ TEST_F(CopyTest, SmallFilesGetTheirNamesOnlyWhenCommitted)
     EXPECT_FALSE(inJournal("small"));
 }
 
-TEST_F(CopyTest, ResumeBeyond4GiBUses64BitPositions)
-{
+TEST_F(CopyTest, ResumeBeyond4GiBUses64BitPositions) {
     const std::int64_t size = (4LL << 30) + 5000;
     const std::string tail = RandomBytes(3000, 23);
     {
@@ -407,8 +391,7 @@ TEST_F(CopyTest, ResumeBeyond4GiBUses64BitPositions)
     EXPECT_EQ(back, tail);
 }
 
-TEST_F(CopyTest, CopyBeyond4GiBIsWhole)
-{
+TEST_F(CopyTest, CopyBeyond4GiBIsWhole) {
     // The copy writes the whole 4 GiB (the file system makes no holes of it): only with room to spare.
     const std::int64_t size = (4LL << 30) + 12345;
     struct statvfs fs {};
@@ -435,8 +418,7 @@ TEST_F(CopyTest, CopyBeyond4GiBIsWhole)
     EXPECT_EQ(back, tail);
 }
 
-TEST_F(CopyTest, ProgressCountsAndTheTickShowsTheSpeed)
-{
+TEST_F(CopyTest, ProgressCountsAndTheTickShowsTheSpeed) {
     const std::string data = RandomBytes(4620, 29);
     WriteFile(src + "/p", data);
     host.onYield = [&](int) {
@@ -450,8 +432,7 @@ TEST_F(CopyTest, ProgressCountsAndTheTickShowsTheSpeed)
     EXPECT_EQ(session.progress().UnitBytes.load(), 15);
 }
 
-TEST_F(CopyTest, SpeedLimitMovesNoMoreThanTheBudgetPerWindow)
-{
+TEST_F(CopyTest, SpeedLimitMovesNoMoreThanTheBudgetPerWindow) {
     // 64 blocks at 4 blocks per window need at least 16 windows: the copy must wait for the ticks.
     const std::string data = RandomBytes(512 * 64, 31);
     WriteFile(src + "/l", data);

@@ -5,8 +5,7 @@
 
 namespace vxn::test {
 
-std::int64_t FaultyIo::firstBad(std::int64_t offset, std::size_t count) const
-{
+std::int64_t FaultyIo::firstBad(std::int64_t offset, std::size_t count) const {
     std::int64_t first = -1;
     const std::int64_t end = offset + static_cast<std::int64_t>(count);
     for (const auto& [b, e] : m_bad)
@@ -18,8 +17,7 @@ std::int64_t FaultyIo::firstBad(std::int64_t offset, std::size_t count) const
     return first;
 }
 
-ssize_t FaultyIo::pread(int fd, void* buffer, std::size_t count, std::int64_t offset)
-{
+ssize_t FaultyIo::pread(int fd, void* buffer, std::size_t count, std::int64_t offset) {
     ++preadCalls;
     const std::int64_t bad = firstBad(offset, count);
     if (bad == offset) {
@@ -31,8 +29,7 @@ ssize_t FaultyIo::pread(int fd, void* buffer, std::size_t count, std::int64_t of
     return BlockIo::pread(fd, buffer, count, offset);
 }
 
-ssize_t FaultyIo::pwrite(int fd, const void* buffer, std::size_t count, std::int64_t offset)
-{
+ssize_t FaultyIo::pwrite(int fd, const void* buffer, std::size_t count, std::int64_t offset) {
     if (m_writeLimit >= 0 && offset + static_cast<std::int64_t>(count) > m_writeLimit) {
         if (offset >= m_writeLimit) {
             errno = ENOSPC;
@@ -43,8 +40,8 @@ ssize_t FaultyIo::pwrite(int fd, const void* buffer, std::size_t count, std::int
     return BlockIo::pwrite(fd, buffer, count, offset);
 }
 
-ssize_t FaultyIo::copyRange(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::size_t count)
-{
+ssize_t FaultyIo::copyRange(int in, std::int64_t inOffset, int out, std::int64_t outOffset,
+                            std::size_t count) {
     ++copyRangeCalls;
     if (!m_copyRange) {
         errno = EXDEV;

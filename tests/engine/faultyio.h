@@ -14,7 +14,7 @@ namespace vxn::test {
 /// EIO; writes beyond `writeLimit` fail with ENOSPC after writing what fits. In-kernel copies
 /// fail as a whole when they touch a bad range or pass the limit, as the kernel's do.
 class FaultyIo : public BlockIo {
-public:
+  public:
     void addBadRange(std::int64_t begin, std::int64_t end) { m_bad.insert({begin, end}); }
     void setWriteLimit(std::int64_t limit) { m_writeLimit = limit; }
     void disableCopyRange() { m_copyRange = false; }
@@ -23,12 +23,13 @@ public:
 
     ssize_t pread(int fd, void* buffer, std::size_t count, std::int64_t offset) override;
     ssize_t pwrite(int fd, const void* buffer, std::size_t count, std::int64_t offset) override;
-    ssize_t copyRange(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::size_t count) override;
+    ssize_t copyRange(int in, std::int64_t inOffset, int out, std::int64_t outOffset,
+                      std::size_t count) override;
 
     int copyRangeCalls = 0;
     int preadCalls = 0;
 
-private:
+  private:
     /// The first bad byte in [offset, offset + count), or -1.
     std::int64_t firstBad(std::int64_t offset, std::size_t count) const;
 

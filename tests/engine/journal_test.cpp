@@ -1,5 +1,5 @@
-#include "engine/journal/journal.h"
 #include "engine/io/lockedfile.h"
+#include "engine/journal/journal.h"
 
 #include "tests/support/tempdir.h"
 
@@ -7,14 +7,14 @@
 #include <chrono>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <future>
-#include <mutex>
-#include <thread>
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace vxn;
@@ -23,8 +23,7 @@ using test::ReadFile;
 
 namespace {
 
-std::string Encoded(const std::vector<JournalEntry>& entries)
-{
+std::string Encoded(const std::vector<JournalEntry>& entries) {
     JournalRecord record;
     record.entries = entries;
     const auto bytes = EncodeJournal(record);
@@ -32,15 +31,13 @@ std::string Encoded(const std::vector<JournalEntry>& entries)
 }
 
 // The record in a journal file, read without a Journal (which would repair it).
-JournalRecord Raw(const std::string& path)
-{
+JournalRecord Raw(const std::string& path) {
     const std::string bytes = ReadFile(path);
     return DecodeJournal(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
 // The files beside `journal` that hold a damaged journal kept aside, sorted by name.
-std::vector<std::string> Asides(const std::string& journal)
-{
+std::vector<std::string> Asides(const std::string& journal) {
     const std::string folder = journal.substr(0, journal.rfind('/'));
     const std::string prefix = journal.substr(journal.rfind('/') + 1) + ".damaged-";
     std::vector<std::string> found;
@@ -56,29 +53,26 @@ std::vector<std::string> Asides(const std::string& journal)
 
 // Makes a folder immutable, which refuses new names in it even to root, for as long as it lives.
 class FrozenFolder {
-public:
-    explicit FrozenFolder(std::string folder) : m_folder(std::move(folder))
-    {
+  public:
+    explicit FrozenFolder(std::string folder) : m_folder(std::move(folder)) {
         m_frozen = std::system(("chattr +i " + m_folder + " 2>/dev/null").c_str()) == 0;
     }
     ~FrozenFolder() { thaw(); }
     bool frozen() const { return m_frozen; }
-    void thaw()
-    {
+    void thaw() {
         if (m_frozen)
             std::system(("chattr -i " + m_folder).c_str());
         m_frozen = false;
     }
 
-private:
+  private:
     std::string m_folder;
     bool m_frozen = false;
 };
 
 class JournalTest : public ::testing::Test {
-protected:
-    JournalTest()
-    {
+  protected:
+    JournalTest() {
         journal.setProblemHandler([this](const std::string& message) { told.push_back(message); });
     }
 
@@ -92,14 +86,12 @@ protected:
 
 } // namespace
 
-TEST_F(JournalTest, FirstLoadCreatesAnEmptyFile)
-{
+TEST_F(JournalTest, FirstLoadCreatesAnEmptyFile) {
     EXPECT_TRUE(journal.journalLoad().entries.empty());
     EXPECT_EQ(FileSize(path), 0);
 }
 
-TEST_F(JournalTest, AddKeepsOrderAndFillsAnEmptyTargetOnce)
-{
+TEST_F(JournalTest, AddKeepsOrderAndFillsAnEmptyTargetOnce) {
     journal.journalAdd("/a/one", "");
     journal.journalAdd("/a/two", "");
     journal.journalAdd("/a/one", "/t/one");
@@ -107,8 +99,7 @@ TEST_F(JournalTest, AddKeepsOrderAndFillsAnEmptyTargetOnce)
     EXPECT_EQ(onDisk(), (std::vector<JournalEntry>{{"/a/one", "/t/one"}, {"/a/two", ""}}));
 }
 
-TEST_F(JournalTest, AddOfAPresentSourceWithTargetLeavesTheFileUntouched)
-{
+TEST_F(JournalTest, AddOfAPresentSourceWithTargetLeavesTheFileUntouched) {
     journal.journalAdd("/a/one", "/t/one");
     const std::string before = ReadFile(path);
     struct stat st1 {};
@@ -120,8 +111,7 @@ TEST_F(JournalTest, AddOfAPresentSourceWithTargetLeavesTheFileUntouched)
     EXPECT_EQ(st1.st_ino, st2.st_ino) << "the file was rewritten";
 }
 
-TEST_F(JournalTest, RemoveOfTheFirstOfThreeKeepsTheOthersInOrder)
-{
+TEST_F(JournalTest, RemoveOfTheFirstOfThreeKeepsTheOthersInOrder) {
     journal.journalAdd("/a/1", "/t/1");
     journal.journalAdd("/a/2", "/t/2");
     journal.journalAdd("/a/3", "");
@@ -132,10 +122,10 @@ TEST_F(JournalTest, RemoveOfTheFirstOfThreeKeepsTheOthersInOrder)
     EXPECT_EQ(FileSize(path), 32);
 }
 
-TEST_F(JournalTest, RemoveOfAnUnknownOrEmptySourceWritesNothing)
-{
+TEST_F(JournalTest, RemoveOfAnUnknownOrEmptySourceWritesNothing) {
     journal.journalAdd("/a/1", "");
-    struct stat st1 {}, st2 {};
+    struct stat st1 {
+    }, st2{};
     ::stat(path.c_str(), &st1);
     journal.journalRemove("/a/unknown");
     journal.journalRemove("");
@@ -143,8 +133,7 @@ TEST_F(JournalTest, RemoveOfAnUnknownOrEmptySourceWritesNothing)
     EXPECT_EQ(st1.st_ino, st2.st_ino);
 }
 
-TEST_F(JournalTest, ClearWritesThe32ByteEmptyRecordAndKeepsReserved)
-{
+TEST_F(JournalTest, ClearWritesThe32ByteEmptyRecordAndKeepsReserved) {
     JournalRecord seeded;
     seeded.reserved = 77;
     seeded.entries = {{"/x", ""}};
@@ -155,8 +144,7 @@ TEST_F(JournalTest, ClearWritesThe32ByteEmptyRecordAndKeepsReserved)
     EXPECT_EQ(journal.journalLoad().reserved, 77);
 }
 
-TEST_F(JournalTest, ManySourcesAreOneSaveAndDuplicatesCollapse)
-{
+TEST_F(JournalTest, ManySourcesAreOneSaveAndDuplicatesCollapse) {
     std::vector<std::string> sources;
     for (int i = 0; i < 30000; ++i)
         sources.push_back("/data/file" + std::to_string(i));
@@ -169,8 +157,7 @@ TEST_F(JournalTest, ManySourcesAreOneSaveAndDuplicatesCollapse)
     EXPECT_EQ(onDisk().size(), 29998u);
 }
 
-TEST_F(JournalTest, WriteBehindHoldsChangesUntilFlushedInOrder)
-{
+TEST_F(JournalTest, WriteBehindHoldsChangesUntilFlushedInOrder) {
     journal.journalAdd("/a/1", "");
     journal.setWriteBehind(true);
     journal.journalAdd("/a/1", "/t/1");
@@ -184,8 +171,7 @@ TEST_F(JournalTest, WriteBehindHoldsChangesUntilFlushedInOrder)
     EXPECT_EQ(onDisk(), (std::vector<JournalEntry>{{"/a/1", "/t/again"}}));
 }
 
-TEST_F(JournalTest, UserOperationsReachTheDiskAtOnceEvenDuringWriteBehind)
-{
+TEST_F(JournalTest, UserOperationsReachTheDiskAtOnceEvenDuringWriteBehind) {
     journal.setWriteBehind(true);
     journal.journalAdd("/a/0", "/t/0"); // a batch's update: may trail
     journal.journalAddSources({"/a/1"});
@@ -197,8 +183,7 @@ TEST_F(JournalTest, UserOperationsReachTheDiskAtOnceEvenDuringWriteBehind)
     EXPECT_EQ(journal.pendingCount(), 0u);
 }
 
-TEST_F(JournalTest, ConcurrentProcessesLoseNoChange)
-{
+TEST_F(JournalTest, ConcurrentProcessesLoseNoChange) {
     journal.journalLoad();
     constexpr int kPerProcess = 100;
     pid_t children[2];
@@ -219,8 +204,7 @@ TEST_F(JournalTest, ConcurrentProcessesLoseNoChange)
     EXPECT_EQ(onDisk().size(), 2u * kPerProcess);
 }
 
-TEST_F(JournalTest, AFailedSaveLeavesTheOldJournalWhole)
-{
+TEST_F(JournalTest, AFailedSaveLeavesTheOldJournalWhole) {
     journal.journalAdd("/a/1", "");
     const std::string before = ReadFile(path);
     // An immutable folder refuses the temporary file even to root.
@@ -231,8 +215,7 @@ TEST_F(JournalTest, AFailedSaveLeavesTheOldJournalWhole)
     EXPECT_EQ(ReadFile(path), before);
 }
 
-TEST_F(JournalTest, SourcesCompareAsExactBytes)
-{
+TEST_F(JournalTest, SourcesCompareAsExactBytes) {
     journal.journalAddSources({"/d/a.bin", "/d/A.bin", "/d/ a.bin", "/d/caf\xe9.txt"});
     journal.journalAdd("/d/A.bin", "/t/A.bin");
     journal.journalAdd("/d/caf\xe9.txt", "/t/caf\xe9.txt");
@@ -244,8 +227,7 @@ TEST_F(JournalTest, SourcesCompareAsExactBytes)
                   {"/d/A.bin", "/t/A.bin"}, {"/d/ a.bin", ""}, {"/d/caf\xe9.txt", "/t/caf\xe9.txt"}}));
 }
 
-TEST_F(JournalTest, EmptyOrMissingFileIsAFreshIntactJournal)
-{
+TEST_F(JournalTest, EmptyOrMissingFileIsAFreshIntactJournal) {
     for (const bool present : {false, true}) {
         test::TempDir d;
         const std::string p = d.file("transact.vxn");
@@ -261,8 +243,7 @@ TEST_F(JournalTest, EmptyOrMissingFileIsAFreshIntactJournal)
     EXPECT_TRUE(told.empty());
 }
 
-TEST_F(JournalTest, DamagedJournalIsKeptAsideOnceAndWhatIsSoundIsSavedAfresh)
-{
+TEST_F(JournalTest, DamagedJournalIsKeptAsideOnceAndWhatIsSoundIsSavedAfresh) {
     // 52 bytes: sources "", "/a/1", "/a/2" at 18..31, targets "", "/t/1", "" at 32..51.
     const std::string good = Encoded({{"/a/1", "/t/1"}, {"/a/2", ""}});
     ASSERT_EQ(good.size(), 52u);
@@ -309,8 +290,7 @@ TEST_F(JournalTest, DamagedJournalIsKeptAsideOnceAndWhatIsSoundIsSavedAfresh)
     }
 }
 
-TEST_F(JournalTest, AChangeMeetingADamagedJournalKeepsItAsideFirst)
-{
+TEST_F(JournalTest, AChangeMeetingADamagedJournalKeepsItAsideFirst) {
     const std::string damaged = Encoded({{"/a/1", ""}, {"/a/2", "/t/2"}}) + "junk";
     test::WriteFile(path, damaged);
     EXPECT_TRUE(journal.journalAdd("/a/3", ""));
@@ -322,8 +302,7 @@ TEST_F(JournalTest, AChangeMeetingADamagedJournalKeepsItAsideFirst)
     EXPECT_TRUE(journal.allSaved());
 }
 
-TEST_F(JournalTest, AKeptAsideJournalIsNeverOverwrittenByALaterOne)
-{
+TEST_F(JournalTest, AKeptAsideJournalIsNeverOverwrittenByALaterOne) {
     const std::string first = Encoded({{"/first", ""}}) + "x";
     const std::string second = Encoded({{"/second", ""}}) + "y";
     test::WriteFile(path, first);
@@ -338,8 +317,7 @@ TEST_F(JournalTest, AKeptAsideJournalIsNeverOverwrittenByALaterOne)
     EXPECT_EQ(told.size(), 2u);
 }
 
-TEST_F(JournalTest, DamagedJournalThatCannotBeKeptAsideIsLeftAsItIsUntilItCan)
-{
+TEST_F(JournalTest, DamagedJournalThatCannotBeKeptAsideIsLeftAsItIsUntilItCan) {
     const std::string damaged = Encoded({{"/a/1", "/t/1"}}) + "junk";
     test::WriteFile(path, damaged);
     FrozenFolder frozen(dir.path());
@@ -370,8 +348,7 @@ TEST_F(JournalTest, DamagedJournalThatCannotBeKeptAsideIsLeftAsItIsUntilItCan)
     EXPECT_EQ(told[1], "The list of pending copies " + path + " was damaged; it was kept as " + asides[0]);
 }
 
-TEST_F(JournalTest, AFailedSaveIsToldOnceAndItsChangesAreWrittenLaterInOrder)
-{
+TEST_F(JournalTest, AFailedSaveIsToldOnceAndItsChangesAreWrittenLaterInOrder) {
     enum class Retry { Flush, NextChange };
     for (const Retry retry : {Retry::Flush, Retry::NextChange}) {
         test::TempDir d;
@@ -421,8 +398,7 @@ TEST_F(JournalTest, AFailedSaveIsToldOnceAndItsChangesAreWrittenLaterInOrder)
     }
 }
 
-TEST_F(JournalTest, DestructionWritesWhatAFailedSaveLeftPending)
-{
+TEST_F(JournalTest, DestructionWritesWhatAFailedSaveLeftPending) {
     const std::string folder = dir.file("data");
     const std::string p = folder + "/transact.vxn";
     {
@@ -436,8 +412,7 @@ TEST_F(JournalTest, DestructionWritesWhatAFailedSaveLeftPending)
     EXPECT_EQ(told.size(), 1u);
 }
 
-TEST_F(JournalTest, PathsTooLongForTheFormatAreRefusedAndTold)
-{
+TEST_F(JournalTest, PathsTooLongForTheFormatAreRefusedAndTold) {
     journal.journalAdd("/a/1", "");
     const std::string tooLong = "/" + std::string(kJournalTextMax, 'y');
     const std::string longest = "/" + std::string(kJournalTextMax - 1, 'z');
@@ -462,16 +437,21 @@ TEST_F(JournalTest, PathsTooLongForTheFormatAreRefusedAndTold)
               (std::vector<JournalEntry>{{"/a/1", ""}, {longest, longest}, {"/a/3", ""}, {"/a/4", ""}}));
 }
 
-TEST_F(JournalTest, AJournalPathThatIsNoFileIsNeverReadNorReplaced)
-{
+TEST_F(JournalTest, AJournalPathThatIsNoFileIsNeverReadNorReplaced) {
     enum class Kind { Fifo, Folder, Device };
     for (const Kind kind : {Kind::Fifo, Kind::Folder, Kind::Device}) {
         test::TempDir d;
         const std::string p = d.file("transact.vxn");
         switch (kind) {
-        case Kind::Fifo: ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); break;
-        case Kind::Folder: ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); break;
-        case Kind::Device: ASSERT_EQ(::symlink("/dev/null", p.c_str()), 0); break;
+        case Kind::Fifo:
+            ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+            break;
+        case Kind::Folder:
+            ASSERT_EQ(::mkdir(p.c_str(), 0700), 0);
+            break;
+        case Kind::Device:
+            ASSERT_EQ(::symlink("/dev/null", p.c_str()), 0);
+            break;
         }
         // In a child, so that a read that blocks (a FIFO without a writer) fails the test instead of
         // stopping it.
@@ -512,8 +492,12 @@ TEST_F(JournalTest, AJournalPathThatIsNoFileIsNeverReadNorReplaced)
         struct stat st {};
         ASSERT_EQ(::lstat(p.c_str(), &st), 0);
         switch (kind) {
-        case Kind::Fifo: EXPECT_TRUE(S_ISFIFO(st.st_mode)); break;
-        case Kind::Folder: EXPECT_TRUE(S_ISDIR(st.st_mode)); break;
+        case Kind::Fifo:
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            break;
+        case Kind::Folder:
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            break;
         case Kind::Device: {
             char target[64] = {};
             ASSERT_TRUE(S_ISLNK(st.st_mode));
@@ -526,8 +510,7 @@ TEST_F(JournalTest, AJournalPathThatIsNoFileIsNeverReadNorReplaced)
     }
 }
 
-TEST_F(JournalTest, LoadRemovesTheTemporariesOfInterruptedSavesAndNothingElse)
-{
+TEST_F(JournalTest, LoadRemovesTheTemporariesOfInterruptedSavesAndNothingElse) {
     journal.journalAdd("/a/1", "");
     const struct {
         const char* name;
@@ -553,8 +536,7 @@ TEST_F(JournalTest, LoadRemovesTheTemporariesOfInterruptedSavesAndNothingElse)
     EXPECT_TRUE(test::Exists(path + ".lock"));
 }
 
-TEST(LockedFile, SyncFolderOfSyncsTheFolderThatHoldsAPath)
-{
+TEST(LockedFile, SyncFolderOfSyncsTheFolderThatHoldsAPath) {
     test::TempDir dir;
     EXPECT_TRUE(SyncFolderOf(dir.file("not-made-yet")));
     EXPECT_TRUE(SyncFolderOf(dir.path() + "/"));
@@ -563,8 +545,7 @@ TEST(LockedFile, SyncFolderOfSyncsTheFolderThatHoldsAPath)
     EXPECT_FALSE(SyncFolderOf(dir.file("file/name"))) << "a file is no folder";
 }
 
-TEST_F(JournalTest, AnUnreadableJournalIsKeptAsideOrElseLeftAsItIs)
-{
+TEST_F(JournalTest, AnUnreadableJournalIsKeptAsideOrElseLeftAsItIs) {
     // Root reads every file: the journal is made unreadable to an ordinary user, who runs the journal
     // in a child process.
     constexpr uid_t kNobody = 65534;
@@ -605,11 +586,11 @@ TEST_F(JournalTest, AnUnreadableJournalIsKeptAsideOrElseLeftAsItIs)
                     if (!j.allSaved() || Raw(p).entries != std::vector<JournalEntry>{{"/a/2", ""}})
                         failed |= 4;
                 } else {
-                    if (!asides.empty() ||
-                        messages != std::vector<std::string>{"The list of pending copies " + p +
-                                                             " is unreadable (Permission denied) and can't be "
-                                                             "kept aside: Permission denied; it is left as it "
-                                                             "is (will try again)"})
+                    if (!asides.empty() || messages != std::vector<std::string>{
+                                                           "The list of pending copies " + p +
+                                                           " is unreadable (Permission denied) and can't be "
+                                                           "kept aside: Permission denied; it is left as it "
+                                                           "is (will try again)"})
                         failed |= 2;
                     if (j.pendingCount() != 1 || j.allSaved())
                         failed |= 4;
@@ -634,8 +615,7 @@ TEST_F(JournalTest, AnUnreadableJournalIsKeptAsideOrElseLeftAsItIs)
     }
 }
 
-TEST_F(JournalTest, EachUserOperationIsOneSaveAndAnEmptyOneNone)
-{
+TEST_F(JournalTest, EachUserOperationIsOneSaveAndAnEmptyOneNone) {
     std::vector<std::string> many;
     for (int i = 0; i < 2000; ++i)
         many.push_back("/many/f" + std::to_string(i));
@@ -647,7 +627,11 @@ TEST_F(JournalTest, EachUserOperationIsOneSaveAndAnEmptyOneNone)
         {"add many", [&] { journal.journalAddSources(many); }, 1},
         {"add one", [&] { journal.journalAdd("/one", ""); }, 1},
         {"add a present one", [&] { journal.journalAdd("/one", ""); }, 0},
-        {"remove many", [&] { journal.journalRemoveSources({many.begin(), many.begin() + 500}); }, 1},
+        {"remove many",
+         [&] {
+             journal.journalRemoveSources({many.begin(), many.begin() + 500});
+         },
+         1},
         {"remove an unknown one", [&] { journal.journalRemove("/unknown"); }, 0},
         {"remove one", [&] { journal.journalRemove("/one"); }, 1},
         {"clear", [&] { journal.journalClearAndSave(); }, 1},
@@ -670,24 +654,38 @@ struct Step {
     std::string target;
 };
 
-void Make(Journal& j, const Step& s)
-{
+void Make(Journal& j, const Step& s) {
     switch (s.kind) {
-    case Step::Kind::Add: j.journalAdd(s.paths[0], s.target); break;
-    case Step::Kind::AddSources: j.journalAddSources(s.paths); break;
-    case Step::Kind::Remove: j.journalRemove(s.paths[0]); break;
-    case Step::Kind::RemoveSources: j.journalRemoveSources(s.paths); break;
-    case Step::Kind::Clear: j.journalClearAndSave(); break;
-    case Step::Kind::Behind: j.setWriteBehind(true); break;
-    case Step::Kind::NotBehind: j.setWriteBehind(false); break;
-    case Step::Kind::FlushIfDue: j.flushIfDue(); break;
+    case Step::Kind::Add:
+        j.journalAdd(s.paths[0], s.target);
+        break;
+    case Step::Kind::AddSources:
+        j.journalAddSources(s.paths);
+        break;
+    case Step::Kind::Remove:
+        j.journalRemove(s.paths[0]);
+        break;
+    case Step::Kind::RemoveSources:
+        j.journalRemoveSources(s.paths);
+        break;
+    case Step::Kind::Clear:
+        j.journalClearAndSave();
+        break;
+    case Step::Kind::Behind:
+        j.setWriteBehind(true);
+        break;
+    case Step::Kind::NotBehind:
+        j.setWriteBehind(false);
+        break;
+    case Step::Kind::FlushIfDue:
+        j.flushIfDue();
+        break;
     }
 }
 
 } // namespace
 
-TEST_F(JournalTest, TheBackgroundWriterLeavesTheFileAsSavesAtOnceDo)
-{
+TEST_F(JournalTest, TheBackgroundWriterLeavesTheFileAsSavesAtOnceDo) {
     using K = Step::Kind;
     const struct {
         const char* name;
@@ -737,8 +735,7 @@ TEST_F(JournalTest, TheBackgroundWriterLeavesTheFileAsSavesAtOnceDo)
     }
 }
 
-TEST_F(JournalTest, TheBackgroundWriterPutsWhatIsQueuedMeanwhileIntoOneSave)
-{
+TEST_F(JournalTest, TheBackgroundWriterPutsWhatIsQueuedMeanwhileIntoOneSave) {
     journal.setBackgroundWriter(true);
     journal.journalAddSources({"/first"});
     journal.flush();
@@ -771,8 +768,7 @@ TEST_F(JournalTest, TheBackgroundWriterPutsWhatIsQueuedMeanwhileIntoOneSave)
     EXPECT_TRUE(journal.allSaved());
 }
 
-TEST_F(JournalTest, ABatchUpdateWaitsUntilTheUsersAddIsOnDisk)
-{
+TEST_F(JournalTest, ABatchUpdateWaitsUntilTheUsersAddIsOnDisk) {
     journal.setBackgroundWriter(true);
     journal.journalLoad();
     std::future<std::vector<JournalEntry>> seenByTheBatch;
@@ -798,8 +794,7 @@ TEST_F(JournalTest, ABatchUpdateWaitsUntilTheUsersAddIsOnDisk)
     EXPECT_EQ(Raw(path).entries, (std::vector<JournalEntry>{{"/a/1", "/t/1"}}));
 }
 
-TEST_F(JournalTest, TheBackgroundWritersFailedSaveIsToldOnceKeptInOrderAndWrittenLater)
-{
+TEST_F(JournalTest, TheBackgroundWritersFailedSaveIsToldOnceKeptInOrderAndWrittenLater) {
     const std::string folder = dir.file("data");
     const std::string p = folder + "/transact.vxn";
     std::vector<std::string> messages;
@@ -840,7 +835,8 @@ TEST_F(JournalTest, TheBackgroundWritersFailedSaveIsToldOnceKeptInOrderAndWritte
         ASSERT_EQ(::rename((folder + ".gone").c_str(), folder.c_str()), 0);
         j.setBackgroundWriter(false);
         EXPECT_TRUE(j.allSaved());
-        EXPECT_EQ(Raw(p).entries, (std::vector<JournalEntry>{{"/a/1", "/t/1"}, {"/a/3", "/t/3"}, {"/a/4", ""}}));
+        EXPECT_EQ(Raw(p).entries,
+                  (std::vector<JournalEntry>{{"/a/1", "/t/1"}, {"/a/3", "/t/3"}, {"/a/4", ""}}));
         j.setBackgroundWriter(true);
         j.journalRemoveSources({"/a/1"});
     } // the destructor stops the writer and writes what is queued

@@ -7,21 +7,18 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-Bytes operator+(Bytes a, const Bytes& b)
-{
+Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-Bytes Text(const std::string& s)
-{
+Bytes Text(const std::string& s) {
     Bytes b{static_cast<std::uint8_t>(s.size()), static_cast<std::uint8_t>(s.size() >> 8)};
     b.insert(b.end(), s.begin(), s.end());
     return b;
 }
 
-JournalRecord ThreeEntries()
-{
+JournalRecord ThreeEntries() {
     JournalRecord r;
     r.reserved = 0x01020304;
     r.entries = {{"/a/one", "/t/one"}, {"/a/two", ""}, {"/a/three", "/t/three"}};
@@ -30,36 +27,32 @@ JournalRecord ThreeEntries()
 
 } // namespace
 
-TEST(JournalRecord, OneEntryWithoutTargetIsTheDocumented44Bytes)
-{
+TEST(JournalRecord, OneEntryWithoutTargetIsTheDocumented44Bytes) {
     JournalRecord r;
     r.entries = {{"c:\\a.txt", ""}};
-    const Bytes expected = Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0} + Text("c:\\a.txt") +
-                           Bytes{1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes expected = Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0} +
+                           Text("c:\\a.txt") + Bytes{1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const Bytes encoded = EncodeJournal(r);
     EXPECT_EQ(encoded.size(), 44u);
     EXPECT_EQ(encoded, expected);
     EXPECT_EQ(DecodeJournal(expected).entries, r.entries);
 }
 
-TEST(JournalRecord, EmptyJournalIs32Bytes)
-{
-    const Bytes expected{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                         1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+TEST(JournalRecord, EmptyJournalIs32Bytes) {
+    const Bytes expected{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0,
+                         0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(EncodeJournal({}), expected);
     EXPECT_TRUE(DecodeJournal(expected).entries.empty());
 }
 
-TEST(JournalRecord, RoundTripKeepsOrderTargetsAndReserved)
-{
+TEST(JournalRecord, RoundTripKeepsOrderTargetsAndReserved) {
     const JournalRecord r = ThreeEntries();
     const JournalRecord back = DecodeJournal(EncodeJournal(r));
     EXPECT_EQ(back.entries, r.entries);
     EXPECT_EQ(back.reserved, r.reserved);
 }
 
-TEST(JournalRecord, EveryTruncationGivesAPrefixOfTheEntries)
-{
+TEST(JournalRecord, EveryTruncationGivesAPrefixOfTheEntries) {
     const JournalRecord r = ThreeEntries();
     const Bytes full = EncodeJournal(r);
     for (std::size_t length = 0; length < full.size(); ++length) {
@@ -70,8 +63,7 @@ TEST(JournalRecord, EveryTruncationGivesAPrefixOfTheEntries)
     }
 }
 
-TEST(JournalRecord, DamagedHeadersNeverReadOutOfBounds)
-{
+TEST(JournalRecord, DamagedHeadersNeverReadOutOfBounds) {
     const Bytes sourcesOne = Bytes{1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0} + Text("/x");
     const Bytes targetsOne = Bytes{1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0} + Text("/y");
     const struct {
@@ -79,12 +71,18 @@ TEST(JournalRecord, DamagedHeadersNeverReadOutOfBounds)
         Bytes bytes;
         std::vector<JournalEntry> entries;
     } cases[] = {
-        {"count larger than the stored elements", Bytes{9, 0, 0, 0, 0, 0, 0, 0} + sourcesOne + targetsOne,
+        {"count larger than the stored elements",
+         Bytes{9, 0, 0, 0, 0, 0, 0, 0} + sourcesOne + targetsOne,
          {{"/x", "/y"}}},
         {"negative count", Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0} + sourcesOne + targetsOne, {}},
-        {"two dimensions", Bytes{1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0} + Text("") + Text("/x"), {}},
-        {"huge element count, no data", Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}, {}},
-        {"string longer than the file", Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 50, 0, 'a'},
+        {"two dimensions",
+         Bytes{1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0} + Text("") + Text("/x"),
+         {}},
+        {"huge element count, no data",
+         Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0},
+         {}},
+        {"string longer than the file",
+         Bytes{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 50, 0, 'a'},
          {}},
         {"targets missing", Bytes{1, 0, 0, 0, 0, 0, 0, 0} + sourcesOne, {{"/x", ""}}},
         {"lower bound 1 shifts the elements",
@@ -97,8 +95,7 @@ TEST(JournalRecord, DamagedHeadersNeverReadOutOfBounds)
         EXPECT_EQ(DecodeJournal(c.bytes).entries, c.entries) << c.what;
 }
 
-TEST(JournalRecord, IntactOnlyForTheExactLayoutTheEncoderWrites)
-{
+TEST(JournalRecord, IntactOnlyForTheExactLayoutTheEncoderWrites) {
     const Bytes full = EncodeJournal(ThreeEntries());
     const Bytes sourcesOne = Bytes{1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0} + Text("/x");
     const Bytes targetsOne = Bytes{1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0} + Text("/y");
@@ -138,8 +135,7 @@ TEST(JournalRecord, IntactOnlyForTheExactLayoutTheEncoderWrites)
     }
 }
 
-TEST(JournalRecord, KeyIsTheExactBytesOfThePath)
-{
+TEST(JournalRecord, KeyIsTheExactBytesOfThePath) {
     // Linux names are case-sensitive bytes in no particular encoding: every one of these is its own file.
     const std::string names[] = {"/d/a.txt",       "/d/A.txt",    "/d/ a.txt", "/d/a.txt ", "/d/caf\xe9.txt",
                                  "/d/caf\xc9.txt", "/d/\xff\xfe", "/d/Ärger",  "/d/ärger"};
@@ -153,8 +149,7 @@ TEST(JournalRecord, KeyIsTheExactBytesOfThePath)
     }
 }
 
-TEST(JournalRecord, NamesThatAreNotUtf8RoundTripByteForByte)
-{
+TEST(JournalRecord, NamesThatAreNotUtf8RoundTripByteForByte) {
     JournalRecord r;
     r.entries = {{"/d/caf\xe9.txt", "/t/caf\xe9.txt"}, {std::string("/d/\x01\x80\xff", 6), ""}};
     const JournalRecord back = DecodeJournal(EncodeJournal(r));

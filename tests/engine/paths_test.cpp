@@ -7,8 +7,7 @@
 
 using namespace vxn;
 
-TEST(Paths, FileNameOfTakesTheTextAfterTheLastSlash)
-{
+TEST(Paths, FileNameOfTakesTheTextAfterTheLastSlash) {
     const struct {
         const char* path;
         const char* name;
@@ -24,8 +23,7 @@ TEST(Paths, FileNameOfTakesTheTextAfterTheLastSlash)
         EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
 }
 
-TEST(Paths, AddTrailingBackslashAddsOneSeparatorOnlyWhenMissing)
-{
+TEST(Paths, AddTrailingBackslashAddsOneSeparatorOnlyWhenMissing) {
     const struct {
         const char* path;
         const char* result;
@@ -39,8 +37,7 @@ TEST(Paths, AddTrailingBackslashAddsOneSeparatorOnlyWhenMissing)
         EXPECT_EQ(AddTrailingBackslash(c.path), c.result) << c.path;
 }
 
-TEST(Paths, CreateTargetFoldersMakesEveryLevel)
-{
+TEST(Paths, CreateTargetFoldersMakesEveryLevel) {
     test::TempDir dir;
     CreateTargetFolders(dir.file("a/b/c"));
     struct stat st {};
@@ -48,8 +45,7 @@ TEST(Paths, CreateTargetFoldersMakesEveryLevel)
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
-TEST(Paths, CreateTargetFoldersStopsQuietlyAtAFileInTheWay)
-{
+TEST(Paths, CreateTargetFoldersStopsQuietlyAtAFileInTheWay) {
     test::TempDir dir;
     test::WriteFile(dir.file("a"), "x");
     CreateTargetFolders(dir.file("a/b"));

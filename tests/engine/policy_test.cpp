@@ -5,8 +5,7 @@
 
 using namespace vxn;
 
-TEST(BlockPolicy, CheckpointsComeEvery128KiBFor512AndEvery256KiBOtherwise)
-{
+TEST(BlockPolicy, CheckpointsComeEvery128KiBFor512AndEvery256KiBOtherwise) {
     const struct {
         std::int32_t blockSize, interval;
     } cases[] = {{512, 256}, {1024, 256}, {4096, 64}, {8192, 32}, {16384, 16}, {32768, 8}, {131072, 4}};
@@ -14,16 +13,14 @@ TEST(BlockPolicy, CheckpointsComeEvery128KiBFor512AndEvery256KiBOtherwise)
         EXPECT_EQ(CheckpointIntervalFor(c.blockSize), c.interval) << c.blockSize;
 }
 
-TEST(BlockPolicy, StoredSizeMustBeExactlyOneOfTheSizes)
-{
+TEST(BlockPolicy, StoredSizeMustBeExactlyOneOfTheSizes) {
     EXPECT_EQ(ParseStoredBlockSize("4096"), 4096);
     EXPECT_EQ(ParseStoredBlockSize("32768"), 32768);
     for (const char* text : {"2048", " 4096", "4096 ", "", "0", "abc", "512.0"})
         EXPECT_FALSE(ParseStoredBlockSize(text).has_value()) << '"' << text << '"';
 }
 
-TEST(ConflictRule, DefaultActionWinsOverAnAnswerForAll)
-{
+TEST(ConflictRule, DefaultActionWinsOverAnAnswerForAll) {
     using D = DefaultAction;
     using A = ApplyToAllChoice;
     using C = ConflictDecision;
@@ -32,8 +29,9 @@ TEST(ConflictRule, DefaultActionWinsOverAnAnswerForAll)
         A all;
         C decision;
     } cases[] = {
-        {D::Ask, A::RewriteAll, C::Rewrite}, {D::Ask, A::ResumeAll, C::Resume}, {D::Ask, A::SkipAll, C::Skip},
-        {D::Rewrite, A::ResumeAll, C::Rewrite}, {D::Resume, A::SkipAll, C::Resume}, {D::Skip, A::RewriteAll, C::Skip},
+        {D::Ask, A::RewriteAll, C::Rewrite}, {D::Ask, A::ResumeAll, C::Resume},
+        {D::Ask, A::SkipAll, C::Skip},       {D::Rewrite, A::ResumeAll, C::Rewrite},
+        {D::Resume, A::SkipAll, C::Resume},  {D::Skip, A::RewriteAll, C::Skip},
         {D::Rewrite, A::None, C::Rewrite},
     };
     for (const auto& c : cases) {
@@ -43,8 +41,7 @@ TEST(ConflictRule, DefaultActionWinsOverAnAnswerForAll)
     EXPECT_FALSE(DecidesWithoutAsking(D::Ask, A::None));
 }
 
-TEST(ConflictRule, StoredDefaultActionOutOfRangeIsAsk)
-{
+TEST(ConflictRule, StoredDefaultActionOutOfRangeIsAsk) {
     EXPECT_EQ(ParseDefaultAction("2"), DefaultAction::Rewrite);
     EXPECT_EQ(ParseDefaultAction("3"), DefaultAction::Resume);
     EXPECT_EQ(ParseDefaultAction("4"), DefaultAction::Skip);

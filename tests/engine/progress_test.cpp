@@ -5,8 +5,7 @@
 
 using namespace vxn;
 
-TEST(Progress, UnitBytesRoundsHalvesToEven)
-{
+TEST(Progress, UnitBytesRoundsHalvesToEven) {
     const struct {
         std::int64_t size, unitBytes;
     } cases[] = {{0, 0}, {150, 0}, {151, 1}, {450, 2}, {750, 2}, {4620, 15}, {3221225472LL, 10737418}};
@@ -14,26 +13,24 @@ TEST(Progress, UnitBytesRoundsHalvesToEven)
         EXPECT_EQ(UnitBytesFor(c.size), c.unitBytes) << c.size;
 }
 
-TEST(Progress, SpeedIsCutToTwoDecimalsBelow100AndToWholeAbove)
-{
+TEST(Progress, SpeedIsCutToTwoDecimalsBelow100AndToWholeAbove) {
     const struct {
         std::int64_t bytes;
         double seconds;
         const char* separator;
         const char* text;
     } cases[] = {
-        {12800, 1.0, ".", "12.5"},      {6400, 0.5, ",", "12,5"},  {72, 1.0, ".", "0.07"},
-        {153600, 1.0, ".", "150"},      {0, 0.5, ".", "0"},        {1023, 1.0, ".", "0.99"},
-        {102399, 1.0, ".", "99.99"},    {154111, 1.0, ".", "150"}, {10240, 1.0, ".", "10"},
+        {12800, 1.0, ".", "12.5"},   {6400, 0.5, ",", "12,5"},  {72, 1.0, ".", "0.07"},
+        {153600, 1.0, ".", "150"},   {0, 0.5, ".", "0"},        {1023, 1.0, ".", "0.99"},
+        {102399, 1.0, ".", "99.99"}, {154111, 1.0, ".", "150"}, {10240, 1.0, ".", "10"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatSpeed(c.bytes, c.seconds, c.separator), c.text) << c.bytes << " in " << c.seconds;
 }
 
-TEST(SpeedBudget, AWindowTakesBlocksUntilTheOneThatReachesTheBudget)
-{
+TEST(SpeedBudget, AWindowTakesBlocksUntilTheOneThatReachesTheBudget) {
     SpeedBudget budget;
-    budget.setBudget(100 * 512); // 100 KB/s
+    budget.setBudget(100 * 512);                    // 100 KB/s
     EXPECT_EQ(budget.blocksLeftInWindow(32768), 2); // 64 KiB per tick, so 128 KB/s
     budget.consume(32768);
     EXPECT_FALSE(budget.windowFull());
@@ -44,15 +41,13 @@ TEST(SpeedBudget, AWindowTakesBlocksUntilTheOneThatReachesTheBudget)
     EXPECT_FALSE(budget.windowFull());
 }
 
-TEST(SpeedBudget, NegativeBudgetDoesNotLimit)
-{
+TEST(SpeedBudget, NegativeBudgetDoesNotLimit) {
     SpeedBudget budget;
     budget.setBudget(-5 * 512);
     EXPECT_FALSE(budget.limited());
 }
 
-TEST(SpeedBudget, WaitEndsAtTheNextWindowOrAtStop)
-{
+TEST(SpeedBudget, WaitEndsAtTheNextWindowOrAtStop) {
     SpeedBudget budget;
     budget.setBudget(512);
     budget.consume(512);

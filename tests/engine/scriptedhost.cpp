@@ -4,33 +4,28 @@
 
 namespace vxn::test {
 
-EntryId ScriptedHost::addEntry(const std::string& source, bool checked)
-{
+EntryId ScriptedHost::addEntry(const std::string& source, bool checked) {
     m_entries.push_back({m_nextId, source, checked});
     return m_nextId++;
 }
 
-const ScriptedHost::Entry& ScriptedHost::entry(EntryId id) const
-{
+const ScriptedHost::Entry& ScriptedHost::entry(EntryId id) const {
     for (const auto& e : m_entries)
         if (e.id == id)
             return e;
     throw std::out_of_range("no such entry");
 }
 
-void ScriptedHost::reportLine(const std::string& message, const std::string& line)
-{
+void ScriptedHost::reportLine(const std::string& message, const std::string& line) {
     messages.push_back(message);
     lines.push_back(line);
 }
 
-void ScriptedHost::showStatus(const std::string& text)
-{
+void ScriptedHost::showStatus(const std::string& text) {
     statuses.push_back(text);
 }
 
-ConflictAnswer ScriptedHost::askConflict(const ConflictQuestion& question)
-{
+ConflictAnswer ScriptedHost::askConflict(const ConflictQuestion& question) {
     questions.push_back(question);
     if (onAsk)
         onAsk();
@@ -41,8 +36,7 @@ ConflictAnswer ScriptedHost::askConflict(const ConflictQuestion& question)
     return a;
 }
 
-std::optional<ListEntry> ScriptedHost::firstCheckedEntry()
-{
+std::optional<ListEntry> ScriptedHost::firstCheckedEntry() {
     if (onScan)
         onScan(++scans);
     for (const auto& e : m_entries)
@@ -51,27 +45,23 @@ std::optional<ListEntry> ScriptedHost::firstCheckedEntry()
     return std::nullopt;
 }
 
-void ScriptedHost::uncheckEntry(EntryId id)
-{
+void ScriptedHost::uncheckEntry(EntryId id) {
     for (auto& e : m_entries)
         if (e.id == id)
             e.checked = false;
 }
 
-void ScriptedHost::removeEntry(EntryId id)
-{
+void ScriptedHost::removeEntry(EntryId id) {
     for (auto& e : m_entries)
         if (e.id == id)
             e.removed = true;
 }
 
-void ScriptedHost::refreshTrayTip(const std::string& tip)
-{
+void ScriptedHost::refreshTrayTip(const std::string& tip) {
     tips.push_back(tip);
 }
 
-void ScriptedHost::yieldTurn()
-{
+void ScriptedHost::yieldTurn() {
     ++turns;
     if (onYield)
         onYield(turns);

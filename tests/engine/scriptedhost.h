@@ -13,7 +13,7 @@ namespace vxn::test {
 /// A copy host driven by the test: a copy list held in memory, conflict answers taken from a
 /// script, and every report line, status text and question recorded.
 class ScriptedHost : public CopyHost {
-public:
+  public:
     struct Entry {
         EntryId id;
         std::string source;
@@ -38,14 +38,14 @@ public:
     std::vector<std::string> statuses;
     std::vector<std::string> tips;
     std::vector<ConflictQuestion> questions;
-    std::deque<ConflictAnswer> answers;   ///< an empty script answers as the close box: Skip
-    std::function<void()> onAsk;          ///< runs when a question is asked
-    std::function<void(int)> onYield;     ///< runs at every turn, with the turn's number from 1
-    std::function<void(int)> onScan;      ///< runs when the batch looks for the next entry, from 1
+    std::deque<ConflictAnswer> answers; ///< an empty script answers as the close box: Skip
+    std::function<void()> onAsk;        ///< runs when a question is asked
+    std::function<void(int)> onYield;   ///< runs at every turn, with the turn's number from 1
+    std::function<void(int)> onScan;    ///< runs when the batch looks for the next entry, from 1
     int turns = 0;
     int scans = 0;
 
-private:
+  private:
     std::vector<Entry> m_entries;
     EntryId m_nextId = 1;
 };

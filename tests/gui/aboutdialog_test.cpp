@@ -1,8 +1,8 @@
 #include "tests/gui/desktopfixture.h"
 
-#include "platform/programinfo.h"
 #include "gui/dialogs/aboutdialog.h"
 #include "gui/window/launchercommands.h"
+#include "platform/programinfo.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -36,12 +36,14 @@ TEST_F(AboutBoxTest, ShowsNameTaglineAndVersion) {
         EXPECT_EQ(about.windowTitle(), QStringLiteral("About \"Vexanor\""));
         EXPECT_EQ(labelText(about, "lblmainLogo"), QStringLiteral("Vexanor"));
         EXPECT_EQ(labelText(about, "lblTagline"), QStringLiteral("... is now possible!"));
-        EXPECT_EQ(labelText(about, "lblversion"), QStringLiteral("version ") + ProgramInfo::formatVersion() + ' ');
+        EXPECT_EQ(labelText(about, "lblversion"),
+                  QStringLiteral("version ") + ProgramInfo::formatVersion() + ' ');
         EXPECT_FALSE(labelText(about, "lblNotice").isEmpty());
         EXPECT_EQ(about.sysInfoButton()->text(), QStringLiteral("&System Info..."));
         EXPECT_EQ(about.warning()->document()->lineCount(), 5);
     });
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$")).match(ProgramInfo::formatVersion()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$")).match(ProgramInfo::formatVersion()).hasMatch())
         << ProgramInfo::formatVersion().toStdString();
 }
 
@@ -81,8 +83,9 @@ TEST_F(AboutBoxTest, LinksOpenTheWebSiteAndAMailToTheSupport) {
 }
 
 TEST_F(AboutBoxTest, SystemInfoStartsTheFirstToolFoundOnPath) {
-    m_launcher.onPath = {{QStringLiteral("kinfocenter"), QStringLiteral("/usr/bin/kinfocenter")},
-                         {QStringLiteral("gnome-system-monitor"), QStringLiteral("/usr/bin/gnome-system-monitor")}};
+    m_launcher.onPath = {
+        {QStringLiteral("kinfocenter"), QStringLiteral("/usr/bin/kinfocenter")},
+        {QStringLiteral("gnome-system-monitor"), QStringLiteral("/usr/bin/gnome-system-monitor")}};
     withAboutBox([](AboutDialog& about) { about.sysInfoButton()->click(); });
     ASSERT_EQ(m_launcher.started.size(), 1);
     EXPECT_EQ(m_launcher.started[0].program, QStringLiteral("/usr/bin/kinfocenter"));

@@ -120,7 +120,8 @@ TEST_F(BatchWindowTest, CopyFromStandardModeDocksWhileRunningAndComesBack) {
     EXPECT_TRUE(m_window.targetField()->isEnabled());
     EXPECT_TRUE(m_window.addButton()->isEnabled());
     // Small files committed together are named in their lines ("b.txt: File copied!").
-    EXPECT_TRUE(status() == QStringLiteral("File copied!") || status() == QStringLiteral("b.txt: File copied!"))
+    EXPECT_TRUE(status() == QStringLiteral("File copied!") ||
+                status() == QStringLiteral("b.txt: File copied!"))
         << status().toStdString();
     EXPECT_FALSE(m_window.progressTimer()->isActive());
 }
@@ -154,7 +155,8 @@ TEST_F(BatchWindowTest, StopKeepsThePartialAndTheNextCopyResumesIt) {
     makeSources({{"big.bin", data}});
     batch()->session().speedBudget().setBudget(1024 * 512); // 1 MB/s: the copy takes three seconds
     bool indicatorShown = false, stripShown = false, speedShown = false;
-    QObject::connect(&m_window, &MainWindow::batchStarted, &m_window, [&] { indicatorShown = menus().mnuIndicSL->isVisible(); });
+    QObject::connect(&m_window, &MainWindow::batchStarted, &m_window,
+                     [&] { indicatorShown = menus().mnuIndicSL->isVisible(); });
     pane()->clearSelection();
     selectFiles({"big.bin"});
     QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
@@ -195,8 +197,8 @@ TEST_F(BatchWindowTest, EveryConflictAnswerDoesWhatItSays) {
         int dialogs;
         QByteArray first, second;
     } cases[] = {
-        {"Command1", 2, fresh, old},     {"Command2", 2, resumed, old},   {"Command3", 2, old, old},
-        {"Command6", 1, fresh, fresh},   {"Command5", 1, resumed, resumed}, {"Command4", 1, old, old},
+        {"Command1", 2, fresh, old},   {"Command2", 2, resumed, old},     {"Command3", 2, old, old},
+        {"Command6", 1, fresh, fresh}, {"Command5", 1, resumed, resumed}, {"Command4", 1, old, old},
         {"close", 2, old, old},
     };
     makeSources({{"a.txt", fresh}, {"b.txt", fresh}});
@@ -205,7 +207,7 @@ TEST_F(BatchWindowTest, EveryConflictAnswerDoesWhatItSays) {
         Write(target("a.txt"), old);
         Write(target("b.txt"), old);
         list()->clear();
-        m_window.dockable(false); // skipped entries kept the window docked
+        m_window.dockable(false);                               // skipped entries kept the window docked
         DialogAnswers answers({QString::fromLatin1(c.button)}); // later dialogs are closed: skip
         ASSERT_TRUE(copy({"a.txt", "b.txt"})) << c.button;
         EXPECT_EQ(answers.shown, c.dialogs) << c.button;
@@ -250,7 +252,8 @@ TEST_F(BatchWindowTest, ReadErrorsFollowDontIgnoreErrors) {
     expected.replace(600, 424, Bytes('\0', 424)); // what the disk gave before the bad byte is kept
     EXPECT_EQ(Read(target("bad.bin")), expected);
     EXPECT_EQ(Read(target("next.txt")), "next");
-    EXPECT_NE(batch()->session().report().text().find("Unreadable data in 512 bytes at position 513, written as zeros"),
+    EXPECT_NE(batch()->session().report().text().find(
+                  "Unreadable data in 512 bytes at position 513, written as zeros"),
               std::string::npos);
 }
 
@@ -285,7 +288,8 @@ TEST_F(BatchWindowTest, TheWindowStaysAliveWhileAReadBlocks) {
 
 TEST_F(BatchWindowTest, AFullTargetStopsTheBatch) {
     QDir().mkpath(m_out);
-    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + m_out.toStdString() + "' 2>/dev/null").c_str()) != 0)
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + m_out.toStdString() + "' 2>/dev/null").c_str()) !=
+        0)
         GTEST_SKIP() << "no tmpfs mounts here";
     makeSources({{"big.bin", Bytes('b', 256 * 1024)}, {"small.txt", "s"}});
     const bool done = copy({"big.bin", "small.txt"});
@@ -437,7 +441,8 @@ TEST_F(BatchWindowTest, TheTrayTipIsSentOnlyWhenItsTextChanges) {
     // percentage moves only with the 500 ms tick.
     makeSources({{"big.bin", Bytes('t', 4 << 20)}});
     QStringList tips;
-    QObject::connect(&m_window, &MainWindow::trayTipChanged, &m_window, [&](const QString& tip) { tips.append(tip); });
+    QObject::connect(&m_window, &MainWindow::trayTipChanged, &m_window,
+                     [&](const QString& tip) { tips.append(tip); });
     const QString progress = source("big.bin") + QStringLiteral(" - ");
     for (int run = 1; run <= 2; ++run) {
         tips.clear();

@@ -293,29 +293,36 @@ TEST_F(CopyListWindowTest, EachListCommandIsOneJournalSave) {
              selectFiles(all);
              m_window.addButton()->click();
          },
-         1, {m_driveA + "/c.txt", m_driveA + "/b.txt", m_driveA + "/a.txt"}},
+         1,
+         {m_driveA + "/c.txt", m_driveA + "/b.txt", m_driveA + "/a.txt"}},
         {"Add files to list again",
          [&] {
              m_window.dockable(false);
              selectFiles(all);
              m_window.addButton()->click();
          },
-         0, {m_driveA + "/c.txt", m_driveA + "/b.txt", m_driveA + "/a.txt"}},
+         0,
+         {m_driveA + "/c.txt", m_driveA + "/b.txt", m_driveA + "/a.txt"}},
         {"Delete from list",
          [&] {
              m_window.copyListView()->setCurrentIndex(list()->index(0));
              menus().mnuDele->trigger();
          },
-         1, {m_driveA + "/c.txt", m_driveA + "/b.txt"}},
+         1,
+         {m_driveA + "/c.txt", m_driveA + "/b.txt"}},
         {"a drop of two files",
-         [&] { drop(fileDrop({"/x/1", "/x/2"})); },
-         1, {m_driveA + "/c.txt", m_driveA + "/b.txt", "/x/1", "/x/2"}},
+         [&] {
+             drop(fileDrop({"/x/1", "/x/2"}));
+         },
+         1,
+         {m_driveA + "/c.txt", m_driveA + "/b.txt", "/x/1", "/x/2"}},
         {"Remove Selected",
          [&] {
              list()->setCheckedRows({0}, false);
              menus().mnuRC->trigger();
          },
-         1, {"/x/2"}},
+         1,
+         {"/x/2"}},
         {"Clear List", [&] { menus().mnuCL->trigger(); }, 1, {}},
     };
     for (const auto& c : cases) {

@@ -76,11 +76,28 @@ TEST_F(CopyListModelTest, SamenessIsExactBytesAndLetterCaseCounts) {
         QStringList journal;
     };
     const Case cases[] = {
-        {"other case is another file", "/data/a.txt", "/Data/A.TXT", Mode::AddCheckedAndRecord, 2, {true, false},
+        {"other case is another file",
+         "/data/a.txt",
+         "/Data/A.TXT",
+         Mode::AddCheckedAndRecord,
+         2,
+         {true, false},
          {"/Data/A.TXT"}},
-        {"same bytes check the entry", "/data/a.txt", "/data/a.txt", Mode::AddCheckedAndRecord, 1, {true}, {}},
+        {"same bytes check the entry",
+         "/data/a.txt",
+         "/data/a.txt",
+         Mode::AddCheckedAndRecord,
+         1,
+         {true},
+         {}},
         {"add only in other case", "/a", "/A", Mode::AddOnly, 2, {false, false}, {}},
-        {"latin-1 and utf-8 spellings differ", "/caf\xe9", "/caf\xc3\xa9", Mode::AddOnly, 2, {false, false}, {}},
+        {"latin-1 and utf-8 spellings differ",
+         "/caf\xe9",
+         "/caf\xc3\xa9",
+         Mode::AddOnly,
+         2,
+         {false, false},
+         {}},
     };
     for (const Case& c : cases) {
         m_model.clear();
@@ -441,6 +458,7 @@ TEST(CopyListModelOperations, ManyOperationsKeepOrderChecksAndIdsAsAPlainListWou
         const auto first = model.firstChecked();
         const auto expected = std::find_if(plain.items.begin(), plain.items.end(),
                                            [](const PlainList::Item& i) { return i.checked; });
-        ASSERT_EQ(first ? first->id : 0, expected == plain.items.end() ? 0 : expected->id) << step << " " << what;
+        ASSERT_EQ(first ? first->id : 0, expected == plain.items.end() ? 0 : expected->id)
+            << step << " " << what;
     }
 }

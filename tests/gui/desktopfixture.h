@@ -1,9 +1,9 @@
 #pragma once
 
+#include "gui/window/windowservices.h"
 #include "tests/gui/fakelauncher.h"
 #include "tests/gui/scripteddialogs.h"
 #include "tests/gui/windowfixture.h"
-#include "gui/window/windowservices.h"
 
 // The test window with its launches and modal dialogs going to fakes.
 class DesktopWindowTest : public WindowTest {

@@ -12,7 +12,8 @@ class FileContextMenuTest : public DesktopWindowTest {
     int row(const QString& name) const { return pane()->names().indexOf(name); }
 
     void makeCurrent(const QString& name) {
-        pane()->selectionModel()->setCurrentIndex(pane()->model()->index(row(name), 0), QItemSelectionModel::NoUpdate);
+        pane()->selectionModel()->setCurrentIndex(pane()->model()->index(row(name), 0),
+                                                  QItemSelectionModel::NoUpdate);
     }
 
     void rightClick(const QString& name) {
@@ -144,9 +145,8 @@ TEST_F(FileContextMenuTest, F3ShowsPathSizeAndModificationDate) {
 
     QTest::keyClick(&m_window, Qt::Key_F3);
     ASSERT_EQ(m_dialogs.messages.size(), 1);
-    EXPECT_EQ(m_dialogs.messages[0].text,
-              path + QStringLiteral("\n\nSize: 1000 bytes\n\nDate: ") +
-                  QLocale::system().toString(when, QLocale::ShortFormat));
+    EXPECT_EQ(m_dialogs.messages[0].text, path + QStringLiteral("\n\nSize: 1000 bytes\n\nDate: ") +
+                                              QLocale::system().toString(when, QLocale::ShortFormat));
     EXPECT_TRUE(pane()->hasFocus()) << "the file pane takes the focus";
 }
 

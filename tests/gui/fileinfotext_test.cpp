@@ -49,9 +49,9 @@ TEST(FileInfoText, FullPathHasExactlyOneSeparatorBeforeTheName) {
         const char* path;
     } cases[] = {
         {"/home/ann", "a.txt", "/home/ann/a.txt"},
-        {"/", "a.txt", "/a.txt"},             // a root keeps its single separator
+        {"/", "a.txt", "/a.txt"}, // a root keeps its single separator
         {"/media/disk/", "a.txt", "/media/disk/a.txt"},
-        {"/home/ann", "", "/home/ann/"},      // no file: the folder with its separator
+        {"/home/ann", "", "/home/ann/"}, // no file: the folder with its separator
         {"/with blanks/x", "a b.txt", "/with blanks/x/a b.txt"},
     };
     for (const auto& c : cases)

@@ -1,7 +1,7 @@
 #include "tests/gui/desktopfixture.h"
 
-#include "gui/window/foldercommands.h"
 #include "gui/dialogs/changedirectorydialog.h"
+#include "gui/window/foldercommands.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -50,7 +50,8 @@ TEST_F(FolderCommandsTest, SelectAFolderStartsAtTheFieldAndWritesTheChoice) {
     QTest::mouseClick(m_window.browseIcon(), Qt::LeftButton);
     ASSERT_EQ(m_dialogs.folderQuestions.size(), 1);
     EXPECT_EQ(m_dialogs.folderQuestions[0].title, QStringLiteral("Select a folder"));
-    EXPECT_EQ(m_dialogs.folderQuestions[0].start, QStringLiteral(" /home/ann/newfiles")) << "passed unchanged";
+    EXPECT_EQ(m_dialogs.folderQuestions[0].start, QStringLiteral(" /home/ann/newfiles"))
+        << "passed unchanged";
     EXPECT_EQ(m_window.targetFolder(), QStringLiteral("/media/backup"));
 
     // Cancelled: the field keeps its text.

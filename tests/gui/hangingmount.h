@@ -18,7 +18,8 @@ class HangingMount {
             m_why = QStringLiteral("no /dev/fuse");
             return;
         }
-        if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import fusepy")}) != 0) {
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                              {QStringLiteral("-c"), QStringLiteral("import fusepy")}) != 0) {
             m_why = QStringLiteral("python3-fusepy is not installed");
             return;
         }
@@ -50,7 +51,9 @@ class HangingMount {
     QString why() const { return m_why; }
     QString mountPoint() const { return m_mount; }
     // A call of this kind (statfs, getattr, readdir, read) has started to block.
-    bool signalled(const QString& name) const { return QFileInfo::exists(m_signals + QLatin1Char('/') + name); }
+    bool signalled(const QString& name) const {
+        return QFileInfo::exists(m_signals + QLatin1Char('/') + name);
+    }
     // Blocked calls answer EIO from now on.
     void release() {
         QFile f(m_signals + QStringLiteral("/release"));

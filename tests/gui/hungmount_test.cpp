@@ -80,8 +80,8 @@ TEST(HungMountTest, TheWindowStartsAndStaysResponsiveWhileAMountHangs) {
         ASSERT_GE(index, 0) << "the mount is not in the drive list";
 
         // Its label never comes: after a while it shows as unavailable.
-        EXPECT_TRUE(WaitFor([&] { return drives->itemText(index).endsWith(QStringLiteral("[unavailable]")); },
-                            20000))
+        EXPECT_TRUE(
+            WaitFor([&] { return drives->itemText(index).endsWith(QStringLiteral("[unavailable]")); }, 20000))
             << drives->itemText(index).toStdString();
         EXPECT_TRUE(drives->awaitingDetails(hung));
 

@@ -1,8 +1,8 @@
 #include "tests/gui/desktopfixture.h"
 
 #include "gui/dialogs/disconnectdrivedialog.h"
-#include "gui/window/launchercommands.h"
 #include "gui/dialogs/mapdrivedialog.h"
+#include "gui/window/launchercommands.h"
 #include "platform/networkdrives.h"
 
 #include <QListWidget>
@@ -13,12 +13,14 @@ class LauncherCommandsTest : public DesktopWindowTest {
   public:
     void makeCurrent(const QString& name) {
         const int row = pane()->names().indexOf(name);
-        pane()->selectionModel()->setCurrentIndex(pane()->model()->index(row, 0), QItemSelectionModel::NoUpdate);
+        pane()->selectionModel()->setCurrentIndex(pane()->model()->index(row, 0),
+                                                  QItemSelectionModel::NoUpdate);
     }
 
     // From here on, counts how often the drive selector reads the drive list.
     void countDriveReads() {
-        const QList<DriveSelector::Drive> drives{{m_driveA, QStringLiteral("A")}, {m_driveB, QStringLiteral("B")}};
+        const QList<DriveSelector::Drive> drives{{m_driveA, QStringLiteral("A")},
+                                                 {m_driveB, QStringLiteral("B")}};
         m_window.driveSelector()->setDriveSource([reads = m_driveReads, drives] {
             ++*reads;
             return drives;
@@ -102,8 +104,9 @@ TEST(LauncherCommands, BuildTreeHasTheManualNextToThePrograms) {
     QFile f(help);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
-    for (const char* topic : {"Resume", "Rewrite", "Skip", "Don't ignore errors", "Send To", "vxn-copy", "resizer",
-                              "Copy Part of File", "Always on Top", "Lock Dock Mode", "transact.vxn"})
+    for (const char* topic :
+         {"Resume", "Rewrite", "Skip", "Don't ignore errors", "Send To", "vxn-copy", "resizer",
+          "Copy Part of File", "Always on Top", "Lock Dock Mode", "transact.vxn"})
         EXPECT_TRUE(text.contains(topic)) << topic;
 }
 
@@ -112,23 +115,23 @@ TEST(LauncherCommands, BuildTreeHasTheManualNextToThePrograms) {
 TEST(NetworkDrives, LocationsNeedAKindInFront) {
     for (const char* good : {"smb://server/share", "sftp://ann@host/folder", "dav://h/p", " ftp://x "})
         EXPECT_TRUE(NetworkDrives::isLocation(QString::fromLatin1(good))) << good;
-    for (const char* bad : {"", "server/share", "//server/share", "smb://", "-u smb://x", "/mnt/share", "://x"})
+    for (const char* bad :
+         {"", "server/share", "//server/share", "smb://", "-u smb://x", "/mnt/share", "://x"})
         EXPECT_FALSE(NetworkDrives::isLocation(QString::fromLatin1(bad))) << bad;
 }
 
 TEST(NetworkDrives, MountListGivesTheNetworkMountsOnce) {
-    const QString output = QStringLiteral(
-        "Drive(0): QEMU HARDDISK\n"
-        "  Type: GProxyDrive (GProxyVolumeMonitorUDisks2)\n"
-        "  Volume(0): data\n"
-        "    Type: GProxyVolume (GProxyVolumeMonitorUDisks2)\n"
-        "    Mount(0): data -> file:///media/ann/data\n"
-        "      Type: GProxyMount (GProxyVolumeMonitorUDisks2)\n"
-        "Mount(0): share on nas -> smb://nas/share/\n"
-        "  Type: GDaemonMount\n"
-        "Mount(1): ann on host -> sftp://ann@host/\n"
-        "  Type: GDaemonMount\n"
-        "Mount(2): share on nas -> smb://nas/share/\n");
+    const QString output = QStringLiteral("Drive(0): QEMU HARDDISK\n"
+                                          "  Type: GProxyDrive (GProxyVolumeMonitorUDisks2)\n"
+                                          "  Volume(0): data\n"
+                                          "    Type: GProxyVolume (GProxyVolumeMonitorUDisks2)\n"
+                                          "    Mount(0): data -> file:///media/ann/data\n"
+                                          "      Type: GProxyMount (GProxyVolumeMonitorUDisks2)\n"
+                                          "Mount(0): share on nas -> smb://nas/share/\n"
+                                          "  Type: GDaemonMount\n"
+                                          "Mount(1): ann on host -> sftp://ann@host/\n"
+                                          "  Type: GDaemonMount\n"
+                                          "Mount(2): share on nas -> smb://nas/share/\n");
     EXPECT_EQ(NetworkDrives::parseMountList(output),
               (QStringList{QStringLiteral("smb://nas/share/"), QStringLiteral("sftp://ann@host/")}));
     EXPECT_TRUE(NetworkDrives::parseMountList(QString()).isEmpty());
@@ -150,8 +153,8 @@ TEST_F(LauncherCommandsTest, MapNetworkDriveMountsTheLocationWithGio) {
 
     ASSERT_EQ(m_launcher.runs.size(), 1);
     EXPECT_EQ(m_launcher.runs[0].program, QStringLiteral("gio"));
-    EXPECT_EQ(m_launcher.runs[0].arguments,
-              (QStringList{QStringLiteral("mount"), QStringLiteral("--"), QStringLiteral("smb://nas/share")}));
+    EXPECT_EQ(m_launcher.runs[0].arguments, (QStringList{QStringLiteral("mount"), QStringLiteral("--"),
+                                                         QStringLiteral("smb://nas/share")}));
     EXPECT_TRUE(m_dialogs.messages.isEmpty());
     EXPECT_FALSE(onTopWhileOpen);
     EXPECT_TRUE(m_window.isOnTop());
@@ -159,9 +162,10 @@ TEST_F(LauncherCommandsTest, MapNetworkDriveMountsTheLocationWithGio) {
 }
 
 TEST_F(LauncherCommandsTest, LocationThatCannotBeMountedGetsAMessageAndTheDialogStaysOpen) {
-    m_launcher.runResults.insert(QStringLiteral("mount -- smb://nas/gone"),
-                                 FakeLauncher::failed(QStringLiteral("gio: smb://nas/gone/: Failed to mount Windows "
-                                                                     "share: No such file or directory\n")));
+    m_launcher.runResults.insert(
+        QStringLiteral("mount -- smb://nas/gone"),
+        FakeLauncher::failed(QStringLiteral("gio: smb://nas/gone/: Failed to mount Windows "
+                                            "share: No such file or directory\n")));
     QList<bool> visibleAfterOk;
     m_dialogs.whileOpen = [&](QDialog& dialog) {
         auto* map = static_cast<MapDriveDialog*>(&dialog);
@@ -181,9 +185,10 @@ TEST_F(LauncherCommandsTest, LocationThatCannotBeMountedGetsAMessageAndTheDialog
     EXPECT_EQ(m_dialogs.messages[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(m_dialogs.messages[0].text.contains(QStringLiteral("smb://server/share")));
     EXPECT_EQ(m_dialogs.messages[1].icon, QMessageBox::Critical);
-    EXPECT_EQ(m_dialogs.messages[1].text,
-              QStringLiteral("Can't map smb://nas/gone.\n\ngio: smb://nas/gone/: Failed to mount Windows share: "
-                             "No such file or directory"));
+    EXPECT_EQ(
+        m_dialogs.messages[1].text,
+        QStringLiteral("Can't map smb://nas/gone.\n\ngio: smb://nas/gone/: Failed to mount Windows share: "
+                       "No such file or directory"));
 }
 
 TEST_F(LauncherCommandsTest, MissingGioAndTimeoutsAreExplained) {
@@ -192,7 +197,8 @@ TEST_F(LauncherCommandsTest, MissingGioAndTimeoutsAreExplained) {
     timedOut.started = true;
     m_launcher.runResults.insert(QStringLiteral("mount -- smb://a/b"), notStarted);
     m_launcher.runResults.insert(QStringLiteral("mount -- smb://slow/b"), timedOut);
-    EXPECT_TRUE(NetworkDrives::mount(m_launcher, QStringLiteral("smb://a/b")).contains(QStringLiteral("gio")));
+    EXPECT_TRUE(
+        NetworkDrives::mount(m_launcher, QStringLiteral("smb://a/b")).contains(QStringLiteral("gio")));
     EXPECT_EQ(NetworkDrives::mount(m_launcher, QStringLiteral("smb://slow/b")),
               QStringLiteral("smb://slow/b did not answer within 60 seconds."));
     EXPECT_EQ(NetworkDrives::mount(m_launcher, QStringLiteral("smb://fine/b")), QString());
@@ -202,7 +208,8 @@ TEST_F(LauncherCommandsTest, DisconnectNetworkDriveUnmountsTheChosenLocation) {
     Launcher::RunResult list;
     list.started = list.finished = true;
     list.exitCode = 0;
-    list.output = QStringLiteral("Mount(0): share on nas -> smb://nas/share/\nMount(1): ann on host -> sftp://ann@host/\n");
+    list.output = QStringLiteral(
+        "Mount(0): share on nas -> smb://nas/share/\nMount(1): ann on host -> sftp://ann@host/\n");
     m_launcher.runResults.insert(QStringLiteral("mount -l"), list);
     countDriveReads();
     setOnTop();
@@ -222,8 +229,9 @@ TEST_F(LauncherCommandsTest, DisconnectNetworkDriveUnmountsTheChosenLocation) {
 
     EXPECT_EQ(shown, (QStringList{QStringLiteral("smb://nas/share/"), QStringLiteral("sftp://ann@host/")}));
     ASSERT_EQ(m_launcher.runs.size(), 2);
-    EXPECT_EQ(m_launcher.runs[1].arguments, (QStringList{QStringLiteral("mount"), QStringLiteral("-u"),
-                                                         QStringLiteral("--"), QStringLiteral("sftp://ann@host/")}));
+    EXPECT_EQ(m_launcher.runs[1].arguments,
+              (QStringList{QStringLiteral("mount"), QStringLiteral("-u"), QStringLiteral("--"),
+                           QStringLiteral("sftp://ann@host/")}));
     EXPECT_FALSE(onTopWhileOpen);
     EXPECT_TRUE(m_window.isOnTop());
     EXPECT_GT(driveReads(), readsBefore);

@@ -15,9 +15,11 @@ TEST(ProgramInfoTest, VersionTextWritesTheMinorNumberWithAtLeastTwoDigits) {
         int major, minor;
         const char* text;
     };
-    const Case cases[] = {{1, 5, "1.05"}, {2, 10, "2.10"}, {3, 0, "3.00"}, {1, 12, "1.12"}, {0, 100, "0.100"}};
+    const Case cases[] = {
+        {1, 5, "1.05"}, {2, 10, "2.10"}, {3, 0, "3.00"}, {1, 12, "1.12"}, {0, 100, "0.100"}};
     for (const Case& c : cases)
-        EXPECT_EQ(ProgramInfo::formatVersion(c.major, c.minor), QLatin1String(c.text)) << c.major << "." << c.minor;
+        EXPECT_EQ(ProgramInfo::formatVersion(c.major, c.minor), QLatin1String(c.text))
+            << c.major << "." << c.minor;
 }
 
 TEST(ProgramInfoTest, ProgramValuesComeFromTheExecutableAndTheDataFolder) {

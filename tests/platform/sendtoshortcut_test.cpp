@@ -1,5 +1,5 @@
-#include "tests/shell/launchtools.h"
 #include "platform/sendtoshortcut.h"
+#include "tests/shell/launchtools.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,8 +21,10 @@ TEST(SendToShortcutTest, ExecArgumentsAreQuotedSoNoPathChangesTheCommand) {
         {"/opt/it's;&|<>/vxn", "\"/opt/it's;&|<>/vxn\""},
     };
     for (const auto& [path, quoted] : cases)
-        EXPECT_EQ(SendToShortcut::quoteExecArgument(QString::fromUtf8(path)), QString::fromUtf8(quoted)) << path;
-    EXPECT_EQ(SendToShortcut::escapeValue(QStringLiteral(" a\\b\tc\nd")), QStringLiteral("\\sa\\\\b\\tc\\nd"));
+        EXPECT_EQ(SendToShortcut::quoteExecArgument(QString::fromUtf8(path)), QString::fromUtf8(quoted))
+            << path;
+    EXPECT_EQ(SendToShortcut::escapeValue(QStringLiteral(" a\\b\tc\nd")),
+              QStringLiteral("\\sa\\\\b\\tc\\nd"));
 }
 
 TEST(SendToShortcutTest, EntryHasTheFieldsOfTheShortcut) {
@@ -41,7 +43,8 @@ TEST(SendToShortcutTest, EntryHasTheFieldsOfTheShortcut) {
 
 TEST(SendToShortcutTest, CreateRemoveAndExistsFollowTheFile) {
     QTemporaryDir tmp;
-    const SendToShortcut entry(tmp.filePath(QStringLiteral("a/b/sendto")), QStringLiteral("/usr/bin/vxn"), {});
+    const SendToShortcut entry(tmp.filePath(QStringLiteral("a/b/sendto")), QStringLiteral("/usr/bin/vxn"),
+                               {});
     EXPECT_FALSE(entry.exists());
     ASSERT_TRUE(entry.create()); // makes the missing folders
     EXPECT_TRUE(entry.exists());
@@ -58,7 +61,8 @@ TEST(SendToShortcutTest, CreateRemoveAndExistsFollowTheFile) {
     QFile blocker(tmp.filePath(QStringLiteral("blocked")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const SendToShortcut blocked(tmp.filePath(QStringLiteral("blocked/sendto")), QStringLiteral("/usr/bin/vxn"), {});
+    const SendToShortcut blocked(tmp.filePath(QStringLiteral("blocked/sendto")),
+                                 QStringLiteral("/usr/bin/vxn"), {});
     EXPECT_FALSE(blocked.create());
     EXPECT_FALSE(blocked.exists());
 }
@@ -100,12 +104,13 @@ TEST_P(SendToLaunchTest, EntryValidatesAndALauncherStartsTheProgramWithTheFilesI
     if (!GetParam().launchable)
         return;
 
-    const QStringList files{tmp.filePath(QStringLiteral("a b.txt")), tmp.filePath(QStringLiteral("q\"uote's.txt")),
+    const QStringList files{tmp.filePath(QStringLiteral("a b.txt")),
+                            tmp.filePath(QStringLiteral("q\"uote's.txt")),
                             tmp.filePath(QStringLiteral("ünï cödé $x.txt"))};
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VXN_ARGS_OUT"), out);
-    ASSERT_EQ(RunTool(QStringLiteral("gio"), QStringList{QStringLiteral("launch"), entry.filePath()} + files, &report,
-                      env),
+    ASSERT_EQ(RunTool(QStringLiteral("gio"), QStringList{QStringLiteral("launch"), entry.filePath()} + files,
+                      &report, env),
               0)
         << report.toStdString();
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(out); })) << "the program was not started";

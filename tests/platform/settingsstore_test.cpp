@@ -76,7 +76,7 @@ TEST_F(SettingsStoreTest, StoredTextsReadAsTheRulesSay) {
         EXPECT_EQ(s.options.*c.field, c.expected) << c.key << "=" << c.text;
     }
 
-    const std::pair<const char*, int> actions[] = {{"0", 0}, {"1", 0}, {"2", 2}, {"3", 3}, {"4", 4},
+    const std::pair<const char*, int> actions[] = {{"0", 0}, {"1", 0}, {"2", 2},  {"3", 3}, {"4", 4},
                                                    {"5", 0}, {"7", 0}, {"-2", 0}, {"x", 0}, {"", 0}};
     for (const auto& [text, expected] : actions) {
         QFile::remove(iniPath());

@@ -9,13 +9,14 @@ namespace {
 // Runs small real programs (no desktop applications) to check how a run ends.
 TEST(SystemLauncher, RunReportsExitCodeAndOutput) {
     SystemLauncher launcher;
-    const auto ok = launcher.run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo out; echo err >&2")},
-                                 5000);
+    const auto ok = launcher.run(QStringLiteral("sh"),
+                                 {QStringLiteral("-c"), QStringLiteral("echo out; echo err >&2")}, 5000);
     EXPECT_TRUE(ok.succeeded());
     EXPECT_EQ(ok.output, QStringLiteral("out\n"));
     EXPECT_EQ(ok.errorOutput, QStringLiteral("err\n"));
 
-    const auto failed = launcher.run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")}, 5000);
+    const auto failed =
+        launcher.run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")}, 5000);
     EXPECT_TRUE(failed.started);
     EXPECT_TRUE(failed.finished);
     EXPECT_EQ(failed.exitCode, 3);
@@ -30,8 +31,8 @@ TEST(SystemLauncher, ToolWaitingForInputSeesEndOfFileInsteadOfHanging) {
     QElapsedTimer clock;
     clock.start();
     // A tool asking for a password reads standard input; it must not wait for the timeout.
-    const auto r = launcher.run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("read answer; exit 7")},
-                                30000);
+    const auto r = launcher.run(QStringLiteral("sh"),
+                                {QStringLiteral("-c"), QStringLiteral("read answer; exit 7")}, 30000);
     EXPECT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 7);
     EXPECT_LT(clock.elapsed(), 10000);

@@ -31,7 +31,8 @@ const char* const kControls[] = {"Text1",  "List1",    "Picture1", "Label1",   "
 class Window {
   public:
     explicit Window(const std::string& commandLine, SplitOptions options = {})
-        : m_window(std::make_unique<ResizerWindow>(QString::fromStdString(commandLine), std::move(options))) {}
+        : m_window(std::make_unique<ResizerWindow>(QString::fromStdString(commandLine), std::move(options))) {
+    }
 
     ResizerWindow& widget() { return *m_window; }
     void destroy() { m_window.reset(); }

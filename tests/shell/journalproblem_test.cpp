@@ -52,7 +52,8 @@ TEST_F(ShellTest, AJournalThatCannotBeSavedIsShown) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    shell.window()->addToCopyList(path(QStringLiteral("a.txt")), 0, CopyListModel::AddMode::AddCheckedAndRecord);
+    shell.window()->addToCopyList(path(QStringLiteral("a.txt")), 0,
+                                  CopyListModel::AddMode::AddCheckedAndRecord);
     EXPECT_TRUE(Settle([&] { return !Status(shell).isEmpty(); })) << "nothing was shown";
     EXPECT_TRUE(Reported(shell, Status(shell))) << Status(shell).toStdString();
     EXPECT_EQ(shell.window()->copyList()->count(), 1); // the list goes on regardless

@@ -38,8 +38,7 @@ inline int RunTool(const QString& tool, const QStringList& arguments, QString* o
 }
 
 // Waits up to `ms` for `done` to hold, polling.
-template <typename F>
-bool WaitFor(F done, int ms = 10000) {
+template <typename F> bool WaitFor(F done, int ms = 10000) {
     QDeadlineTimer deadline(ms);
     while (!done()) {
         if (deadline.hasExpired())

@@ -29,9 +29,8 @@ TEST_F(ShellTest, StoredValuesSetTheMarks) {
         bool autocloseChecked, autocloseEnabled;
     };
     const Case cases[] = {
-        {"DA", "1", 0, false, false},        {"DA", "7", 0, false, false},
-        {"DA", "3", 3, false, false},        {"DA", "4", 4, false, false},
-        {"Autostart", "True", 0, false, true},
+        {"DA", "1", 0, false, false}, {"DA", "7", 0, false, false},          {"DA", "3", 3, false, false},
+        {"DA", "4", 4, false, false}, {"Autostart", "True", 0, false, true},
     };
     for (const Case& c : cases) {
         notFirstRun();

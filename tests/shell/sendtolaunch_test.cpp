@@ -88,9 +88,11 @@ TEST(SendToLaunch, FirstRunMakesAnEntryThatALauncherUsesToPutFilesOnTheList) {
     EXPECT_EQ(RunTool(QStringLiteral("desktop-file-validate"), {entry}, &report), 0) << report.toStdString();
 
     // Files sent through the entry by a real launcher.
-    const QStringList files{tmp.filePath(QStringLiteral("plain.txt")), tmp.filePath(QStringLiteral("with blank.txt")),
-                            tmp.filePath(QStringLiteral("q\"uote.txt")), tmp.filePath(QStringLiteral("ünï cödé.txt"))};
-    ASSERT_EQ(RunTool(QStringLiteral("gio"), QStringList{QStringLiteral("launch"), entry} + files, &report, env), 0)
+    const QStringList files{
+        tmp.filePath(QStringLiteral("plain.txt")), tmp.filePath(QStringLiteral("with blank.txt")),
+        tmp.filePath(QStringLiteral("q\"uote.txt")), tmp.filePath(QStringLiteral("ünï cödé.txt"))};
+    ASSERT_EQ(
+        RunTool(QStringLiteral("gio"), QStringList{QStringLiteral("launch"), entry} + files, &report, env), 0)
         << report.toStdString();
     const bool listed = WaitFor([&] { return JournalSources(journal).size() == files.size(); });
     for (pid_t pid : ChildrenNamed("vxn"))

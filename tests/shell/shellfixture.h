@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shell/appshell.h"
 #include "gui/copylist/copylistmodel.h"
 #include "gui/window/mainwindow.h"
 #include "platform/shellenvironment.h"
+#include "shell/appshell.h"
 
 #include "engine/journal/journal.h"
 #include "engine/journal/journalrecord.h"
@@ -34,9 +34,7 @@ class ShellTest : public ::testing::Test {
         m_env.trayAvailable = [this] { return m_trayAvailable; };
     }
 
-    ~ShellTest() override {
-        m_shell.reset();
-    }
+    ~ShellTest() override { m_shell.reset(); }
 
     AppShell& start(const QStringList& arguments = {}) {
         m_shell.reset();

@@ -137,10 +137,12 @@ TEST_F(ProgramRun, ATerminationSignalWhileTheQuestionWaitsEndsAtOnceAndTouchesNo
     WriteBytes(target, "the user's film");
     launch({"+st", source});
     // The batch writes the target into the journal before it asks.
-    ASSERT_TRUE(WaitFor([&] {
-        const auto entries = journal();
-        return !entries.empty() && !entries[0].target.empty();
-    }, 30000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto entries = journal();
+            return !entries.empty() && !entries[0].target.empty();
+        },
+        30000));
     QThread::msleep(500); // the question is open by now
     ::kill(m_pid, SIGTERM);
     const int status = ended();
@@ -190,7 +192,8 @@ TEST_F(ProgramRun, ClosingWhileAReadHangsSavesWhatWasDoneAndEndsWithAFailure) {
     const QByteArray target = QFile::encodeName(out());
     EXPECT_EQ(ReadBytes(target + "/small.txt"), "small and done");
     EXPECT_FALSE(ExistsBytes(target + "/small.txt.vx"));
-    EXPECT_EQ(journal(), (std::vector<vxn::JournalEntry>{{hanging.toStdString(), (target + "/hang.bin").toStdString()}}));
+    EXPECT_EQ(journal(), (std::vector<vxn::JournalEntry>{
+                             {hanging.toStdString(), (target + "/hang.bin").toStdString()}}));
 }
 
 } // namespace

@@ -68,7 +68,8 @@ TEST_F(ShellTest, SendToPathsGoOnTopInReverseOrderCheckedAndRecorded) {
     EXPECT_EQ(listTexts(), (QStringList{b, a, "/src/old.txt"}));
     EXPECT_EQ(checks(), (QList<bool>{true, true, false}));
     EXPECT_TRUE(shell.window()->isDockMode());
-    std::vector<vxn::JournalEntry> expected{{"/src/old.txt", ""}, {b.toStdString(), ""}, {a.toStdString(), ""}};
+    std::vector<vxn::JournalEntry> expected{
+        {"/src/old.txt", ""}, {b.toStdString(), ""}, {a.toStdString(), ""}};
     auto recorded = journal();
     std::sort(recorded.begin(), recorded.end(), [](auto& x, auto& y) { return x.source < y.source; });
     std::sort(expected.begin(), expected.end(), [](auto& x, auto& y) { return x.source < y.source; });
@@ -134,7 +135,10 @@ TEST_F(ShellTest, APartialFileArgumentBringsItsPendingCopyToTheTopChecked) {
          {"/backup/other.avi.vx"},
          {"/src/a.txt", "/src/film.avi", "/src/b.txt"},
          {false, false, false}},
-        {"plain file argument", {"/backup/film.avi"}, {"/src/a.txt", "/src/film.avi", "/src/b.txt"}, {false, false, false}},
+        {"plain file argument",
+         {"/backup/film.avi"},
+         {"/src/a.txt", "/src/film.avi", "/src/b.txt"},
+         {false, false, false}},
     };
     for (const Case& c : cases) {
         notFirstRun();
@@ -203,9 +207,9 @@ TEST_F(ShellTest, AutostartPressesCopyAndAutocloseEndsAfterThatBatch) {
 }
 
 TEST_F(ShellTest, StoredBlockSizeAppliesOnlyForTheSixSizes) {
-    const std::pair<const char*, int> cases[] = {{nullptr, 512}, {"2048", 512}, {" 4096", 512}, {"abc", 512},
-                                                 {"0", 512},     {"512", 512},  {"1024", 1024}, {"16384", 16384},
-                                                 {"32768", 32768}};
+    const std::pair<const char*, int> cases[] = {{nullptr, 512}, {"2048", 512},    {" 4096", 512},
+                                                 {"abc", 512},   {"0", 512},       {"512", 512},
+                                                 {"1024", 1024}, {"16384", 16384}, {"32768", 32768}};
     for (const auto& [text, size] : cases) {
         notFirstRun();
         if (text)

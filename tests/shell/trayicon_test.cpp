@@ -65,7 +65,8 @@ TEST_F(TrayTest, OtherClicksLeaveTheHiddenWindowHidden) {
     startWithTray();
     minimise();
     ASSERT_FALSE(window()->isVisible());
-    for (const auto reason : {QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown})
+    for (const auto reason :
+         {QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown})
         emit tray()->systemTrayIcon()->activated(reason);
     QTest::qWait(20);
     EXPECT_FALSE(window()->isVisible());
@@ -95,7 +96,8 @@ TEST_F(TrayTest, WithoutANotificationAreaMinimisingNeverHidesTheWindow) {
 
 TEST_F(TrayTest, TipShowsTheCopyCutTo63CharactersAndVexanorAfterTheBatch) {
     startWithTray();
-    const QString longTip = QStringLiteral("/a/very/long/path/to/some/file/being/copied/right/now.bin - 42 %");
+    const QString longTip =
+        QStringLiteral("/a/very/long/path/to/some/file/being/copied/right/now.bin - 42 %");
     ASSERT_EQ(longTip.size(), 64);
     tray()->setCopyTip(longTip);
     EXPECT_EQ(tray()->tip(), longTip.left(63));
