@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace vxn::gui;
+
 namespace {
 
 double Milliseconds(const QElapsedTimer& timer) {

@@ -27,6 +27,9 @@
 #include <string>
 #include <vector>
 
+using namespace vxn::platform;
+using namespace vxn::shell;
+
 namespace {
 
 std::vector<std::uint8_t> JournalBytes(int pending) {

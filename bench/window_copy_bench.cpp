@@ -17,6 +17,8 @@
 
 #include <cstdio>
 
+using namespace vxn::gui;
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();

@@ -5,6 +5,8 @@
 
 class QUrl;
 
+namespace vxn::platform {
+
 // Everything the window hands to the desktop or to other programs goes through this interface, so
 // that tests can watch the launches instead of opening real applications.
 class Launcher {
@@ -29,3 +31,5 @@ class Launcher {
     // The full path of a program found on PATH, empty when there is none.
     virtual QString findExecutable(const QString& name) = 0;
 };
+
+} // namespace vxn::platform

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+namespace vxn::platform {
+
 namespace {
 
 const QString kGio = QStringLiteral("gio");
@@ -59,3 +61,5 @@ QStringList NetworkDrives::parseMountList(const QString& output) {
     }
     return locations;
 }
+
+} // namespace vxn::platform

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace vxn::platform {
+
 class Launcher;
 
 // Network locations (smb://, sftp://, ftp://, dav://, ...) mounted and unmounted with `gio mount`,
@@ -24,3 +26,5 @@ class NetworkDrives {
     // "->" of each "Mount(n):" line, local file systems (file://) left out, each once.
     static QStringList parseMountList(const QString& output);
 };
+
+} // namespace vxn::platform

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace vxn::platform {
+
 QString ProgramInfo::formatVersion(int major, int minor) {
     QString minorText = QString::number(minor);
     if (minorText.size() == 1)
@@ -31,3 +33,5 @@ ProgramInfo ProgramInfo::fix(const ShellEnvironment& env) {
         info.journalPath = info.appFolder + QStringLiteral("transact.vxn");
     return info;
 }
+
+} // namespace vxn::platform

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace vxn::platform {
+
 struct ShellEnvironment;
 
 // The program-wide values fixed once at start-up, before any window exists.
@@ -20,3 +22,5 @@ struct ProgramInfo {
     // cannot be had, the journal lives in the program's folder.
     static ProgramInfo fix(const ShellEnvironment& env);
 };
+
+} // namespace vxn::platform

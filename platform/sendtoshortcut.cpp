@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+namespace vxn::platform {
+
 SendToShortcut::SendToShortcut(QString folder, QString programPath, QString iconPath)
     : m_folder(std::move(folder)), m_programPath(std::move(programPath)), m_iconPath(std::move(iconPath)) {}
 
@@ -85,3 +87,5 @@ bool SendToShortcut::create() const {
 bool SendToShortcut::remove() const {
     return QFile::remove(filePath());
 }
+
+} // namespace vxn::platform

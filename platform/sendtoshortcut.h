@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace vxn::platform {
+
 // The Send To shortcut: a desktop entry "Vexanor.desktop" in Thunar's Send To folder that starts the
 // program with "+st" and the sent files ("vxn +st %F"). The file itself is the only state: nothing
 // about it is kept in the settings store.
@@ -36,3 +38,5 @@ class SendToShortcut {
     QString m_programPath;
     QString m_iconPath;
 };
+
+} // namespace vxn::platform

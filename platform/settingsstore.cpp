@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace vxn::platform {
+
 namespace {
 
 const QString kGroup = QStringLiteral("Settings");
@@ -130,3 +132,5 @@ QString SettingsStore::blockSizeText() const {
 bool SettingsStore::setBlockSize(int blockSize) {
     return writeAll({{QStringLiteral("BSize"), QString::number(blockSize)}});
 }
+
+} // namespace vxn::platform

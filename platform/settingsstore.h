@@ -7,6 +7,8 @@
 
 #include <utility>
 
+namespace vxn::platform {
+
 // The option keys as the store holds them: the three places (target folder, drive, folder) and the
 // options the main window shows as check marks.
 struct StoredSettings {
@@ -53,3 +55,5 @@ class SettingsStore {
 
     QString m_path;
 };
+
+} // namespace vxn::platform

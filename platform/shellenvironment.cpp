@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+namespace vxn::platform {
+
 namespace {
 
 // An XDG base folder: the variable when it holds an absolute path (the XDG rule: relative ones are
@@ -36,3 +38,5 @@ ShellEnvironment ShellEnvironment::fromSystem() {
     env.dataHome = XdgFolder("XDG_DATA_HOME", env.homeFolder, QStringLiteral(".local/share"));
     return env;
 }
+
+} // namespace vxn::platform

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace vxn::platform {
+
 // Where the program finds its surroundings: its own executable, the user's home, configuration and
 // data folders, and whether the desktop offers a notification area. Tests build one over private
 // folders; the program takes the system's.
@@ -24,3 +26,5 @@ struct ShellEnvironment {
     // The system's folders; trayAvailable is left for the caller to set.
     static ShellEnvironment fromSystem();
 };
+
+} // namespace vxn::platform

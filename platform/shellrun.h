@@ -1,8 +1,11 @@
 #pragma once
 
-class Launcher;
 class QString;
 class QUrl;
+
+namespace vxn::platform {
+
+class Launcher;
 
 // The shell's result convention, kept for the callers that look at it: 32 or more means the
 // desktop took the request, anything below means it failed.
@@ -16,3 +19,5 @@ int ShellRun(Launcher& launcher, const QUrl& target);
 // A local path as an address for ShellRun. A relative path counts from the current folder; a
 // trailing separator is kept.
 QUrl LocalTarget(const QString& path);
+
+} // namespace vxn::platform

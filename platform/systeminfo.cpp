@@ -2,6 +2,8 @@
 
 #include "platform/launcher.h"
 
+namespace vxn::platform {
+
 const QStringList& SystemInfo::programs() {
     // Hardware and system overviews of the common desktops; a resource monitor only as a last resort.
     static const QStringList kPrograms{QStringLiteral("hardinfo2"), QStringLiteral("hardinfo"),
@@ -18,3 +20,5 @@ bool SystemInfo::start(Launcher& launcher) {
     }
     return false;
 }
+
+} // namespace vxn::platform

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace vxn::platform {
+
 class Launcher;
 
 // The desktop's system-information tool, for the about box's "System Info..." button.
@@ -12,3 +14,5 @@ class SystemInfo {
     // Starts the first tool found on PATH that starts; false when none does.
     static bool start(Launcher& launcher);
 };
+
+} // namespace vxn::platform

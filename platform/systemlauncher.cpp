@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QUrl>
 
+namespace vxn::platform {
+
 bool SystemLauncher::openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
@@ -52,3 +54,5 @@ Launcher::RunResult SystemLauncher::run(const QString& program, const QStringLis
 QString SystemLauncher::findExecutable(const QString& name) {
     return QStandardPaths::findExecutable(name);
 }
+
+} // namespace vxn::platform

@@ -2,6 +2,8 @@
 
 #include "platform/launcher.h"
 
+namespace vxn::platform {
+
 // The real launcher: QDesktopServices for addresses, QProcess with argument lists for programs.
 // Nothing ever passes through a shell.
 class SystemLauncher : public Launcher {
@@ -11,3 +13,5 @@ class SystemLauncher : public Launcher {
     RunResult run(const QString& program, const QStringList& arguments, int timeoutMs) override;
     QString findExecutable(const QString& name) override;
 };
+
+} // namespace vxn::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace vxn::platform {
+
 // The options the main window shows as check marks in its Options menu, kept here beside the
 // settings store that saves them. The window applies the ones
 // that concern it (always on top, hidden and system files) and reports every change; the shell
@@ -16,3 +18,5 @@ struct WindowOptions {
 
     bool operator==(const WindowOptions&) const = default;
 };
+
+} // namespace vxn::platform

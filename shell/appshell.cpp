@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace vxn::shell {
+
 namespace {
 
 const QString kIconFile = QStringLiteral("vexanor.png");
@@ -73,11 +75,13 @@ QIcon AppShell::programIcon() {
     return QIcon(QStringLiteral(":/vexanor.png"));
 }
 
-AppShell::AppShell(ShellEnvironment env, QByteArrayList arguments, Prompt* prompt, QObject* parent)
+AppShell::AppShell(platform::ShellEnvironment env, QByteArrayList arguments, gui::Prompt* prompt,
+                   QObject* parent)
     : QObject(parent), m_env(std::move(env)), m_arguments(std::move(arguments)), m_prompt(prompt),
       m_settings(m_env.settingsFile()) {}
 
-AppShell::AppShell(ShellEnvironment env, const QStringList& arguments, Prompt* prompt, QObject* parent)
+AppShell::AppShell(platform::ShellEnvironment env, const QStringList& arguments, gui::Prompt* prompt,
+                   QObject* parent)
     : AppShell(std::move(env), EncodeArguments(arguments), prompt, parent) {}
 
 AppShell::~AppShell() {
@@ -95,10 +99,10 @@ QString AppShell::defaultTarget() const {
 
 void AppShell::start() {
     // Start-up: the program values, the first run, the journal, then the window.
-    m_program = ProgramInfo::fix(m_env);
+    m_program = platform::ProgramInfo::fix(m_env);
     const QString appSettingFolder = m_settings.appFolder();
-    m_sendTo = std::make_unique<SendToShortcut>(m_env.sendToFolder(), m_env.programPath,
-                                                IconPathFor(m_program.programFolder));
+    m_sendTo = std::make_unique<platform::SendToShortcut>(m_env.sendToFolder(), m_env.programPath,
+                                                          IconPathFor(m_program.programFolder));
     m_journal = std::make_unique<vxn::Journal>(m_program.journalPath.toStdString());
     // Problems met before the window exists (a damaged journal set aside) are shown once it does.
     auto early = std::make_shared<QStringList>();
@@ -112,7 +116,7 @@ void AppShell::start() {
     }
 
     m_journal->setProblemHandler({});
-    m_window = std::make_unique<MainWindow>(m_journal.get(), m_prompt);
+    m_window = std::make_unique<gui::MainWindow>(m_journal.get(), m_prompt);
     for (const QString& message : std::as_const(*early))
         m_window->batch()->reportJournalProblem(message);
     m_tray = std::make_unique<TrayIcon>(m_window.get(), programIcon(), m_env.trayAvailable);
@@ -130,12 +134,12 @@ void AppShell::start() {
     m_commandLine = CommandLine::parse(m_arguments, CurrentFolderBytes());
     m_closeAfterBatch = false;
     if (m_commandLine.startedFromSendTo) {
-        const WindowOptions& o = m_window->options();
+        const platform::WindowOptions& o = m_window->options();
         m_closeAfterBatch = o.autostart && o.autoclose;
         // Each path to the top, so they end up in the reverse of their command-line order; one
         // journal save for all of them.
         m_window->copyList()->addSources(m_commandLine.sendToPaths, 0,
-                                         CopyListModel::AddMode::AddCheckedAndRecord);
+                                         gui::CopyListModel::AddMode::AddCheckedAndRecord);
         if (!m_commandLine.sendToPaths.isEmpty())
             m_dockRequested = true;
     }
@@ -163,24 +167,24 @@ void AppShell::start() {
 }
 
 void AppShell::connectWindow() {
-    MainWindow* w = m_window.get();
-    connect(w, &MainWindow::optionsChanged, this, &AppShell::onOptionsChanged);
-    connect(w, &MainWindow::blockSizeSaveRequested, this,
+    gui::MainWindow* w = m_window.get();
+    connect(w, &gui::MainWindow::optionsChanged, this, &AppShell::onOptionsChanged);
+    connect(w, &gui::MainWindow::blockSizeSaveRequested, this,
             [this](int size) { m_settings.setBlockSize(size); });
     connect(w->menus().mnuST, &QAction::triggered, this, &AppShell::sendToCommand);
-    connect(w, &MainWindow::batchFinished, m_tray.get(),
+    connect(w, &gui::MainWindow::batchFinished, m_tray.get(),
             [this] { m_tray->setCopyTip(QStringLiteral("Vexanor")); });
-    connect(w, &MainWindow::batchStarted, this, [this] { saveSettings(); });
-    connect(w, &MainWindow::trayTipChanged, m_tray.get(), &TrayIcon::setCopyTip);
+    connect(w, &gui::MainWindow::batchStarted, this, [this] { saveSettings(); });
+    connect(w, &gui::MainWindow::trayTipChanged, m_tray.get(), &TrayIcon::setCopyTip);
 }
 
 void AppShell::loadSettings() {
-    StoredSettings defaults;
+    platform::StoredSettings defaults;
     defaults.outpath = defaultTarget();
     // Setting the drive from a path selects the mount point that holds it.
     defaults.drive = m_env.homeFolder;
     defaults.dir = m_env.homeFolder;
-    const StoredSettings s = m_settings.loadSettings(defaults);
+    const platform::StoredSettings s = m_settings.loadSettings(defaults);
     m_window->setTargetFolder(s.outpath);
     // The drive first, so that the folder pane follows the stored drive and then the stored folder. A
     // drive or folder that is gone leaves the pane where it is.
@@ -192,7 +196,7 @@ void AppShell::loadSettings() {
 bool AppShell::saveSettings() {
     if (!m_window)
         return false;
-    StoredSettings s;
+    platform::StoredSettings s;
     s.outpath = m_window->targetFolder();
     s.drive = m_window->drive();
     s.dir = m_window->folder();
@@ -201,13 +205,13 @@ bool AppShell::saveSettings() {
 }
 
 void AppShell::restorePendingCopies() {
-    CopyListModel* list = m_window->copyList();
+    gui::CopyListModel* list = m_window->copyList();
     QByteArrayList sources;
     sources.reserve(qsizetype(m_pending.entries.size()));
     for (const vxn::JournalEntry& e : m_pending.entries)
         sources.append(QByteArray::fromStdString(e.source));
     // Appended unchecked in journal order; a path already on the list stays where it is.
-    list->addSources(sources, -1, CopyListModel::AddMode::AddOnly);
+    list->addSources(sources, -1, gui::CopyListModel::AddMode::AddOnly);
 
     // The partial file is named by the bytes of its path; only the ".vx" may come in any letter case.
     const QByteArray wanted = m_commandLine.partialArgument.trimmed();
@@ -223,7 +227,7 @@ void AppShell::restorePendingCopies() {
             if (row < 0)
                 continue;
             list->removeEntry(list->idAt(row));
-            list->add(source, 0, CopyListModel::AddMode::AddOnly);
+            list->add(source, 0, gui::CopyListModel::AddMode::AddOnly);
             list->setChecked(list->idAt(0), true);
             m_window->updateListSummary();
         }
@@ -270,7 +274,7 @@ void AppShell::autostart() {
     // Only a press that starts a batch can end one; with nothing checked no batch runs, and a batch
     // the user starts later must not close the program.
     if (m_closeAfterBatch && m_window->copyList()->firstChecked())
-        connect(m_window.get(), &MainWindow::batchFinished, m_window.get(), &QWidget::close,
+        connect(m_window.get(), &gui::MainWindow::batchFinished, m_window.get(), &QWidget::close,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     m_window->copyButton()->click();
 }
@@ -281,7 +285,7 @@ void AppShell::shutdown() {
     m_ended = true;
     // A running copy stops first: its partial file and journal entry stay for the next start. A copy
     // stuck in a read that never returns is given up; what it completed is committed all the same.
-    BatchController* batch = m_window->batch();
+    gui::BatchController* batch = m_window->batch();
     batch->stopAndWait();
     m_copyAbandoned = batch->abandoned();
     if (m_tray->isPresent())
@@ -304,3 +308,5 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event) {
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace vxn::shell

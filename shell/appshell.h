@@ -11,16 +11,24 @@
 
 #include <memory>
 
+namespace vxn::gui {
 class MainWindow;
+}
 class QIcon;
+namespace vxn::gui {
 class Prompt;
+}
+namespace vxn::platform {
 class SendToShortcut;
-class SignalWatch;
-class TrayIcon;
-
+}
 namespace vxn {
 class Journal;
 }
+
+namespace vxn::shell {
+
+class SignalWatch;
+class TrayIcon;
 
 // The program's start and end around its one main window. start() runs the start-up (program
 // values, first run, journal) and the window's load (options, command line, pending copies, tray,
@@ -36,10 +44,10 @@ class AppShell : public QObject {
   public:
     // `arguments`: the command line without the program's path, as the bytes of argv (paths are
     // bytes, not text). `prompt` answers the window's input boxes (null: the standard ones).
-    AppShell(ShellEnvironment env, QByteArrayList arguments, Prompt* prompt = nullptr,
+    AppShell(platform::ShellEnvironment env, QByteArrayList arguments, gui::Prompt* prompt = nullptr,
              QObject* parent = nullptr);
     // The same with arguments given as text.
-    AppShell(ShellEnvironment env, const QStringList& arguments, Prompt* prompt = nullptr,
+    AppShell(platform::ShellEnvironment env, const QStringList& arguments, gui::Prompt* prompt = nullptr,
              QObject* parent = nullptr);
     ~AppShell() override;
 
@@ -55,12 +63,12 @@ class AppShell : public QObject {
     // Sets the check mark of "Show 'Send To' icon" to whether the entry exists.
     void refreshSendToCheck();
 
-    const ProgramInfo& program() const { return m_program; }
+    const platform::ProgramInfo& program() const { return m_program; }
     const CommandLine& commandLine() const { return m_commandLine; }
-    MainWindow* window() const { return m_window.get(); }
+    gui::MainWindow* window() const { return m_window.get(); }
     TrayIcon* trayIcon() const { return m_tray.get(); }
-    SettingsStore& settings() { return m_settings; }
-    const SendToShortcut& sendTo() const { return *m_sendTo; }
+    platform::SettingsStore& settings() { return m_settings; }
+    const platform::SendToShortcut& sendTo() const { return *m_sendTo; }
     vxn::Journal* journal() const { return m_journal.get(); }
     // The program's own icon (window, tray).
     static QIcon programIcon();
@@ -77,7 +85,7 @@ class AppShell : public QObject {
   signals:
     // The main window exists and its load is about to run: the place to connect to it before the
     // command line, the restored copies and an autostart act on it.
-    void windowCreated(MainWindow* window);
+    void windowCreated(gui::MainWindow* window);
     // The window was closed and the shutdown is done: the program ends now.
     void ended();
 
@@ -93,16 +101,16 @@ class AppShell : public QObject {
     void autostart();
     void shutdown();
 
-    ShellEnvironment m_env;
+    platform::ShellEnvironment m_env;
     QByteArrayList m_arguments;
-    Prompt* m_prompt;
-    ProgramInfo m_program;
-    SettingsStore m_settings;
+    gui::Prompt* m_prompt;
+    platform::ProgramInfo m_program;
+    platform::SettingsStore m_settings;
     CommandLine m_commandLine;
-    std::unique_ptr<SendToShortcut> m_sendTo;
+    std::unique_ptr<platform::SendToShortcut> m_sendTo;
     std::unique_ptr<vxn::Journal> m_journal;
     vxn::JournalRecord m_pending; // the journal as loaded at start
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<gui::MainWindow> m_window;
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<SignalWatch> m_signals;
     bool m_dockRequested = false;
@@ -111,3 +119,5 @@ class AppShell : public QObject {
     bool m_copyAbandoned = false;
     int m_exitStatus = 0;
 };
+
+} // namespace vxn::shell

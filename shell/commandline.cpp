@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+namespace vxn::shell {
+
 namespace {
 
 QByteArray Absolute(const QByteArray& path, const QByteArray& currentFolder) {
@@ -44,3 +46,5 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& curr
         bytes.append(QFile::encodeName(a));
     return parse(bytes, QFile::encodeName(currentFolder));
 }
+
+} // namespace vxn::shell

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace vxn::shell {
+
 // What the program's arguments ask for. Two forms are understood:
 //  - a Send To start: an argument "+st" (any letter case) among paths, as the Send To desktop entry
 //    passes them ("vxn +st %F"); every argument not starting with '+' is a path;
@@ -26,3 +28,5 @@ struct CommandLine {
     // The same for arguments given as text (their bytes are the system's encoding of the text).
     static CommandLine parse(const QStringList& arguments, const QString& currentFolder);
 };
+
+} // namespace vxn::shell

@@ -11,8 +11,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexanor"));
-    QApplication::setApplicationVersion(ProgramInfo::formatVersion());
-    QApplication::setWindowIcon(AppShell::programIcon());
+    QApplication::setApplicationVersion(vxn::platform::ProgramInfo::formatVersion());
+    QApplication::setWindowIcon(vxn::shell::AppShell::programIcon());
     // The program ends when its main window closes, not when the last visible window goes: the main
     // window may be hidden in the tray while a message box closes.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -23,13 +23,13 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         arguments.append(QByteArray(argv[i]));
 
-    ShellEnvironment environment = ShellEnvironment::fromSystem();
+    vxn::platform::ShellEnvironment environment = vxn::platform::ShellEnvironment::fromSystem();
     environment.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-    AppShell shell(environment, arguments);
+    vxn::shell::AppShell shell(environment, arguments);
     // Queued, so that a window closed during the start (an autostarted batch) still ends the program
     // once the event loop runs.
     QObject::connect(
-        &shell, &AppShell::ended, &app,
+        &shell, &vxn::shell::AppShell::ended, &app,
         [&shell] {
             if (shell.copyAbandoned()) {
                 // The copy's thread sits in a read the system never gives back and cannot be joined;

@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace vxn::shell {
+
 namespace {
 // The write end the handler uses; -1 while no watch exists.
 std::atomic<int> g_writeFd{-1};
@@ -60,3 +62,5 @@ void SignalWatch::readPending() {
             emit received(bytes[i]);
     }
 }
+
+} // namespace vxn::shell

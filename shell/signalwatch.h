@@ -8,6 +8,8 @@
 
 class QSocketNotifier;
 
+namespace vxn::shell {
+
 // Turns termination signals (SIGTERM, SIGHUP) into a Qt signal on the thread that made the watch,
 // so that a signal ends the program as closing its window does. The handler only writes the signal's
 // number to a socket pair, the one thing a handler may safely do; a socket notifier reads it on the
@@ -30,3 +32,5 @@ class SignalWatch : public QObject {
     QSocketNotifier* m_notifier = nullptr;
     std::vector<std::pair<int, struct sigaction>> m_previous;
 };
+
+} // namespace vxn::shell

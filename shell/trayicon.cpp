@@ -6,13 +6,15 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+namespace vxn::shell {
+
 namespace {
 
 const QString kProductTip = QStringLiteral("Vexanor");
 
 } // namespace
 
-TrayIcon::TrayIcon(MainWindow* window, const QIcon& icon, std::function<bool()> trayAvailable,
+TrayIcon::TrayIcon(gui::MainWindow* window, const QIcon& icon, std::function<bool()> trayAvailable,
                    QObject* parent)
     : QObject(parent), m_window(window), m_icon(new QSystemTrayIcon(icon, this)),
       m_trayAvailable(std::move(trayAvailable)) {
@@ -84,3 +86,5 @@ bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace vxn::shell

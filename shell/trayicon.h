@@ -7,8 +7,12 @@
 
 #include <functional>
 
+namespace vxn::gui {
 class MainWindow;
+}
 class QSystemTrayIcon;
+
+namespace vxn::shell {
 
 // The icon in the desktop's notification area while "Minimize to tray" is on. While it is up,
 // minimising the main window hides it, and releasing the left or right button over the icon brings
@@ -24,7 +28,7 @@ class TrayIcon : public QObject {
     static constexpr int kMaxTipLength = 63;
 
     // `trayAvailable` tells whether the desktop has a notification area right now.
-    TrayIcon(MainWindow* window, const QIcon& icon, std::function<bool()> trayAvailable,
+    TrayIcon(gui::MainWindow* window, const QIcon& icon, std::function<bool()> trayAvailable,
              QObject* parent = nullptr);
     ~TrayIcon() override;
 
@@ -51,9 +55,11 @@ class TrayIcon : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QPointer<MainWindow> m_window;
+    QPointer<gui::MainWindow> m_window;
     QSystemTrayIcon* m_icon;
     std::function<bool()> m_trayAvailable;
     bool m_present = false;
     bool m_restoringWindow = false;
 };
+
+} // namespace vxn::shell

@@ -23,6 +23,8 @@
 #include <QThread>
 #include <QTimer>
 
+namespace vxn::gui {
+
 namespace {
 // How long closing the window waits for the file in progress to notice Stop!.
 constexpr int kCloseWaitMs = 5000;
@@ -101,7 +103,7 @@ void BatchController::setConflictAsker(WindowCopyHost::ConflictAsker asker) {
 }
 
 void BatchController::applyOptions() {
-    const WindowOptions& o = m_window->options();
+    const platform::WindowOptions& o = m_window->options();
     m_session->setStopOnReadError(o.stopOnReadError);
     m_session->setDefaultAction(static_cast<vxn::DefaultAction>(o.defaultAction));
 }
@@ -204,7 +206,7 @@ void BatchController::tick() {
 
 void BatchController::speedLimitCommand() {
     const MainMenus& m = m_window->menus();
-    ::SpeedLimitCommand(m_prompt, m_window, m_session->speedBudget(), m.mnuSL, m.mnuIndicSL).run();
+    SpeedLimitCommand(m_prompt, m_window, m_session->speedBudget(), m.mnuSL, m.mnuIndicSL).run();
 }
 
 void BatchController::viewReport() {
@@ -270,3 +272,5 @@ bool BatchController::answerOpenQuestion() {
         question->reject();
     return true;
 }
+
+} // namespace vxn::gui

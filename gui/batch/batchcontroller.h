@@ -11,14 +11,17 @@
 #include <memory>
 
 #include "gui/batch/reportwindow.h"
-class MainWindow;
-class Prompt;
-class QThread;
 
+class QThread;
 namespace vxn {
 class BlockIo;
 class Journal;
 } // namespace vxn
+
+namespace vxn::gui {
+
+class MainWindow;
+class Prompt;
 
 // The Copy command of the main window: the batch over the checked entries of the copy list, each
 // file copied on a worker thread so that the window stays alive (the 500 ms tick, Stop!, repaints)
@@ -88,3 +91,5 @@ class BatchController : public QObject {
     QString m_idleCaption;
     QPointer<ReportWindow> m_report;
 };
+
+} // namespace vxn::gui

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+namespace vxn::gui {
+
 namespace {
 
 QString SizeLine(const std::string& path, std::int64_t size) {
@@ -91,3 +93,5 @@ vxn::ConflictAnswer ConflictDialog::ask(const vxn::ConflictQuestion& question, Q
     dialog.exec();
     return dialog.answer();
 }
+
+} // namespace vxn::gui

@@ -7,6 +7,8 @@
 class QLabel;
 class QPushButton;
 
+namespace vxn::gui {
+
 // The conflict dialog: a file of the target's name (or its partial file) is already there. Shows
 // the source and the partial file with their sizes and offers Rewrite, Resume and Skip, once or
 // for all remaining files of the batch. Closing it without an answer skips the file.
@@ -31,3 +33,5 @@ class ConflictDialog : public QDialog {
 
     vxn::ConflictAnswer m_answer;
 };
+
+} // namespace vxn::gui

@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+namespace vxn::gui {
+
 ReportWindow::ReportWindow(const QString& text, const QIcon& icon, QWidget* parent)
     : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmRep"));
@@ -29,3 +31,5 @@ ReportWindow::ReportWindow(const QString& text, const QIcon& icon, QWidget* pare
     layout->addWidget(m_text);
     resize(520, 360);
 }
+
+} // namespace vxn::gui

@@ -4,6 +4,8 @@
 
 class QPlainTextEdit;
 
+namespace vxn::gui {
+
 // The report window: a snapshot of the batch's report, taken when the window opens; the caption
 // tells when. The text box always fills the window.
 class ReportWindow : public QWidget {
@@ -16,3 +18,5 @@ class ReportWindow : public QWidget {
   private:
     QPlainTextEdit* m_text;
 };
+
+} // namespace vxn::gui

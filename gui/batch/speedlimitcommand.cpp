@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+namespace vxn::gui {
+
 SpeedLimitCommand::SpeedLimitCommand(Prompt& prompt, QWidget* parent, vxn::SpeedBudget& budget,
                                      QAction* mnuSL, QAction* mnuIndicSL)
     : m_prompt(prompt), m_parent(parent), m_budget(budget), m_mnuSL(mnuSL), m_mnuIndicSL(mnuIndicSL) {}
@@ -51,3 +53,5 @@ void SpeedLimitCommand::run() {
         m_mnuSL->setText(QStringLiteral("&Set speed limit..."));
     }
 }
+
+} // namespace vxn::gui

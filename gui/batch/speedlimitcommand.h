@@ -7,10 +7,13 @@
 
 class QAction;
 class QWidget;
-class Prompt;
 namespace vxn {
 class SpeedBudget;
 }
+
+namespace vxn::gui {
+
+class Prompt;
 
 // "Set speed limit...": asks for a limit in KB/s and sets the copy's budget (KB/s × 512 bytes per
 // half-second tick) and the captions of the Actions menu item and the menu-bar indicator.
@@ -32,3 +35,5 @@ class SpeedLimitCommand {
     QAction* m_mnuSL;
     QAction* m_mnuIndicSL;
 };
+
+} // namespace vxn::gui

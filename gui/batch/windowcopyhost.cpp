@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QThread>
 
+namespace vxn::gui {
+
 WindowCopyHost::WindowCopyHost(MainWindow* window, ConflictAsker asker)
     : m_window(window), m_asker(std::move(asker)) {}
 
@@ -86,3 +88,5 @@ void WindowCopyHost::uncheckEntry(vxn::EntryId id) {
 void WindowCopyHost::removeEntry(vxn::EntryId id) {
     onWindowThread([w = m_window, id] { w->copyList()->removeEntry(id); });
 }
+
+} // namespace vxn::gui

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+namespace vxn::gui {
+
 class MainWindow;
 
 // The engine's surroundings in the window. The copy of a file runs on a worker thread; every call
@@ -46,3 +48,5 @@ class WindowCopyHost : public vxn::CopyHost {
     std::mutex m_tipMutex;
     std::string m_lastTip;
 };
+
+} // namespace vxn::gui

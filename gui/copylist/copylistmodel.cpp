@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <string>
 
+namespace vxn::gui {
+
 namespace {
 
 std::string StdBytes(const QByteArray& bytes) {
@@ -386,3 +388,5 @@ void CopyListModel::markChecked(int row) {
 void CopyListModel::notifySummary() {
     emit summaryChanged(summary());
 }
+
+} // namespace vxn::gui

@@ -13,6 +13,8 @@ namespace vxn {
 class Journal;
 }
 
+namespace vxn::gui {
+
 // The entries of the copy list: source paths waiting to be copied, each with a check mark, in the
 // order they were inserted. A source is kept as the bytes of its path, as the system names the file:
 // names are case-sensitive bytes that need not be valid UTF-8, so two paths are the same entry only
@@ -127,3 +129,5 @@ class CopyListModel : public QAbstractListModel {
     int m_checked = 0;
     EntryId m_nextId = 1;
 };
+
+} // namespace vxn::gui

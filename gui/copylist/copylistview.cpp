@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+namespace vxn::gui {
+
 CopyListView::CopyListView(QWidget* parent) : QListView(parent) {
     // Thousands of one-line entries: equal heights keep layout and scrolling cheap.
     setUniformItemSizes(true);
@@ -98,3 +100,5 @@ void CopyListView::focusOutEvent(QFocusEvent* event) {
     QListView::focusOutEvent(event);
     emit focusLeft(event->reason());
 }
+
+} // namespace vxn::gui

@@ -6,6 +6,8 @@
 
 class QMimeData;
 
+namespace vxn::gui {
+
 // The copy list on screen (List1): check boxes, files dropped from a file manager, the right
 // button for the list's menu and the summary as the hover tip. The window does the work; this view
 // reports what the user did.
@@ -36,3 +38,5 @@ class CopyListView : public QListView {
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 };
+
+} // namespace vxn::gui

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+namespace vxn::gui {
+
 namespace {
 
 std::u32string Lowered(const QString& s) {
@@ -117,3 +119,5 @@ bool PatternMatcher::matches(const QString& text) const {
         ++ti;
     return ti == m_tokens.size();
 }
+
+} // namespace vxn::gui

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace vxn::gui {
+
 // The wildcard language of the selection commands: ? one character, * any run, # one digit,
 // [list] / [!list] one character in / not in a list that may hold ranges such as a-z. The pattern
 // must cover the whole text. Pattern and text are compared in lower case, so letters match
@@ -34,3 +36,5 @@ class PatternMatcher {
     std::vector<Token> m_tokens;
     bool m_valid = false;
 };
+
+} // namespace vxn::gui

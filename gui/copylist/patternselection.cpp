@@ -2,6 +2,8 @@
 
 #include "gui/copylist/patternmatcher.h"
 
+namespace vxn::gui {
+
 QString PatternSelection::promptText(const QString& message) {
     // The spacing inside the lines lines up the explanations in the input box; keep it as it is.
     static const char* const kHelp[] = {
@@ -29,3 +31,5 @@ QList<int> PatternSelection::matchingRows(const QStringList& texts, const QStrin
             rows.append(i);
     return rows;
 }
+
+} // namespace vxn::gui

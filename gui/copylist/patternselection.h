@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace vxn::gui {
+
 // What the pattern commands share, apart from any widget: the text of their input box and the
 // rows of a list whose texts match the answer.
 class PatternSelection {
@@ -14,3 +16,5 @@ class PatternSelection {
     // matches nothing.
     static QList<int> matchingRows(const QStringList& texts, const QString& pattern);
 };
+
+} // namespace vxn::gui

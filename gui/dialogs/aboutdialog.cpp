@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+namespace vxn::gui {
+
 namespace {
 
 const QString kProduct = QStringLiteral("Vexanor");
@@ -60,7 +62,7 @@ QString AboutDialog::supportEmail() {
     return QStringLiteral(VXN_SUPPORT_EMAIL);
 }
 
-AboutDialog::AboutDialog(Launcher& launcher, DialogRunner& dialogs, const QString& versionText,
+AboutDialog::AboutDialog(platform::Launcher& launcher, DialogRunner& dialogs, const QString& versionText,
                          QWidget* parent)
     : QDialog(parent), m_launcher(launcher), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("frmNewAbout"));
@@ -91,9 +93,9 @@ AboutDialog::AboutDialog(Launcher& launcher, DialogRunner& dialogs, const QStrin
 
     m_web = LinkLabel(webSite(), webSite(), "lblWebLink", this);
     m_mail = LinkLabel(QStringLiteral("mailto:") + supportEmail(), supportEmail(), "lblMailLink", this);
-    connect(m_web, &QLabel::linkActivated, this, [this] { ShellRun(m_launcher, QUrl(webSite())); });
+    connect(m_web, &QLabel::linkActivated, this, [this] { platform::ShellRun(m_launcher, QUrl(webSite())); });
     connect(m_mail, &QLabel::linkActivated, this,
-            [this] { ShellRun(m_launcher, QUrl(QStringLiteral("mailto:") + supportEmail())); });
+            [this] { platform::ShellRun(m_launcher, QUrl(QStringLiteral("mailto:") + supportEmail())); });
     auto* contacts = new QGridLayout;
     contacts->addWidget(BoldLabel(QStringLiteral("Web-site"), this), 0, 0);
     contacts->addWidget(m_web, 0, 1);
@@ -162,7 +164,9 @@ void AboutDialog::showEvent(QShowEvent* event) {
 }
 
 void AboutDialog::startSystemInfo() {
-    if (!SystemInfo::start(m_launcher))
+    if (!platform::SystemInfo::start(m_launcher))
         m_dialogs.message(this, QMessageBox::NoIcon, kProduct,
                           QStringLiteral("System Information Is Unavailable At This Time"));
 }
+
+} // namespace vxn::gui

@@ -2,11 +2,16 @@
 
 #include <QDialog>
 
-class DialogRunner;
+namespace vxn::platform {
 class Launcher;
+}
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace vxn::gui {
+
+class DialogRunner;
 
 // The about box: product name, version, notice, the maker's web site and support address (each
 // opened by a click), a legal warning and the "System Info..." button.
@@ -14,7 +19,7 @@ class AboutDialog : public QDialog {
     Q_OBJECT
 
   public:
-    AboutDialog(Launcher& launcher, DialogRunner& dialogs, const QString& versionText,
+    AboutDialog(platform::Launcher& launcher, DialogRunner& dialogs, const QString& versionText,
                 QWidget* parent = nullptr);
 
     static QString webSite();
@@ -33,7 +38,7 @@ class AboutDialog : public QDialog {
   private:
     void startSystemInfo();
 
-    Launcher& m_launcher;
+    platform::Launcher& m_launcher;
     DialogRunner& m_dialogs;
     QLabel* m_web;
     QLabel* m_mail;
@@ -41,3 +46,5 @@ class AboutDialog : public QDialog {
     QPushButton* m_ok;
     QPushButton* m_sysInfo;
 };
+
+} // namespace vxn::gui

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace vxn::gui {
+
 namespace {
 
 constexpr QSize kClientSize(303, 87);
@@ -52,3 +54,5 @@ void ChangeDirectoryDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     CentreOnScreen(this);
 }
+
+} // namespace vxn::gui

@@ -7,6 +7,8 @@
 class QLineEdit;
 class QPushButton;
 
+namespace vxn::gui {
+
 // The change-directory dialog: one field for a folder, typed as a full path or relative to the
 // folder pane's current folder. "Ok" hands the typed text to `apply`; the dialog knows nothing of
 // the panes.
@@ -31,3 +33,5 @@ class ChangeDirectoryDialog : public QDialog {
     QPushButton* m_ok;
     QPushButton* m_cancel;
 };
+
+} // namespace vxn::gui

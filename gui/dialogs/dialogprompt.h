@@ -2,9 +2,13 @@
 
 #include "gui/dialogs/prompt.h"
 
+namespace vxn::gui {
+
 // The real prompt: a standard modal input box.
 class DialogPrompt : public Prompt {
   public:
     QString getText(QWidget* parent, const QString& title, const QString& label,
                     const QString& defaultText) override;
 };
+
+} // namespace vxn::gui

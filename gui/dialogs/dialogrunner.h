@@ -6,6 +6,8 @@
 class QDialog;
 class QWidget;
 
+namespace vxn::gui {
+
 // Shows the window's modal dialogs and message boxes. The window asks through this interface so
 // that tests can answer them from a script.
 class DialogRunner {
@@ -20,3 +22,5 @@ class DialogRunner {
     // an empty text when nothing was chosen.
     virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& start) = 0;
 };
+
+} // namespace vxn::gui

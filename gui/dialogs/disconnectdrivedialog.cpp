@@ -9,18 +9,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace vxn::gui {
+
 namespace {
 
 const QString kTitle = QStringLiteral("Disconnect network drive");
 
 } // namespace
 
-DisconnectDriveDialog::DisconnectDriveDialog(Launcher& launcher, DialogRunner& dialogs, QWidget* parent)
+DisconnectDriveDialog::DisconnectDriveDialog(platform::Launcher& launcher, DialogRunner& dialogs,
+                                             QWidget* parent)
     : QDialog(parent), m_launcher(launcher), m_dialogs(dialogs), m_list(new QListWidget(this)) {
     setObjectName(QStringLiteral("DisconnectDriveDialog"));
     setWindowTitle(kTitle);
 
-    const QStringList mounted = NetworkDrives::mountedLocations(m_launcher);
+    const QStringList mounted = platform::NetworkDrives::mountedLocations(m_launcher);
     auto* prompt = new QLabel(mounted.isEmpty() ? QStringLiteral("No network location is mounted.")
                                                 : QStringLiteral("&Network location to disconnect:"),
                               this);
@@ -55,7 +58,7 @@ void DisconnectDriveDialog::accept() {
     m_busy = true;
     for (QWidget* w : std::initializer_list<QWidget*>{m_list, m_ok, m_cancel})
         w->setEnabled(false);
-    const QString failure = NetworkDrives::unmount(m_launcher, location);
+    const QString failure = platform::NetworkDrives::unmount(m_launcher, location);
     for (QWidget* w : std::initializer_list<QWidget*>{m_list, m_ok, m_cancel})
         w->setEnabled(true);
     m_busy = false;
@@ -71,3 +74,5 @@ void DisconnectDriveDialog::reject() {
     if (!m_busy)
         QDialog::reject();
 }
+
+} // namespace vxn::gui

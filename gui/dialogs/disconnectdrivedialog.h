@@ -2,17 +2,22 @@
 
 #include <QDialog>
 
-class DialogRunner;
+namespace vxn::platform {
 class Launcher;
+}
 class QListWidget;
 class QPushButton;
+
+namespace vxn::gui {
+
+class DialogRunner;
 
 // "Disconnect network drive": lists the mounted network locations and unmounts the chosen one.
 class DisconnectDriveDialog : public QDialog {
     Q_OBJECT
 
   public:
-    DisconnectDriveDialog(Launcher& launcher, DialogRunner& dialogs, QWidget* parent = nullptr);
+    DisconnectDriveDialog(platform::Launcher& launcher, DialogRunner& dialogs, QWidget* parent = nullptr);
 
     QListWidget* locations() const { return m_list; }
     QPushButton* okButton() const { return m_ok; }
@@ -21,10 +26,12 @@ class DisconnectDriveDialog : public QDialog {
     void reject() override;
 
   private:
-    Launcher& m_launcher;
+    platform::Launcher& m_launcher;
     DialogRunner& m_dialogs;
     QListWidget* m_list;
     QPushButton* m_ok;
     QPushButton* m_cancel;
     bool m_busy = false;
 };
+
+} // namespace vxn::gui

@@ -9,13 +9,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace vxn::gui {
+
 namespace {
 
 const QString kTitle = QStringLiteral("Map network drive");
 
 } // namespace
 
-MapDriveDialog::MapDriveDialog(Launcher& launcher, DialogRunner& dialogs, QWidget* parent)
+MapDriveDialog::MapDriveDialog(platform::Launcher& launcher, DialogRunner& dialogs, QWidget* parent)
     : QDialog(parent), m_launcher(launcher), m_dialogs(dialogs), m_location(new QLineEdit(this)),
       m_state(new QLabel(this)) {
     setObjectName(QStringLiteral("MapDriveDialog"));
@@ -50,7 +52,7 @@ void MapDriveDialog::accept() {
     if (m_busy)
         return;
     const QString location = m_location->text().trimmed();
-    if (!NetworkDrives::isLocation(location)) {
+    if (!platform::NetworkDrives::isLocation(location)) {
         m_dialogs.message(this, QMessageBox::Warning, kTitle,
                           QStringLiteral("Type a network location with its kind in front, for example "
                                          "smb://server/share, sftp://user@host/folder or dav://host/path."));
@@ -61,7 +63,7 @@ void MapDriveDialog::accept() {
     m_state->setText(QStringLiteral("Mounting %1...").arg(location));
     for (QWidget* w : std::initializer_list<QWidget*>{m_location, m_ok, m_cancel})
         w->setEnabled(false);
-    const QString failure = NetworkDrives::mount(m_launcher, location);
+    const QString failure = platform::NetworkDrives::mount(m_launcher, location);
     for (QWidget* w : std::initializer_list<QWidget*>{m_location, m_ok, m_cancel})
         w->setEnabled(true);
     m_state->clear();
@@ -80,3 +82,5 @@ void MapDriveDialog::reject() {
     if (!m_busy)
         QDialog::reject();
 }
+
+} // namespace vxn::gui

@@ -2,11 +2,16 @@
 
 #include <QDialog>
 
-class DialogRunner;
+namespace vxn::platform {
 class Launcher;
+}
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace vxn::gui {
+
+class DialogRunner;
 
 // "Map network drive": asks for a network location and mounts it. A location that cannot be
 // mounted gets a message saying why, and the dialog stays open to correct it.
@@ -14,7 +19,7 @@ class MapDriveDialog : public QDialog {
     Q_OBJECT
 
   public:
-    MapDriveDialog(Launcher& launcher, DialogRunner& dialogs, QWidget* parent = nullptr);
+    MapDriveDialog(platform::Launcher& launcher, DialogRunner& dialogs, QWidget* parent = nullptr);
 
     QLineEdit* locationField() const { return m_location; }
     QPushButton* okButton() const { return m_ok; }
@@ -23,7 +28,7 @@ class MapDriveDialog : public QDialog {
     void reject() override;
 
   private:
-    Launcher& m_launcher;
+    platform::Launcher& m_launcher;
     DialogRunner& m_dialogs;
     QLineEdit* m_location;
     QLabel* m_state;
@@ -31,3 +36,5 @@ class MapDriveDialog : public QDialog {
     QPushButton* m_cancel;
     bool m_busy = false;
 };
+
+} // namespace vxn::gui

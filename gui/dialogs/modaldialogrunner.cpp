@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QFileDialog>
 
+namespace vxn::gui {
+
 int ModalDialogRunner::exec(QDialog& dialog) {
     return dialog.exec();
 }
@@ -16,3 +18,5 @@ void ModalDialogRunner::message(QWidget* parent, QMessageBox::Icon icon, const Q
 QString ModalDialogRunner::chooseFolder(QWidget* parent, const QString& title, const QString& start) {
     return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly).trimmed();
 }
+
+} // namespace vxn::gui

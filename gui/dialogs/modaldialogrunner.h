@@ -2,6 +2,8 @@
 
 #include "gui/dialogs/dialogrunner.h"
 
+namespace vxn::gui {
+
 // The real dialogs: QDialog::exec, QMessageBox and the desktop's folder chooser.
 class ModalDialogRunner : public DialogRunner {
   public:
@@ -9,3 +11,5 @@ class ModalDialogRunner : public DialogRunner {
     void message(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& start) override;
 };
+
+} // namespace vxn::gui

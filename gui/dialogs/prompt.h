@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace vxn::gui {
+
 // The modal text question the window asks (pattern boxes and later the speed limit). The window
 // asks through this interface so that tests can answer from a script.
 class Prompt {
@@ -13,3 +15,5 @@ class Prompt {
     virtual QString getText(QWidget* parent, const QString& title, const QString& label,
                             const QString& defaultText) = 0;
 };
+
+} // namespace vxn::gui

@@ -10,6 +10,8 @@
 #include <QStorageInfo>
 #include <QTimer>
 
+namespace vxn::gui {
+
 namespace {
 
 bool LiesUnder(const QString& path, const QString& mountPoint) {
@@ -222,3 +224,5 @@ void DriveSelector::setItemLabel(const QString& mountPoint, const QString& label
     if (index >= 0)
         setItemText(index, ItemText(mountPoint, label));
 }
+
+} // namespace vxn::gui

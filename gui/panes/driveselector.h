@@ -7,8 +7,11 @@
 #include <functional>
 #include <optional>
 
-class PathProbe;
 class QTimer;
+
+namespace vxn::gui {
+
+class PathProbe;
 
 // The drive selector (Drive1): the mounted file systems, each named by its mount point. Selecting
 // one, by the user or by the program, emits driveChanged (Change).
@@ -75,3 +78,5 @@ class DriveSelector : public QComboBox {
     QSet<QString> m_notFolders;
     bool m_refreshing = false;
 };
+
+} // namespace vxn::gui

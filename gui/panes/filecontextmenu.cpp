@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+namespace vxn::gui {
+
 FileContextMenu::FileContextMenu(MainWindow* window, WindowServices* services)
     : QObject(window), m_window(window), m_services(services) {
     const MainMenus& m = window->menus();
@@ -23,8 +25,9 @@ FileContextMenu::FileContextMenu(MainWindow* window, WindowServices* services)
     connect(m.mnuFI, &QAction::triggered, this, &FileContextMenu::showFileInformation);
     connect(m.mnuC21, &QAction::triggered, this, &FileContextMenu::showFileInformation);
     for (QAction* open : {m.mnuC22, m.mnuC23})
-        connect(open, &QAction::triggered, this,
-                [this, open] { ShellRun(m_services->launcher(), LocalTarget(open->data().toString())); });
+        connect(open, &QAction::triggered, this, [this, open] {
+            platform::ShellRun(m_services->launcher(), platform::LocalTarget(open->data().toString()));
+        });
 }
 
 bool FileContextMenu::eventFilter(QObject* watched, QEvent* event) {
@@ -115,3 +118,5 @@ void FileContextMenu::showFileInformation() {
                                       QStringLiteral("Can't get file information"));
     m_window->ontopf(0);
 }
+
+} // namespace vxn::gui

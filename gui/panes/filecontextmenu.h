@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPoint>
 
+namespace vxn::gui {
+
 class MainWindow;
 class WindowServices;
 
@@ -29,3 +31,5 @@ class FileContextMenu : public QObject {
     MainWindow* m_window;
     WindowServices* m_services;
 };
+
+} // namespace vxn::gui

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+namespace vxn::gui {
+
 QString FileInfoText::groupedSize(std::int64_t size) {
     const QString digits = QString::number(size);
     QString grouped;
@@ -32,3 +34,5 @@ QString FileInfoText::caption(const QString& text) {
     QString escaped = text;
     return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
+
+} // namespace vxn::gui

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vxn::gui {
+
 // The texts the file pane's pop-up menu and the file information message show about one file.
 class FileInfoText {
   public:
@@ -23,3 +25,5 @@ class FileInfoText {
     // Text shown literally as a menu caption: "&" would otherwise make the next letter an access key.
     static QString caption(const QString& text);
 };
+
+} // namespace vxn::gui

@@ -9,6 +9,8 @@
 #include <QItemSelection>
 #include <QSet>
 
+namespace vxn::gui {
+
 namespace {
 
 QItemSelection RowsToSelection(const QAbstractItemModel* model, QList<int> rows) {
@@ -218,3 +220,5 @@ bool FilePane::viewportEvent(QEvent* event) {
         return true;
     return QListWidget::viewportEvent(event);
 }
+
+} // namespace vxn::gui

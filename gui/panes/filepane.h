@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace vxn::gui {
+
 class FolderWatch;
 class PathProbe;
 
@@ -70,3 +72,5 @@ class FilePane : public QListWidget {
     FolderWatch* m_watch;
     PathProbe* m_probe;
 };
+
+} // namespace vxn::gui

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStyle>
 
+namespace vxn::gui {
+
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
@@ -151,3 +153,5 @@ void FolderPane::setShowHidden(bool on) {
     m_showHidden = on;
     refresh();
 }
+
+} // namespace vxn::gui

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace vxn::gui {
+
 class FolderWatch;
 class PathProbe;
 
@@ -56,3 +58,5 @@ class FolderPane : public QListWidget {
     FolderWatch* m_watch;
     PathProbe* m_probe;
 };
+
+} // namespace vxn::gui

@@ -3,6 +3,8 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+namespace vxn::gui {
+
 namespace {
 // Changes closer together than this count as one.
 constexpr int kSettleMs = 150;
@@ -25,3 +27,5 @@ void FolderWatch::watch(const QString& path) {
 bool FolderWatch::watching() const {
     return !m_watcher->directories().isEmpty();
 }
+
+} // namespace vxn::gui

@@ -5,6 +5,8 @@
 class QFileSystemWatcher;
 class QTimer;
 
+namespace vxn::gui {
+
 // Watches one folder and reports changes on disk once they have settled, so that a burst of
 // changes (a copy writing many files) refreshes a pane once, not once per file.
 class FolderWatch : public QObject {
@@ -24,3 +26,5 @@ class FolderWatch : public QObject {
     QFileSystemWatcher* m_watcher;
     QTimer* m_settle;
 };
+
+} // namespace vxn::gui

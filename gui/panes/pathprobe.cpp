@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+namespace vxn::gui {
+
 namespace {
 
 // What the caller and the thread share: the answer, or the caller's word that it no longer waits.
@@ -65,3 +67,5 @@ std::optional<QVariant> PathProbe::run(const QString& key, Work work, int waitMs
     call->gaveUp = true;
     return std::nullopt;
 }
+
+} // namespace vxn::gui

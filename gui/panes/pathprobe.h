@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+namespace vxn::gui {
+
 // Runs file-system calls about a path that may never answer (a dead network mount, a hung FUSE
 // file system) away from the window's thread. Each call runs on a thread of its own; the caller
 // waits a short while for the answer, which is all a healthy disk needs, and otherwise goes on
@@ -35,3 +37,5 @@ class PathProbe : public QObject {
   private:
     QSet<QString> m_busy;
 };
+
+} // namespace vxn::gui

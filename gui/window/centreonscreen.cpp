@@ -3,6 +3,8 @@
 #include <QScreen>
 #include <QWidget>
 
+namespace vxn::gui {
+
 void CentreOnScreen(QWidget* window) {
     const QScreen* screen = window->screen();
     if (!screen)
@@ -11,3 +13,5 @@ void CentreOnScreen(QWidget* window) {
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
 }
+
+} // namespace vxn::gui

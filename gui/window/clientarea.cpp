@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace vxn::gui {
+
 ClientArea::ClientArea(const QSize& size, QWidget* parent) : QWidget(parent) {
     setFixedSize(size);
 }
@@ -13,3 +15,5 @@ void ClientArea::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::Light));
     painter.drawLine(0, 1, width() - 1, 1);
 }
+
+} // namespace vxn::gui

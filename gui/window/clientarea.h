@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace vxn::gui {
+
 // The main window's client area: a fixed-size surface on which the controls sit at fixed
 // positions, with a sunken line (grey over white) along its top edge under the menu bar.
 class ClientArea : public QWidget {
@@ -13,3 +15,5 @@ class ClientArea : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+} // namespace vxn::gui

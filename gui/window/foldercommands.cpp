@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+namespace vxn::gui {
+
 FolderCommands::FolderCommands(MainWindow* window, WindowServices* services)
     : QObject(window), m_window(window), m_services(services) {
     connect(window->browseIcon(), &QToolButton::clicked, this, &FolderCommands::selectFolder);
@@ -45,7 +47,7 @@ void FolderCommands::selectFolder() {
 
 void FolderCommands::openTargetFolder() {
     const std::string folder = vxn::AddTrailingBackslash(m_window->targetFolder().toStdString());
-    ShellRun(m_services->launcher(), LocalTarget(QString::fromStdString(folder)));
+    platform::ShellRun(m_services->launcher(), platform::LocalTarget(QString::fromStdString(folder)));
 }
 
 void FolderCommands::changeDirectory() {
@@ -68,3 +70,5 @@ void FolderCommands::changeDirectory() {
     m_window->setDrive(m_window->folder());
     m_window->ontopf(0);
 }
+
+} // namespace vxn::gui

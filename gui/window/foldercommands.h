@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+namespace vxn::gui {
+
 class MainWindow;
 class WindowServices;
 
@@ -28,3 +30,5 @@ class FolderCommands : public QObject {
     MainWindow* m_window;
     WindowServices* m_services;
 };
+
+} // namespace vxn::gui

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+namespace vxn::gui {
+
 namespace {
 
 Qt::KeyboardModifiers ShiftCtrlAlt(const QKeyEvent* event) {
@@ -22,3 +24,5 @@ bool IsListMenuKey(const QKeyEvent* event) {
 bool IsEnterKey(const QKeyEvent* event) {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
+
+} // namespace vxn::gui

@@ -2,6 +2,8 @@
 
 class QKeyEvent;
 
+namespace vxn::gui {
+
 // The key combinations the main window's controls share, tested the way the window's key table
 // states them: Shift, Ctrl and Alt must be exactly as named; other modifiers do not count.
 
@@ -11,3 +13,5 @@ bool IsBlockSizeMenuKey(const QKeyEvent* event);
 bool IsListMenuKey(const QKeyEvent* event);
 // Enter on the main keyboard or the keypad, with any modifiers.
 bool IsEnterKey(const QKeyEvent* event);
+
+} // namespace vxn::gui

@@ -20,6 +20,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+namespace vxn::gui {
+
 namespace {
 
 const QString kHelpFile = QStringLiteral("vxn.html");
@@ -52,7 +54,7 @@ void LauncherCommands::openHelp() {
     // Without a help file nothing happens: there is nothing the user could do about it here.
     const QString help = findHelpFile(m_services->programFolder());
     if (!help.isEmpty())
-        ShellRun(m_services->launcher(), LocalTarget(help));
+        platform::ShellRun(m_services->launcher(), platform::LocalTarget(help));
 }
 
 void LauncherCommands::copyPartOfFile() {
@@ -90,9 +92,11 @@ void LauncherCommands::disconnectNetworkDrive() {
 void LauncherCommands::showAbout() {
     m_window->ontopf(2);
     {
-        AboutDialog about(m_services->launcher(), m_services->dialogs(), ProgramInfo::formatVersion(),
-                          m_window);
+        AboutDialog about(m_services->launcher(), m_services->dialogs(),
+                          platform::ProgramInfo::formatVersion(), m_window);
         m_services->dialogs().exec(about);
     }
     m_window->ontopf(0);
 }
+
+} // namespace vxn::gui

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+namespace vxn::gui {
+
 class MainWindow;
 class WindowServices;
 
@@ -29,3 +31,5 @@ class LauncherCommands : public QObject {
     MainWindow* m_window;
     WindowServices* m_services;
 };
+
+} // namespace vxn::gui

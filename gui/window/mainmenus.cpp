@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+namespace vxn::gui {
+
 namespace {
 
 QString Plain(const QString& caption) {
@@ -130,3 +132,5 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.mnuC23 = NewAction(m.mnuC2, QString(), "mnuC23");
     return m;
 }
+
+} // namespace vxn::gui

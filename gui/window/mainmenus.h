@@ -6,6 +6,8 @@ class QAction;
 class QMainWindow;
 class QMenu;
 
+namespace vxn::gui {
+
 // The main window's menu bar and its three pop-up menus, every entry with its caption, access key,
 // shortcut and object name. Building them is all this does; the window connects the entries it
 // handles and leaves the others for the parts of the program that own them.
@@ -68,3 +70,5 @@ struct MainMenus {
     QAction* mnuC22 = nullptr;
     QAction* mnuC23 = nullptr;
 };
+
+} // namespace vxn::gui

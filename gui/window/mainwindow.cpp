@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace vxn::gui {
+
 namespace {
 
 constexpr QSize kClientSize(354, 244);
@@ -256,13 +258,17 @@ void MainWindow::connectMenus() {
         updateListSummary();
     });
 
-    connect(m.mnuOp1, &QAction::triggered, this, [this] { switchOption(&WindowOptions::toTray); });
-    connect(m.mnuOp3, &QAction::triggered, this, [this] { switchOption(&WindowOptions::onTop); });
-    connect(m.mnuDEE, &QAction::triggered, this, [this] { switchOption(&WindowOptions::stopOnReadError); });
-    connect(m.mnuOp2, &QAction::triggered, this, [this] { switchOption(&WindowOptions::autostart); });
-    connect(m.mnuOp4, &QAction::triggered, this, [this] { switchOption(&WindowOptions::autoclose); });
-    connect(m.mnuOp6, &QAction::triggered, this, [this] { switchOption(&WindowOptions::hidden); });
-    connect(m.mnuLDM, &QAction::triggered, this, [this] { switchOption(&WindowOptions::lockDock); });
+    connect(m.mnuOp1, &QAction::triggered, this, [this] { switchOption(&platform::WindowOptions::toTray); });
+    connect(m.mnuOp3, &QAction::triggered, this, [this] { switchOption(&platform::WindowOptions::onTop); });
+    connect(m.mnuDEE, &QAction::triggered, this,
+            [this] { switchOption(&platform::WindowOptions::stopOnReadError); });
+    connect(m.mnuOp2, &QAction::triggered, this,
+            [this] { switchOption(&platform::WindowOptions::autostart); });
+    connect(m.mnuOp4, &QAction::triggered, this,
+            [this] { switchOption(&platform::WindowOptions::autoclose); });
+    connect(m.mnuOp6, &QAction::triggered, this, [this] { switchOption(&platform::WindowOptions::hidden); });
+    connect(m.mnuLDM, &QAction::triggered, this,
+            [this] { switchOption(&platform::WindowOptions::lockDock); });
     auto* actions = new QActionGroup(this);
     actions->setExclusive(true);
     for (int value : {0, 2, 3, 4}) {
@@ -275,11 +281,11 @@ void MainWindow::connectMenus() {
     }
 }
 
-void MainWindow::switchOption(bool WindowOptions::*option) {
+void MainWindow::switchOption(bool platform::WindowOptions::*option) {
     m_options.*option = !(m_options.*option);
-    if (option == &WindowOptions::onTop)
+    if (option == &platform::WindowOptions::onTop)
         ontopf(0);
-    if (option == &WindowOptions::hidden)
+    if (option == &platform::WindowOptions::hidden)
         applyHiddenFiles();
     syncOptionMarks();
     emit optionsChanged(m_options);
@@ -300,7 +306,7 @@ void MainWindow::syncOptionMarks() {
     m.mnuo5[marked]->setChecked(true);
 }
 
-void MainWindow::setOptions(const WindowOptions& options) {
+void MainWindow::setOptions(const platform::WindowOptions& options) {
     m_options = options;
     if (m_options.defaultAction < 2 || m_options.defaultAction > 4)
         m_options.defaultAction = 0;
@@ -560,3 +566,5 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     return QMainWindow::eventFilter(watched, event);
 }
+
+} // namespace vxn::gui

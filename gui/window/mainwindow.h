@@ -9,6 +9,17 @@
 
 #include <memory>
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+namespace vxn {
+class Journal;
+}
+
+namespace vxn::gui {
+
 class BatchController;
 class ClientArea;
 class CopyListView;
@@ -16,16 +27,7 @@ class DriveSelector;
 class FilePane;
 class FolderPane;
 class Prompt;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTimer;
-class QToolButton;
 class WindowServices;
-
-namespace vxn {
-class Journal;
-}
 
 // The program's main window (frmBC). In standard mode it is a small file browser (drive selector,
 // folder pane, file pane) with the target folder and the Copy and "Add files to list" buttons; in
@@ -76,10 +78,10 @@ class MainWindow : public QMainWindow {
     void chooseBlockSize(int position);
     int blockSize() const { return m_blockSize; }
 
-    const WindowOptions& options() const { return m_options; }
+    const platform::WindowOptions& options() const { return m_options; }
     // Takes options as loaded: sets the check marks and the file filters. The stacking order is
     // applied separately with ontopf(0).
-    void setOptions(const WindowOptions& options);
+    void setOptions(const platform::WindowOptions& options);
 
     // The target folder field's text.
     QString targetFolder() const;
@@ -116,7 +118,7 @@ class MainWindow : public QMainWindow {
     // The Copy button was pressed, or Enter in the target folder field.
     void copyRequested();
     // The user switched an option in the Options menu.
-    void optionsChanged(const WindowOptions& options);
+    void optionsChanged(const platform::WindowOptions& options);
     // "Save N as default" in the block-size menu: the settings store keeps N as the start size.
     void blockSizeSaveRequested(int blockSize);
     // The block size changed through the block-size menu.
@@ -145,13 +147,13 @@ class MainWindow : public QMainWindow {
     void toggleFocusedFile();
     void showListMenu(const QPoint& globalPos);
     void syncOptionMarks();
-    void switchOption(bool WindowOptions::*option);
+    void switchOption(bool platform::WindowOptions::*option);
     void applyHiddenFiles();
 
     vxn::Journal* m_journal;
     std::unique_ptr<Prompt> m_ownPrompt;
     Prompt* m_prompt;
-    WindowOptions m_options;
+    platform::WindowOptions m_options;
     MainMenus m_menus;
     // The folder last shown on each drive, so that going back to a drive finds it.
     QHash<QString, QString> m_folderOnDrive;
@@ -176,3 +178,5 @@ class MainWindow : public QMainWindow {
     BatchController* m_batch = nullptr;
     WindowServices* m_services = nullptr;
 };
+
+} // namespace vxn::gui

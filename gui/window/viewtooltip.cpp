@@ -4,6 +4,8 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
+namespace vxn::gui {
+
 bool ShowViewToolTip(QAbstractItemView* view, QEvent* event) {
     if (event->type() != QEvent::ToolTip)
         return false;
@@ -14,3 +16,5 @@ bool ShowViewToolTip(QAbstractItemView* view, QEvent* event) {
         QToolTip::showText(help->globalPos(), view->toolTip(), view);
     return true;
 }
+
+} // namespace vxn::gui

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
+namespace vxn::gui {
+
 namespace {
 
 class AboutBoxTest : public DesktopWindowTest {
@@ -37,14 +39,15 @@ TEST_F(AboutBoxTest, ShowsNameTaglineAndVersion) {
         EXPECT_EQ(labelText(about, "lblmainLogo"), QStringLiteral("Vexanor"));
         EXPECT_EQ(labelText(about, "lblTagline"), QStringLiteral("... is now possible!"));
         EXPECT_EQ(labelText(about, "lblversion"),
-                  QStringLiteral("version ") + ProgramInfo::formatVersion() + ' ');
+                  QStringLiteral("version ") + platform::ProgramInfo::formatVersion() + ' ');
         EXPECT_FALSE(labelText(about, "lblNotice").isEmpty());
         EXPECT_EQ(about.sysInfoButton()->text(), QStringLiteral("&System Info..."));
         EXPECT_EQ(about.warning()->document()->lineCount(), 5);
     });
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$")).match(ProgramInfo::formatVersion()).hasMatch())
-        << ProgramInfo::formatVersion().toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$"))
+                    .match(platform::ProgramInfo::formatVersion())
+                    .hasMatch())
+        << platform::ProgramInfo::formatVersion().toStdString();
 }
 
 TEST_F(AboutBoxTest, EnterAndEscapeBothClose) {
@@ -111,3 +114,5 @@ TEST_F(AboutBoxTest, AlwaysOnTopIsLiftedWhileTheBoxIsOpen) {
 }
 
 } // namespace
+
+} // namespace vxn::gui

@@ -19,6 +19,8 @@
 #include <deque>
 #include <thread>
 
+namespace vxn::gui {
+
 namespace {
 
 QByteArray Bytes(char c, int n) {
@@ -456,3 +458,5 @@ TEST_F(BatchWindowTest, TheTrayTipIsSentOnlyWhenItsTextChanges) {
             EXPECT_NE(tips[i], tips[i - 1]) << run << ": sent twice at " << i;
     }
 }
+
+} // namespace vxn::gui

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace vxn::gui {
+
 namespace {
 
 using Mode = CopyListModel::AddMode;
@@ -333,3 +335,5 @@ TEST_F(CopyListWindowTest, EachListCommandIsOneJournalSave) {
         EXPECT_EQ(journalSources().join(u'|').toStdString(), c.journal.join(u'|').toStdString()) << c.name;
     }
 }
+
+} // namespace vxn::gui

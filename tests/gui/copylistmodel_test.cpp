@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <random>
 
+namespace vxn::gui {
+
 namespace {
 
 using Mode = CopyListModel::AddMode;
@@ -462,3 +464,5 @@ TEST(CopyListModelOperations, ManyOperationsKeepOrderChecksAndIdsAsAPlainListWou
             << step << " " << what;
     }
 }
+
+} // namespace vxn::gui

@@ -5,6 +5,8 @@
 #include "tests/gui/scripteddialogs.h"
 #include "tests/gui/windowfixture.h"
 
+namespace vxn::gui {
+
 // The test window with its launches and modal dialogs going to fakes.
 class DesktopWindowTest : public WindowTest {
   public:
@@ -15,7 +17,7 @@ class DesktopWindowTest : public WindowTest {
 
     // Turns Always on Top on, as the Options menu does.
     void setOnTop() {
-        WindowOptions options = m_window.options();
+        platform::WindowOptions options = m_window.options();
         options.onTop = true;
         m_window.setOptions(options);
         m_window.ontopf(0);
@@ -25,3 +27,5 @@ class DesktopWindowTest : public WindowTest {
     FakeLauncher m_launcher;
     ScriptedDialogs m_dialogs;
 };
+
+} // namespace vxn::gui

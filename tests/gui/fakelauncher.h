@@ -8,9 +8,11 @@
 
 #include <functional>
 
+namespace vxn::gui {
+
 // Records every launch instead of opening anything. Programs "start" unless named in `missing`;
 // runs answer from `runResults` (by the arguments joined with blanks), else succeed with no output.
-class FakeLauncher : public Launcher {
+class FakeLauncher : public platform::Launcher {
   public:
     struct Start {
         QString program;
@@ -58,3 +60,5 @@ class FakeLauncher : public Launcher {
     QHash<QString, QString> onPath; // program name -> full path
     std::function<void()> whileRunning;
 };
+
+} // namespace vxn::gui

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QLocale>
 
+namespace vxn::gui {
+
 namespace {
 
 class FileContextMenuTest : public DesktopWindowTest {
@@ -197,3 +199,5 @@ TEST_F(FileContextMenuTest, AlwaysOnTopIsLiftedWhileInformationOrItsErrorIsShown
 }
 
 } // namespace
+
+} // namespace vxn::gui

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vxn::gui {
+
 namespace {
 
 TEST(FileInfoText, GroupsSizeDigitsInAtMostFourGroups) {
@@ -77,3 +79,5 @@ TEST(FileInfoText, CaptionShowsAmpersandsLiterally) {
 }
 
 } // namespace
+
+} // namespace vxn::gui

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+namespace vxn::gui {
+
 namespace {
 
 using FolderCommandsTest = DesktopWindowTest;
@@ -168,3 +170,5 @@ TEST_F(ChangeDirectoryTest, AlwaysOnTopIsLiftedWhileTheDialogIsOpen) {
 }
 
 } // namespace
+
+} // namespace vxn::gui

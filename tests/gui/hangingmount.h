@@ -7,6 +7,8 @@
 #include <QString>
 #include <QThread>
 
+namespace vxn::gui {
+
 // A mount of fixtures/hangingmount.py (a FUSE file system that stops answering) at `folder`/mnt,
 // with its signal files in `folder`/signals. Blocked calls are released and the mount is taken down
 // when this goes. available() is false, with the reason in why(), where FUSE cannot be used.
@@ -67,3 +69,5 @@ class HangingMount {
     QProcess m_process;
     bool m_up = false;
 };
+
+} // namespace vxn::gui

@@ -23,6 +23,8 @@
 #include <mutex>
 #include <thread>
 
+namespace vxn::gui {
+
 namespace {
 
 // Releases the mount's blocked calls if the test has not finished within a generous time, so that a
@@ -107,3 +109,5 @@ TEST(HungMountTest, TheWindowStartsAndStaysResponsiveWhileAMountHangs) {
 }
 
 } // namespace
+
+} // namespace vxn::gui

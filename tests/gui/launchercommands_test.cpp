@@ -7,6 +7,8 @@
 
 #include <QListWidget>
 
+namespace vxn::gui {
+
 namespace {
 
 class LauncherCommandsTest : public DesktopWindowTest {
@@ -114,10 +116,10 @@ TEST(LauncherCommands, BuildTreeHasTheManualNextToThePrograms) {
 
 TEST(NetworkDrives, LocationsNeedAKindInFront) {
     for (const char* good : {"smb://server/share", "sftp://ann@host/folder", "dav://h/p", " ftp://x "})
-        EXPECT_TRUE(NetworkDrives::isLocation(QString::fromLatin1(good))) << good;
+        EXPECT_TRUE(platform::NetworkDrives::isLocation(QString::fromLatin1(good))) << good;
     for (const char* bad :
          {"", "server/share", "//server/share", "smb://", "-u smb://x", "/mnt/share", "://x"})
-        EXPECT_FALSE(NetworkDrives::isLocation(QString::fromLatin1(bad))) << bad;
+        EXPECT_FALSE(platform::NetworkDrives::isLocation(QString::fromLatin1(bad))) << bad;
 }
 
 TEST(NetworkDrives, MountListGivesTheNetworkMountsOnce) {
@@ -132,9 +134,9 @@ TEST(NetworkDrives, MountListGivesTheNetworkMountsOnce) {
                                           "Mount(1): ann on host -> sftp://ann@host/\n"
                                           "  Type: GDaemonMount\n"
                                           "Mount(2): share on nas -> smb://nas/share/\n");
-    EXPECT_EQ(NetworkDrives::parseMountList(output),
+    EXPECT_EQ(platform::NetworkDrives::parseMountList(output),
               (QStringList{QStringLiteral("smb://nas/share/"), QStringLiteral("sftp://ann@host/")}));
-    EXPECT_TRUE(NetworkDrives::parseMountList(QString()).isEmpty());
+    EXPECT_TRUE(platform::NetworkDrives::parseMountList(QString()).isEmpty());
 }
 
 TEST_F(LauncherCommandsTest, MapNetworkDriveMountsTheLocationWithGio) {
@@ -192,20 +194,20 @@ TEST_F(LauncherCommandsTest, LocationThatCannotBeMountedGetsAMessageAndTheDialog
 }
 
 TEST_F(LauncherCommandsTest, MissingGioAndTimeoutsAreExplained) {
-    Launcher::RunResult notStarted;
-    Launcher::RunResult timedOut;
+    platform::Launcher::RunResult notStarted;
+    platform::Launcher::RunResult timedOut;
     timedOut.started = true;
     m_launcher.runResults.insert(QStringLiteral("mount -- smb://a/b"), notStarted);
     m_launcher.runResults.insert(QStringLiteral("mount -- smb://slow/b"), timedOut);
-    EXPECT_TRUE(
-        NetworkDrives::mount(m_launcher, QStringLiteral("smb://a/b")).contains(QStringLiteral("gio")));
-    EXPECT_EQ(NetworkDrives::mount(m_launcher, QStringLiteral("smb://slow/b")),
+    EXPECT_TRUE(platform::NetworkDrives::mount(m_launcher, QStringLiteral("smb://a/b"))
+                    .contains(QStringLiteral("gio")));
+    EXPECT_EQ(platform::NetworkDrives::mount(m_launcher, QStringLiteral("smb://slow/b")),
               QStringLiteral("smb://slow/b did not answer within 60 seconds."));
-    EXPECT_EQ(NetworkDrives::mount(m_launcher, QStringLiteral("smb://fine/b")), QString());
+    EXPECT_EQ(platform::NetworkDrives::mount(m_launcher, QStringLiteral("smb://fine/b")), QString());
 }
 
 TEST_F(LauncherCommandsTest, DisconnectNetworkDriveUnmountsTheChosenLocation) {
-    Launcher::RunResult list;
+    platform::Launcher::RunResult list;
     list.started = list.finished = true;
     list.exitCode = 0;
     list.output = QStringLiteral(
@@ -250,3 +252,5 @@ TEST_F(LauncherCommandsTest, DisconnectWithNothingMountedCannotBeConfirmed) {
 }
 
 } // namespace
+
+} // namespace vxn::gui

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace vxn::gui {
+
 namespace {
 
 QWidget* Control(const MainWindow& w, const char* name) {
@@ -386,26 +388,28 @@ TEST_F(WindowTest, OptionCommandsSwitchMarkAndOptionAndSignalTheChange) {
     QSignalSpy changes(&m_window, &MainWindow::optionsChanged);
     struct Case {
         QAction* action;
-        bool WindowOptions::*option;
+        bool platform::WindowOptions::*option;
     };
-    const Case cases[] = {
-        {menus().mnuOp1, &WindowOptions::toTray},    {menus().mnuOp2, &WindowOptions::autostart},
-        {menus().mnuOp4, &WindowOptions::autoclose}, {menus().mnuOp6, &WindowOptions::hidden},
-        {menus().mnuLDM, &WindowOptions::lockDock},  {menus().mnuDEE, &WindowOptions::stopOnReadError}};
+    const Case cases[] = {{menus().mnuOp1, &platform::WindowOptions::toTray},
+                          {menus().mnuOp2, &platform::WindowOptions::autostart},
+                          {menus().mnuOp4, &platform::WindowOptions::autoclose},
+                          {menus().mnuOp6, &platform::WindowOptions::hidden},
+                          {menus().mnuLDM, &platform::WindowOptions::lockDock},
+                          {menus().mnuDEE, &platform::WindowOptions::stopOnReadError}};
     for (const Case& c : cases) {
         const bool before = m_window.options().*c.option;
         c.action->trigger();
         EXPECT_EQ(m_window.options().*c.option, !before) << c.action->objectName().toStdString();
         EXPECT_EQ(c.action->isChecked(), !before) << c.action->objectName().toStdString();
         ASSERT_FALSE(changes.isEmpty());
-        EXPECT_EQ(changes.last().at(0).value<WindowOptions>(), m_window.options());
+        EXPECT_EQ(changes.last().at(0).value<platform::WindowOptions>(), m_window.options());
     }
     EXPECT_EQ(changes.count(), int(std::size(cases)));
 }
 
 TEST_F(WindowTest, AutocloseIsAvailableOnlyWithAutostart) {
     EXPECT_FALSE(menus().mnuOp4->isEnabled());
-    WindowOptions o;
+    platform::WindowOptions o;
     o.autostart = false;
     o.autoclose = true;
     m_window.setOptions(o);
@@ -422,7 +426,7 @@ TEST_F(WindowTest, DefaultActionItemsMarkOneValue) {
         std::size_t marked;
     };
     for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{3, 3}, Case{7, 0}, Case{4, 4}}) {
-        WindowOptions o;
+        platform::WindowOptions o;
         o.defaultAction = c.stored;
         m_window.setOptions(o);
         for (std::size_t i : {0u, 2u, 3u, 4u})
@@ -442,7 +446,7 @@ TEST_F(WindowTest, HiddenOptionDecidesWhetherDotFilesAreListed) {
     EXPECT_TRUE(pane()->names().contains(QStringLiteral(".profile")));
     menus().mnuOp6->trigger(); // off
     EXPECT_FALSE(pane()->names().contains(QStringLiteral(".profile")));
-    WindowOptions o = m_window.options();
+    platform::WindowOptions o = m_window.options();
     o.hidden = true;
     m_window.setOptions(o);
     EXPECT_TRUE(pane()->names().contains(QStringLiteral(".profile")));
@@ -468,3 +472,5 @@ TEST_F(WindowTest, AlwaysOnTopFollowsTheOptionAtOnce) {
 }
 
 } // namespace
+
+} // namespace vxn::gui

@@ -13,6 +13,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace vxn::gui {
+
 namespace {
 
 QStringList Names(const FilePane& pane) {
@@ -281,3 +283,5 @@ TEST(DriveSelectorTest, TheSystemListHoldsTheRootAndNoKernelFileSystems) {
 }
 
 } // namespace
+
+} // namespace vxn::gui

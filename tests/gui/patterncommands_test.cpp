@@ -1,6 +1,8 @@
 #include "gui/copylist/patternselection.h"
 #include "tests/gui/windowfixture.h"
 
+namespace vxn::gui {
+
 namespace {
 
 using Mode = CopyListModel::AddMode;
@@ -147,3 +149,5 @@ TEST_F(PatternCommandTest, FilePaneCommandsAreUnavailableInDockMode) {
 }
 
 } // namespace
+
+} // namespace vxn::gui

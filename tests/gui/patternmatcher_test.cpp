@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vxn::gui {
+
 namespace {
 
 struct MatchCase {
@@ -135,3 +137,5 @@ TEST(PatternSelection, MatchingRowsAreTheMatchingTextsInOrder) {
 }
 
 } // namespace
+
+} // namespace vxn::gui

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace vxn::gui {
+
 // Answers the window's modal dialogs from a script. A dialog is shown (not run modally) while
 // `whileOpen` drives it like a user would; its result is what that left. Message boxes and folder
 // choices are recorded; the folder chooser answers from `folders` (empty: cancelled).
@@ -51,3 +53,5 @@ class ScriptedDialogs : public DialogRunner {
     QList<FolderQuestion> folderQuestions;
     QStringList folders;
 };
+
+} // namespace vxn::gui

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace vxn::gui {
+
 // Answers the window's input boxes from a script: each question takes the next answer (an empty
 // answer is Cancel); with no answer left it accepts the default. Every question is recorded.
 class ScriptedPrompt : public Prompt {
@@ -30,3 +32,5 @@ class ScriptedPrompt : public Prompt {
     // Runs while the box would be open, to look at the window at that moment.
     std::function<void()> whileAsking;
 };
+
+} // namespace vxn::gui

@@ -32,7 +32,11 @@ template <typename Condition> bool WaitFor(Condition done, int milliseconds = 50
 
 #include <ostream>
 
+namespace vxn::gui {
+
 // Readable strings in test failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
+
+} // namespace vxn::gui

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vxn::gui {
+
 // A shown main window over a small tree of folders that stand in for drives:
 //   driveA/ (files a.txt, b.txt, c.txt; folders sub/ with s1.txt, other/)
 //   driveB/ (file z.txt)
@@ -91,3 +93,5 @@ class WindowTest : public ::testing::Test {
     MainWindow m_window;
     QString m_driveA, m_driveB, m_driveC;
 };
+
+} // namespace vxn::gui

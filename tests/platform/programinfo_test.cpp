@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vxn::platform {
+
 namespace {
 
 TEST(ProgramInfoTest, VersionTextWritesTheMinorNumberWithAtLeastTwoDigits) {
@@ -50,3 +52,5 @@ TEST(ProgramInfoTest, JournalGoesToTheProgramFolderWhenTheDataFolderCannotBeHad)
 }
 
 } // namespace
+
+} // namespace vxn::platform

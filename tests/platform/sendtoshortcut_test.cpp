@@ -1,5 +1,5 @@
 #include "platform/sendtoshortcut.h"
-#include "tests/shell/launchtools.h"
+#include "tests/support/launchtools.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+namespace vxn::platform {
 
 namespace {
 
@@ -98,7 +100,7 @@ TEST_P(SendToLaunchTest, EntryValidatesAndALauncherStartsTheProgramWithTheFilesI
     ASSERT_TRUE(entry.create());
 
     QString report;
-    ASSERT_EQ(RunTool(QStringLiteral("desktop-file-validate"), {entry.filePath()}, &report), 0)
+    ASSERT_EQ(test::RunTool(QStringLiteral("desktop-file-validate"), {entry.filePath()}, &report), 0)
         << report.toStdString() << entry.entryText().toStdString();
     EXPECT_TRUE(report.trimmed().isEmpty()) << report.toStdString();
     if (!GetParam().launchable)
@@ -109,11 +111,11 @@ TEST_P(SendToLaunchTest, EntryValidatesAndALauncherStartsTheProgramWithTheFilesI
                             tmp.filePath(QStringLiteral("ünï cödé $x.txt"))};
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VXN_ARGS_OUT"), out);
-    ASSERT_EQ(RunTool(QStringLiteral("gio"), QStringList{QStringLiteral("launch"), entry.filePath()} + files,
-                      &report, env),
+    ASSERT_EQ(test::RunTool(QStringLiteral("gio"),
+                            QStringList{QStringLiteral("launch"), entry.filePath()} + files, &report, env),
               0)
         << report.toStdString();
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(out); })) << "the program was not started";
+    ASSERT_TRUE(test::WaitFor([&] { return QFileInfo::exists(out); })) << "the program was not started";
 
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -133,3 +135,5 @@ INSTANTIATE_TEST_SUITE_P(ProgramFolders, SendToLaunchTest,
                                            ProgramFolder{"per%cent", false}));
 
 } // namespace
+
+} // namespace vxn::platform

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vxn::platform {
+
 namespace {
 
 class SettingsStoreTest : public ::testing::Test {
@@ -146,3 +148,5 @@ TEST_F(SettingsStoreTest, AStoreThatCannotBeWrittenSaysSoAndStillReadsDefaults) 
 }
 
 } // namespace
+
+} // namespace vxn::platform

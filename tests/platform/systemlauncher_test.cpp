@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vxn::platform {
+
 namespace {
 
 // Runs small real programs (no desktop applications) to check how a run ends.
@@ -56,3 +58,5 @@ TEST(SystemLauncher, FindsProgramsOnPath) {
 }
 
 } // namespace
+
+} // namespace vxn::platform

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vxn::shell {
+
 namespace {
 
 QStringList Texts(const QByteArrayList& paths) {
@@ -67,3 +69,5 @@ TEST(CommandLineTest, PathsKeepTheBytesTheSystemGave) {
 }
 
 } // namespace
+
+} // namespace vxn::shell

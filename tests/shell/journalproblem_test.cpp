@@ -8,6 +8,8 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 
+namespace vxn::shell {
+
 namespace {
 
 // Lets the event loop run (the journal's message comes over as a queued call) until `done` holds.
@@ -53,10 +55,12 @@ TEST_F(ShellTest, AJournalThatCannotBeSavedIsShown) {
     blocker.close();
 
     shell.window()->addToCopyList(path(QStringLiteral("a.txt")), 0,
-                                  CopyListModel::AddMode::AddCheckedAndRecord);
+                                  gui::CopyListModel::AddMode::AddCheckedAndRecord);
     EXPECT_TRUE(Settle([&] { return !Status(shell).isEmpty(); })) << "nothing was shown";
     EXPECT_TRUE(Reported(shell, Status(shell))) << Status(shell).toStdString();
     EXPECT_EQ(shell.window()->copyList()->count(), 1); // the list goes on regardless
 }
 
 } // namespace
+
+} // namespace vxn::shell

@@ -8,11 +8,13 @@
 #include <QMenu>
 #include <QSignalSpy>
 
+namespace vxn::shell {
+
 namespace {
 
 TEST_F(ShellTest, AnEmptyStoreShowsTheDefaultMarks) {
     notFirstRun();
-    const MainMenus& m = start().window()->menus();
+    const gui::MainMenus& m = start().window()->menus();
     for (QAction* off : {m.mnuOp1, m.mnuOp2, m.mnuOp3, m.mnuOp4, m.mnuLDM, m.mnuDEE})
         EXPECT_FALSE(off->isChecked()) << off->objectName().toStdString();
     EXPECT_TRUE(m.mnuOp6->isChecked());
@@ -35,7 +37,7 @@ TEST_F(ShellTest, StoredValuesSetTheMarks) {
     for (const Case& c : cases) {
         notFirstRun();
         writeSetting(QLatin1String(c.key), QLatin1String(c.text));
-        const MainMenus& m = start().window()->menus();
+        const gui::MainMenus& m = start().window()->menus();
         EXPECT_TRUE(m.mnuo5[std::size_t(c.checkedAction)]->isChecked()) << c.key << "=" << c.text;
         EXPECT_EQ(m.mnuOp4->isEnabled(), c.autocloseEnabled) << c.key << "=" << c.text;
         m_shell.reset();
@@ -45,7 +47,7 @@ TEST_F(ShellTest, StoredValuesSetTheMarks) {
     // Autoclose on with Autostart off: checked but cannot be switched.
     notFirstRun();
     writeSetting(QStringLiteral("Autoclose"), QStringLiteral("True"));
-    const MainMenus& m = start().window()->menus();
+    const gui::MainMenus& m = start().window()->menus();
     EXPECT_TRUE(m.mnuOp4->isChecked());
     EXPECT_FALSE(m.mnuOp4->isEnabled());
     m.mnuOp2->trigger(); // Autostart on: Autoclose enabled with its old mark
@@ -75,17 +77,17 @@ TEST_F(ShellTest, AnUnreadableHiddenValueHidesDotFiles) {
 TEST_F(ShellTest, EveryOptionCommandSavesAllOptionKeysWithTheTypedTarget) {
     struct Case {
         const char* name;
-        QAction* MainMenus::*action;
+        QAction* gui::MainMenus::*action;
         const char* key;
         const char* text;
     };
     const Case cases[] = {
-        {"Minimize to tray", &MainMenus::mnuOp1, "ToTray", "True"},
-        {"Always on Top", &MainMenus::mnuOp3, "OnTop", "True"},
-        {"Autostart", &MainMenus::mnuOp2, "Autostart", "True"},
-        {"Show hidden", &MainMenus::mnuOp6, "Hidden", "False"},
-        {"Lock Dock Mode", &MainMenus::mnuLDM, "LockDock", "True"},
-        {"Don't ignore errors", &MainMenus::mnuDEE, "DEE", "True"},
+        {"Minimize to tray", &gui::MainMenus::mnuOp1, "ToTray", "True"},
+        {"Always on Top", &gui::MainMenus::mnuOp3, "OnTop", "True"},
+        {"Autostart", &gui::MainMenus::mnuOp2, "Autostart", "True"},
+        {"Show hidden", &gui::MainMenus::mnuOp6, "Hidden", "False"},
+        {"Lock Dock Mode", &gui::MainMenus::mnuLDM, "LockDock", "True"},
+        {"Don't ignore errors", &gui::MainMenus::mnuDEE, "DEE", "True"},
     };
     for (const Case& c : cases) {
         notFirstRun();
@@ -94,7 +96,7 @@ TEST_F(ShellTest, EveryOptionCommandSavesAllOptionKeysWithTheTypedTarget) {
         (shell.window()->menus().*c.action)->trigger();
         QSettings raw(m_env.settingsFile(), QSettings::IniFormat);
         raw.beginGroup(QStringLiteral("Settings"));
-        for (const QString& key : SettingsStore::optionKeys())
+        for (const QString& key : platform::SettingsStore::optionKeys())
             EXPECT_TRUE(raw.contains(key)) << c.name << ": " << key.toStdString();
         EXPECT_EQ(raw.value(QLatin1String(c.key)).toString(), QLatin1String(c.text)) << c.name;
         EXPECT_EQ(raw.value(QStringLiteral("Outpath")).toString(), QStringLiteral("/typed/target")) << c.name;
@@ -163,3 +165,5 @@ TEST_F(ShellTest, SendToItemStaysUncheckedWhenTheEntryCannotBeWritten) {
 }
 
 } // namespace
+
+} // namespace vxn::shell

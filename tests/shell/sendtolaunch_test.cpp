@@ -1,4 +1,4 @@
-#include "tests/shell/launchtools.h"
+#include "tests/support/launchtools.h"
 
 #include "engine/journal/journal.h"
 
@@ -13,6 +13,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace vxn::shell {
 
 namespace {
 
@@ -77,7 +79,7 @@ TEST(SendToLaunch, FirstRunMakesAnEntryThatALauncherUsesToPutFilesOnTheList) {
             .toString();
     };
     // The entry is made first, then "App" is written.
-    const bool firstRunDone = WaitFor([&] { return !appKey().isEmpty(); });
+    const bool firstRunDone = test::WaitFor([&] { return !appKey().isEmpty(); });
     first.terminate();
     first.waitForFinished();
     ASSERT_TRUE(firstRunDone);
@@ -85,16 +87,18 @@ TEST(SendToLaunch, FirstRunMakesAnEntryThatALauncherUsesToPutFilesOnTheList) {
     EXPECT_EQ(appKey(), QFileInfo(QStringLiteral(VXN_PROGRAM_PATH)).absolutePath());
 
     QString report;
-    EXPECT_EQ(RunTool(QStringLiteral("desktop-file-validate"), {entry}, &report), 0) << report.toStdString();
+    EXPECT_EQ(test::RunTool(QStringLiteral("desktop-file-validate"), {entry}, &report), 0)
+        << report.toStdString();
 
     // Files sent through the entry by a real launcher.
     const QStringList files{
         tmp.filePath(QStringLiteral("plain.txt")), tmp.filePath(QStringLiteral("with blank.txt")),
         tmp.filePath(QStringLiteral("q\"uote.txt")), tmp.filePath(QStringLiteral("ünï cödé.txt"))};
-    ASSERT_EQ(
-        RunTool(QStringLiteral("gio"), QStringList{QStringLiteral("launch"), entry} + files, &report, env), 0)
+    ASSERT_EQ(test::RunTool(QStringLiteral("gio"), QStringList{QStringLiteral("launch"), entry} + files,
+                            &report, env),
+              0)
         << report.toStdString();
-    const bool listed = WaitFor([&] { return JournalSources(journal).size() == files.size(); });
+    const bool listed = test::WaitFor([&] { return JournalSources(journal).size() == files.size(); });
     for (pid_t pid : ChildrenNamed("vxn"))
         EndChild(pid);
     ASSERT_TRUE(listed) << JournalSources(journal).join(QLatin1Char('|')).toStdString();
@@ -106,3 +110,5 @@ TEST(SendToLaunch, FirstRunMakesAnEntryThatALauncherUsesToPutFilesOnTheList) {
 }
 
 } // namespace
+
+} // namespace vxn::shell

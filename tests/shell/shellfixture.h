@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace vxn::shell {
+
 // Private home, configuration, data and Send To folders, a stand-in program file, and a shell
 // started over them. Whether the desktop has a tray is the test's choice.
 class ShellTest : public ::testing::Test {
@@ -84,7 +86,7 @@ class ShellTest : public ::testing::Test {
     QStringList listTexts() const { return m_shell->window()->copyList()->texts(); }
     QList<bool> checks() const {
         QList<bool> marks;
-        const CopyListModel* list = m_shell->window()->copyList();
+        const gui::CopyListModel* list = m_shell->window()->copyList();
         for (int row = 0; row < list->count(); ++row)
             marks.append(list->isCheckedAt(row));
         return marks;
@@ -94,7 +96,9 @@ class ShellTest : public ::testing::Test {
 
     QTemporaryDir m_tmp;
     QString m_home;
-    ShellEnvironment m_env;
+    platform::ShellEnvironment m_env;
     bool m_trayAvailable = true;
     std::unique_ptr<AppShell> m_shell;
 };
+
+} // namespace vxn::shell

@@ -1,7 +1,7 @@
 // The real vxn program ended from outside: by SIGTERM and SIGHUP, and while a copy hangs in a read
 // on a mount that stopped answering. Also names that are not UTF-8 on its command line.
 
-#include "tests/shell/launchtools.h"
+#include "tests/support/launchtools.h"
 
 #include "tests/gui/hangingmount.h"
 
@@ -18,6 +18,8 @@
 #include <csignal>
 #include <fstream>
 #include <sys/wait.h>
+
+namespace vxn::shell {
 
 namespace {
 
@@ -92,13 +94,13 @@ class ProgramRun : public ::testing::Test {
     }
 
     void launch(const QByteArrayList& arguments) {
-        m_pid = SpawnWithBytes(QByteArray(VXN_PROGRAM_PATH), arguments, m_env);
+        m_pid = test::SpawnWithBytes(QByteArray(VXN_PROGRAM_PATH), arguments, m_env);
         ASSERT_GT(m_pid, 0);
     }
     // Waits for the program to end (generously: it is never timed); its wait status.
     int ended() {
         int status = 0;
-        EXPECT_TRUE(WaitForExit(m_pid, 60000, &status)) << "vxn did not end";
+        EXPECT_TRUE(test::WaitForExit(m_pid, 60000, &status)) << "vxn did not end";
         m_pid = -1;
         return status;
     }
@@ -115,7 +117,7 @@ TEST_F(ProgramRun, TerminationSignalsCloseTheProgramAsItsWindowDoes) {
         const QByteArray pending = bytes("pending.txt");
         launch({"+st", pending});
         // The path is recorded once the window has loaded, so the program is up and listening.
-        ASSERT_TRUE(WaitFor([&] { return !journal().empty(); }, 30000)) << signal;
+        ASSERT_TRUE(test::WaitFor([&] { return !journal().empty(); }, 30000)) << signal;
         ::kill(m_pid, signal);
         const int status = ended();
         ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
@@ -137,7 +139,7 @@ TEST_F(ProgramRun, ATerminationSignalWhileTheQuestionWaitsEndsAtOnceAndTouchesNo
     WriteBytes(target, "the user's film");
     launch({"+st", source});
     // The batch writes the target into the journal before it asks.
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(test::WaitFor(
         [&] {
             const auto entries = journal();
             return !entries.empty() && !entries[0].target.empty();
@@ -168,7 +170,7 @@ TEST_F(ProgramRun, ANameThatIsNotUtf8IsCopiedUnderItsOwnBytes) {
 }
 
 TEST_F(ProgramRun, ClosingWhileAReadHangsSavesWhatWasDoneAndEndsWithAFailure) {
-    HangingMount mount(m_tmp.filePath(QStringLiteral("fuse")), QStringLiteral("read"));
+    gui::HangingMount mount(m_tmp.filePath(QStringLiteral("fuse")), QStringLiteral("read"));
     if (!mount.available())
         GTEST_SKIP() << mount.why().toStdString();
     setting(QStringLiteral("Autostart"), QStringLiteral("True"));
@@ -178,10 +180,10 @@ TEST_F(ProgramRun, ClosingWhileAReadHangsSavesWhatWasDoneAndEndsWithAFailure) {
     const QByteArray hanging = QFile::encodeName(mount.mountPoint()) + "/hang.bin";
     // Each path goes on top: small.txt is copied first, then hang.bin's read hangs.
     launch({"+st", hanging, small});
-    ASSERT_TRUE(WaitFor([&] { return mount.signalled(QStringLiteral("read")); }, 30000));
+    ASSERT_TRUE(test::WaitFor([&] { return mount.signalled(QStringLiteral("read")); }, 30000));
 
     ::kill(m_pid, SIGTERM);
-    EXPECT_TRUE(WaitFor([&] { return MainThreadEnded(m_pid); }, 60000)) << "vxn did not end";
+    EXPECT_TRUE(test::WaitFor([&] { return MainThreadEnded(m_pid); }, 60000)) << "vxn did not end";
     // Only now may the read fail, so that the copy's thread can go too.
     mount.release();
     const int status = ended();
@@ -197,3 +199,5 @@ TEST_F(ProgramRun, ClosingWhileAReadHangsSavesWhatWasDoneAndEndsWithAFailure) {
 }
 
 } // namespace
+
+} // namespace vxn::shell

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace vxn::shell {
+
 namespace {
 
 TEST_F(ShellTest, FirstRunCreatesTheSendToEntryOnceAndRecordsTheProgramFolder) {
@@ -64,7 +66,7 @@ TEST_F(ShellTest, SendToPathsGoOnTopInReverseOrderCheckedAndRecorded) {
     writeJournal({{"/src/old.txt", ""}});
     const QString a = path(QStringLiteral("a.txt")), b = path(QStringLiteral("my files/b.txt"));
     AppShell& shell = start({QStringLiteral("+ST"), a, b});
-    QSignalSpy copies(shell.window(), &MainWindow::copyRequested);
+    QSignalSpy copies(shell.window(), &gui::MainWindow::copyRequested);
     EXPECT_EQ(listTexts(), (QStringList{b, a, "/src/old.txt"}));
     EXPECT_EQ(checks(), (QList<bool>{true, true, false}));
     EXPECT_TRUE(shell.window()->isDockMode());
@@ -185,8 +187,8 @@ TEST_F(ShellTest, AutostartPressesCopyAndAutocloseEndsAfterThatBatch) {
         m_shell = std::make_unique<AppShell>(m_env, arguments);
         int presses = 0;
         QSignalSpy ended(m_shell.get(), &AppShell::ended);
-        QObject::connect(m_shell.get(), &AppShell::windowCreated, [&](MainWindow* w) {
-            QObject::connect(w, &MainWindow::copyRequested, [&] { ++presses; });
+        QObject::connect(m_shell.get(), &AppShell::windowCreated, [&](gui::MainWindow* w) {
+            QObject::connect(w, &gui::MainWindow::copyRequested, [&] { ++presses; });
         });
         m_shell->start();
         EXPECT_EQ(presses > 0, c.pressed) << c.name;
@@ -280,3 +282,5 @@ TEST_F(ShellTest, ClosingSavesTheOptionsTakesTheTrayDownAndEnds) {
 }
 
 } // namespace
+
+} // namespace vxn::shell

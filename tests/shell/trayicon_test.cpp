@@ -7,6 +7,8 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 
+namespace vxn::shell {
+
 namespace {
 
 class TrayTest : public ShellTest {
@@ -16,7 +18,7 @@ class TrayTest : public ShellTest {
         writeSetting(QStringLiteral("ToTray"), QStringLiteral("True"));
         return start();
     }
-    MainWindow* window() const { return m_shell->window(); }
+    gui::MainWindow* window() const { return m_shell->window(); }
     TrayIcon* tray() const { return m_shell->trayIcon(); }
     void minimise() {
         window()->setWindowState(window()->windowState() | Qt::WindowMinimized);
@@ -124,3 +126,5 @@ TEST(TrayIconCutTest, CutNeverSplitsACharacter) {
 }
 
 } // namespace
+
+} // namespace vxn::shell

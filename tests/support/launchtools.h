@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace vxn::test {
+
 // Runs a tool found on PATH and waits for it; returns its exit code, -1 when it could not run.
 inline int RunTool(const QString& tool, const QStringList& arguments, QString* output = nullptr,
                    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
@@ -83,3 +85,5 @@ inline bool WaitForExit(pid_t pid, int ms, int* status) {
         QThread::msleep(20);
     }
 }
+
+} // namespace vxn::test
