@@ -4,13 +4,12 @@
 //
 // Run: QT_QPA_PLATFORM=offscreen build/bin/mainwindow_add_bench [file count]
 
+#include "engine/journal/journal.h"
 #include "gui/copylist/copylistmodel.h"
 #include "gui/copylist/copylistview.h"
 #include "gui/panes/filepane.h"
 #include "gui/window/mainmenus.h"
 #include "gui/window/mainwindow.h"
-
-#include "engine/journal/journal.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,14 +2,14 @@
 //   resizer_split_bench [--read-write] [--chunk BYTES] SOURCE FIRST-LAST [FIRST-LAST ...]
 // Positions count from 1, last inclusive, as in the window. Writes SOURCE.block1, ... and prints the
 // bytes written into each part file.
+#include "resizer/core/partsplitter.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "resizer/core/partsplitter.h"
 
 int main(int argc, char* argv[]) {
     resizer::SplitOptions options;

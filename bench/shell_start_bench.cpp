@@ -8,12 +8,11 @@
 // only writes such a journal into <data folder>/VxN/ (bench/shell_start_bench.sh times the real
 // program with it).
 
+#include "engine/journal/journalrecord.h"
 #include "gui/copylist/copylistmodel.h"
 #include "gui/window/mainwindow.h"
 #include "platform/shellenvironment.h"
 #include "shell/appshell.h"
-
-#include "engine/journal/journalrecord.h"
 
 #include <QApplication>
 #include <QDir>

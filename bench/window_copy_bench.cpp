@@ -2,12 +2,11 @@
 // or, with --seconds, copies for that long under a speed limit and reports the speed it held.
 // Usage: window_copy_bench SOURCE TARGET_FOLDER [--show] [--block-size N] [--limit KBPS] [--seconds S]
 
+#include "engine/copy/copysession.h"
+#include "engine/journal/journal.h"
 #include "gui/batch/batchcontroller.h"
 #include "gui/copylist/copylistmodel.h"
 #include "gui/window/mainwindow.h"
-
-#include "engine/copy/copysession.h"
-#include "engine/journal/journal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

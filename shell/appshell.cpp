@@ -1,16 +1,13 @@
 #include "shell/appshell.h"
 
+#include "engine/copy/blockpolicy.h"
+#include "engine/journal/journal.h"
 #include "gui/batch/batchcontroller.h"
-
+#include "gui/copylist/copylistmodel.h"
+#include "gui/window/mainwindow.h"
 #include "platform/sendtoshortcut.h"
 #include "shell/signalwatch.h"
 #include "shell/trayicon.h"
-
-#include "gui/copylist/copylistmodel.h"
-#include "gui/window/mainwindow.h"
-
-#include "engine/copy/blockpolicy.h"
-#include "engine/journal/journal.h"
 
 #include <QAction>
 #include <QApplication>

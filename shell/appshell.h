@@ -1,11 +1,10 @@
 #pragma once
 
+#include "engine/journal/journalrecord.h"
 #include "platform/programinfo.h"
 #include "platform/settingsstore.h"
 #include "platform/shellenvironment.h"
 #include "shell/commandline.h"
-
-#include "engine/journal/journalrecord.h"
 
 #include <QObject>
 

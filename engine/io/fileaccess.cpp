@@ -1,4 +1,5 @@
 #include "engine/io/fileaccess.h"
+
 #include "engine/io/paths.h"
 
 #include <cerrno>

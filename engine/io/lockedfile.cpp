@@ -1,4 +1,5 @@
 #include "engine/io/lockedfile.h"
+
 #include "engine/io/paths.h"
 
 #include <cerrno>

@@ -1,4 +1,5 @@
 #include "engine/io/targetlock.h"
+
 #include "engine/io/paths.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "engine/journal/journal.h"
-#include "engine/io/paths.h"
 
 #include "engine/io/lockedfile.h"
+#include "engine/io/paths.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/journal/journalrecord.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,8 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "engine/journal/journalrecord.h"
 
 namespace vxn {
 

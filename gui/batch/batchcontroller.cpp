@@ -1,13 +1,12 @@
 #include "gui/batch/batchcontroller.h"
 
+#include "engine/io/paths.h"
+#include "engine/journal/journal.h"
 #include "gui/batch/conflictdialog.h"
 #include "gui/batch/reportwindow.h"
 #include "gui/batch/speedlimitcommand.h"
 #include "gui/copylist/copylistmodel.h"
 #include "gui/window/mainwindow.h"
-
-#include "engine/io/paths.h"
-#include "engine/journal/journal.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "gui/batch/windowcopyhost.h"
-
 #include "engine/copy/copybatch.h"
 #include "engine/copy/copysession.h"
+#include "gui/batch/reportwindow.h"
+#include "gui/batch/windowcopyhost.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
-
-#include "gui/batch/reportwindow.h"
 
 class QThread;
 namespace vxn {

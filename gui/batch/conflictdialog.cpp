@@ -1,10 +1,10 @@
 #include "gui/batch/conflictdialog.h"
 
-#include <QGuiApplication>
+#include "gui/window/centreonscreen.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace vxn::gui {
 
@@ -58,8 +58,7 @@ ConflictDialog::ConflictDialog(const vxn::ConflictQuestion& question, QWidget* o
     addButton("Command5", QStringLiteral("Resume all"), D::Resume, A::ResumeAll, 148, 140);
     addButton("Command4", QStringLiteral("Skip all"), D::Skip, A::SkipAll, 284, 140);
 
-    if (const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    CentreOnScreen(this);
 }
 
 QPushButton* ConflictDialog::addButton(const char* name, const QString& caption,

@@ -1,8 +1,7 @@
 #include "gui/batch/speedlimitcommand.h"
 
-#include "gui/dialogs/prompt.h"
-
 #include "engine/copy/copyprogress.h"
+#include "gui/dialogs/prompt.h"
 
 #include <QAction>
 #include <QLocale>

@@ -1,13 +1,12 @@
 #include "gui/panes/filecontextmenu.h"
 
+#include "engine/io/fileaccess.h"
 #include "gui/dialogs/dialogrunner.h"
 #include "gui/panes/fileinfotext.h"
 #include "gui/panes/filepane.h"
 #include "gui/window/mainwindow.h"
 #include "gui/window/windowservices.h"
 #include "platform/shellrun.h"
-
-#include "engine/io/fileaccess.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,13 +1,12 @@
 #include "gui/window/foldercommands.h"
 
+#include "engine/io/paths.h"
 #include "gui/dialogs/changedirectorydialog.h"
 #include "gui/dialogs/dialogrunner.h"
 #include "gui/panes/driveselector.h"
 #include "gui/window/mainwindow.h"
 #include "gui/window/windowservices.h"
 #include "platform/shellrun.h"
-
-#include "engine/io/paths.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,7 +1,5 @@
 #include "gui/window/launchercommands.h"
 
-#include "platform/programinfo.h"
-
 #include "gui/dialogs/aboutdialog.h"
 #include "gui/dialogs/dialogrunner.h"
 #include "gui/dialogs/disconnectdrivedialog.h"
@@ -12,6 +10,7 @@
 #include "gui/window/mainwindow.h"
 #include "gui/window/windowservices.h"
 #include "platform/launcher.h"
+#include "platform/programinfo.h"
 #include "platform/shellrun.h"
 
 #include <QAction>

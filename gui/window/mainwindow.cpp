@@ -1,9 +1,9 @@
 #include "gui/window/mainwindow.h"
 
-#include "gui/batch/batchcontroller.h"
-
 #include "engine/copy/blockpolicy.h"
-
+#include "engine/io/paths.h"
+#include "engine/journal/journal.h"
+#include "gui/batch/batchcontroller.h"
 #include "gui/copylist/copylistview.h"
 #include "gui/copylist/patternselection.h"
 #include "gui/dialogs/dialogprompt.h"
@@ -11,14 +11,12 @@
 #include "gui/panes/filecontextmenu.h"
 #include "gui/panes/filepane.h"
 #include "gui/panes/folderpane.h"
+#include "gui/window/centreonscreen.h"
 #include "gui/window/clientarea.h"
 #include "gui/window/foldercommands.h"
 #include "gui/window/keychords.h"
 #include "gui/window/launchercommands.h"
 #include "gui/window/windowservices.h"
-
-#include "engine/io/paths.h"
-#include "engine/journal/journal.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -369,11 +367,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (m_centred)
         return;
     m_centred = true;
-    if (const QScreen* s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(this);
 }
 
 // --- the copy list --------------------------------------------------------------------------------

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
-
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace resizer {

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "resizer/core/filepart.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "resizer/core/filepart.h"
 
 namespace resizer {
 

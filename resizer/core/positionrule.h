@@ -1,10 +1,10 @@
 #pragma once
 
+#include "resizer/core/filepart.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "resizer/core/filepart.h"
 
 namespace resizer {
 

@@ -1,7 +1,7 @@
+#include "resizer/window/resizerwindow.h"
+
 #include <QApplication>
 #include <QStringList>
-
-#include "resizer/window/resizerwindow.h"
 
 int main(int argc, char* argv[]) {
     // Everything after the program's name is the source path, unparsed: words the shell split are

@@ -1,5 +1,9 @@
 #include "resizer/window/resizerwindow.h"
 
+#include "resizer/core/measurefile.h"
+#include "resizer/core/positionrule.h"
+#include "resizer/window/splitjob.h"
+
 #include <QCloseEvent>
 #include <QFile>
 #include <QFontMetrics>
@@ -14,10 +18,6 @@
 #include <QVBoxLayout>
 
 #include <cstring>
-
-#include "resizer/core/measurefile.h"
-#include "resizer/core/positionrule.h"
-#include "resizer/window/splitjob.h"
 
 namespace resizer {
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "resizer/core/filepart.h"
+#include "resizer/core/partsplitter.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -7,9 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <vector>
-
-#include "resizer/core/filepart.h"
-#include "resizer/core/partsplitter.h"
 
 class QCloseEvent;
 class QFrame;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "resizer/core/filepart.h"
+#include "resizer/core/partsplitter.h"
+
 #include <QObject>
 #include <QString>
 
@@ -7,9 +10,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "resizer/core/filepart.h"
-#include "resizer/core/partsplitter.h"
 
 namespace resizer {
 

@@ -6,9 +6,10 @@
 #include <chrono>
 #include <fcntl.h>
 #include <future>
-#include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 using namespace vxn;
 using namespace vxn::cli;

@@ -2,7 +2,6 @@
 // question and during skips, few file descriptors, stop signals, and a journal that cannot be saved.
 
 #include "engine/journal/journal.h"
-
 #include "tests/cli/vxncopyrun.h"
 #include "tests/support/tempdir.h"
 
@@ -11,7 +10,6 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <random>
@@ -20,6 +18,8 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 using namespace vxn;
 using namespace std::chrono_literals;

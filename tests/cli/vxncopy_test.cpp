@@ -1,17 +1,17 @@
 // Runs the vxn-copy program itself: exit codes, signals, and copies killed at random moments.
 
 #include "engine/journal/journal.h"
-
 #include "tests/cli/vxncopyrun.h"
 #include "tests/support/tempdir.h"
 
 #include <chrono>
 #include <csignal>
-#include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 using namespace vxn;
 using test::Exists;

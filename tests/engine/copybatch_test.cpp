@@ -2,13 +2,13 @@
 #include "engine/copy/copysession.h"
 #include "engine/io/paths.h"
 #include "engine/journal/journal.h"
-
 #include "tests/engine/faultyio.h"
 #include "tests/engine/scriptedhost.h"
 #include "tests/support/tempdir.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 using namespace vxn;
 using test::ReadFile;

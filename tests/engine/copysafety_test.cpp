@@ -6,13 +6,13 @@
 #include "engine/copy/copysession.h"
 #include "engine/io/targetlock.h"
 #include "engine/journal/journal.h"
-
 #include "tests/engine/copyfixture.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 using namespace vxn;
 using test::Exists;

@@ -1,15 +1,15 @@
 #include "engine/copy/copysession.h"
 #include "engine/journal/journal.h"
-
 #include "tests/engine/copyfixture.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 using namespace vxn;
 using test::Exists;

@@ -1,6 +1,5 @@
 #include "engine/io/lockedfile.h"
 #include "engine/journal/journal.h"
-
 #include "tests/support/tempdir.h"
 
 #include <algorithm>
@@ -10,12 +9,13 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
-#include <gtest/gtest.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 using namespace vxn;
 using test::FileSize;

@@ -1,9 +1,9 @@
 #include "engine/io/paths.h"
-
 #include "tests/support/tempdir.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 using namespace vxn;
 

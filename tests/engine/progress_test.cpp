@@ -1,7 +1,8 @@
 #include "engine/copy/copyprogress.h"
 
-#include <gtest/gtest.h>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 using namespace vxn;
 

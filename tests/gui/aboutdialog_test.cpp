@@ -1,8 +1,7 @@
-#include "tests/gui/desktopfixture.h"
-
 #include "gui/dialogs/aboutdialog.h"
 #include "gui/window/launchercommands.h"
 #include "platform/programinfo.h"
+#include "tests/gui/desktopfixture.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -1,14 +1,12 @@
 // Whole batches driven through the real window: the Copy button, Stop!, the conflict dialog, the
 // options that steer a copy, the speed limit, the block-size menu and the report window.
 
-#include "tests/gui/windowfixture.h"
-
+#include "engine/copy/copysession.h"
 #include "gui/batch/batchcontroller.h"
 #include "gui/batch/conflictdialog.h"
 #include "gui/batch/reportwindow.h"
-
-#include "engine/copy/copysession.h"
 #include "tests/engine/faultyio.h"
+#include "tests/gui/windowfixture.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -1,14 +1,13 @@
-#include "gui/copylist/copylistmodel.h"
-
 #include "engine/journal/journal.h"
+#include "gui/copylist/copylistmodel.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <random>
+
+#include <gtest/gtest.h>
 
 namespace vxn::gui {
 

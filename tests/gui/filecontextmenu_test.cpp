@@ -1,6 +1,5 @@
-#include "tests/gui/desktopfixture.h"
-
 #include "gui/panes/fileinfotext.h"
+#include "tests/gui/desktopfixture.h"
 
 #include <QFile>
 #include <QLocale>

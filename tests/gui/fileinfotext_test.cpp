@@ -1,5 +1,4 @@
 #include "gui/panes/fileinfotext.h"
-
 #include "tests/gui/testfiles.h"
 
 #include <gtest/gtest.h>

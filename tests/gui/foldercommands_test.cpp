@@ -1,7 +1,6 @@
-#include "tests/gui/desktopfixture.h"
-
 #include "gui/dialogs/changedirectorydialog.h"
 #include "gui/window/foldercommands.h"
+#include "tests/gui/desktopfixture.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -1,27 +1,25 @@
 // The window over a mount that stops answering: it starts, stays responsive and shows the mount as
 // unavailable; no call that can hang runs on its thread.
 
-#include "tests/gui/hangingmount.h"
-#include "tests/gui/testfiles.h"
-
+#include "engine/journal/journal.h"
 #include "gui/panes/driveselector.h"
 #include "gui/panes/filepane.h"
 #include "gui/panes/folderpane.h"
 #include "gui/window/mainwindow.h"
+#include "tests/gui/hangingmount.h"
 #include "tests/gui/scriptedprompt.h"
-
-#include "engine/journal/journal.h"
+#include "tests/gui/testfiles.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 namespace vxn::gui {
 

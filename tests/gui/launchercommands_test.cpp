@@ -1,9 +1,8 @@
-#include "tests/gui/desktopfixture.h"
-
 #include "gui/dialogs/disconnectdrivedialog.h"
 #include "gui/dialogs/mapdrivedialog.h"
 #include "gui/window/launchercommands.h"
 #include "platform/networkdrives.h"
+#include "tests/gui/desktopfixture.h"
 
 #include <QListWidget>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/journal/journal.h"
 #include "gui/copylist/copylistmodel.h"
 #include "gui/copylist/copylistview.h"
 #include "gui/panes/driveselector.h"
@@ -8,8 +9,6 @@
 #include "gui/window/mainwindow.h"
 #include "tests/gui/scriptedprompt.h"
 #include "tests/gui/testfiles.h"
-
-#include "engine/journal/journal.h"
 
 #include <QAction>
 #include <QApplication>

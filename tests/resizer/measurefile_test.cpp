@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
+#include "resizer/core/measurefile.h"
+#include "tests/resizer/tempdir.h"
 
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <functional>
-
-#include "resizer/core/measurefile.h"
-#include "tests/resizer/tempdir.h"
+#include <gtest/gtest.h>
 
 using resizer::MeasureFile;
 

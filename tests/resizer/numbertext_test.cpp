@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "resizer/core/numbertext.h"
 
 #include <cmath>
 #include <limits>
 
-#include "resizer/core/numbertext.h"
+#include <gtest/gtest.h>
 
 using resizer::NumberText;
 

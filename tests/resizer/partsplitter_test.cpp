@@ -1,16 +1,15 @@
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "resizer/core/partsplitter.h"
+#include "tests/resizer/tempdir.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
-#include "resizer/core/partsplitter.h"
-#include "tests/resizer/tempdir.h"
+#include <gtest/gtest.h>
 
 using resizer::FilePart;
 using resizer::PartSplitter;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "resizer/core/positionrule.h"
+
+#include <gtest/gtest.h>
 
 using resizer::FilePart;
 using resizer::PositionRule;

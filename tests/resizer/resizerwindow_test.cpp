@@ -1,3 +1,6 @@
+#include "resizer/window/resizerwindow.h"
+#include "tests/resizer/tempdir.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
@@ -7,16 +10,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <thread>
 
-#include "resizer/window/resizerwindow.h"
-#include "tests/resizer/tempdir.h"
+#include <gtest/gtest.h>
 
 using resizer::ResizerWindow;
 using resizer::SplitOptions;

@@ -1,8 +1,7 @@
 // Problems of the journal reach the user: the status line shows them and the report keeps them.
 
-#include "tests/shell/shellfixture.h"
-
 #include "gui/batch/batchcontroller.h"
+#include "tests/shell/shellfixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

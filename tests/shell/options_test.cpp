@@ -1,8 +1,7 @@
-#include "tests/shell/shellfixture.h"
-
 #include "gui/panes/filepane.h"
 #include "platform/sendtoshortcut.h"
 #include "shell/trayicon.h"
+#include "tests/shell/shellfixture.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,18 +1,17 @@
-#include "tests/support/launchtools.h"
-
 #include "engine/journal/journal.h"
+#include "tests/support/launchtools.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace vxn::shell {
 

@@ -1,21 +1,20 @@
 #pragma once
 
+#include "engine/journal/journal.h"
+#include "engine/journal/journalrecord.h"
 #include "gui/copylist/copylistmodel.h"
 #include "gui/window/mainwindow.h"
 #include "platform/shellenvironment.h"
 #include "shell/appshell.h"
-
-#include "engine/journal/journal.h"
-#include "engine/journal/journalrecord.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 namespace vxn::shell {
 

@@ -1,11 +1,9 @@
 // The real vxn program ended from outside: by SIGTERM and SIGHUP, and while a copy hangs in a read
 // on a mount that stopped answering. Also names that are not UTF-8 on its command line.
 
-#include "tests/support/launchtools.h"
-
-#include "tests/gui/hangingmount.h"
-
 #include "engine/journal/journal.h"
+#include "tests/gui/hangingmount.h"
+#include "tests/support/launchtools.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +11,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <fstream>
 #include <sys/wait.h>
+
+#include <gtest/gtest.h>
 
 namespace vxn::shell {
 

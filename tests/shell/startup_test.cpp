@@ -1,7 +1,6 @@
-#include "tests/shell/shellfixture.h"
-
 #include "platform/sendtoshortcut.h"
 #include "shell/trayicon.h"
+#include "tests/shell/shellfixture.h"
 
 #include <QAction>
 #include <QLineEdit>

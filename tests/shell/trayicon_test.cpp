@@ -1,6 +1,5 @@
-#include "tests/shell/shellfixture.h"
-
 #include "shell/trayicon.h"
+#include "tests/shell/shellfixture.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,9 +2,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 int main(int argc, char* argv[]) {
     // Private data and settings folders: nothing a test does reaches the real home.
