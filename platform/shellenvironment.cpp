@@ -2,18 +2,22 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 
 namespace vxn::platform {
 
 namespace {
 
-// An XDG base folder: the variable when it holds an absolute path (the XDG rule: relative ones are
-// ignored), else the fallback under the home folder.
-QString XdgFolder(const char* variable, const QString& home, const QString& fallback) {
-    const QString value = qEnvironmentVariable(variable);
-    if (!value.isEmpty() && QDir::isAbsolutePath(value))
-        return QDir::cleanPath(value);
-    return QDir::cleanPath(home + QLatin1Char('/') + fallback);
+// The base-directory rule says a relative $XDG_CONFIG_HOME or $XDG_DATA_HOME is to be ignored, which
+// QStandardPaths leaves to its caller: a journal kept relative to whatever the working folder happens
+// to be would be lost. Dropping such a value makes Qt, and every program started from here, use the
+// default under the home folder.
+void DropRelativeBaseFolders() {
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty() && !QDir::isAbsolutePath(value))
+            qunsetenv(variable);
+    }
 }
 
 } // namespace
@@ -34,8 +38,9 @@ ShellEnvironment ShellEnvironment::fromSystem() {
     ShellEnvironment env;
     env.programPath = QCoreApplication::applicationFilePath();
     env.homeFolder = QDir::homePath();
-    env.configHome = XdgFolder("XDG_CONFIG_HOME", env.homeFolder, QStringLiteral(".config"));
-    env.dataHome = XdgFolder("XDG_DATA_HOME", env.homeFolder, QStringLiteral(".local/share"));
+    DropRelativeBaseFolders();
+    env.configHome = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    env.dataHome = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     return env;
 }
 
