@@ -7,110 +7,65 @@ namespace resizer {
 
 namespace {
 
-bool isBlank(char c) {
+bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::size_t skipBlanks(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && isBlank(text[pos]))
+std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && IsBlank(text[pos]))
         ++pos;
     return pos;
 }
 
-} // namespace
-
-std::size_t NumberText::numberLength(std::string_view text, std::size_t pos) {
-    std::size_t i = pos;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    std::size_t digits = 0;
-    while (i < text.size() && isDigit(text[i])) {
-        ++i;
-        ++digits;
-    }
-    if (i < text.size() && text[i] == '.') {
-        std::size_t j = i + 1;
-        std::size_t fraction = 0;
-        while (j < text.size() && isDigit(text[j])) {
-            ++j;
-            ++fraction;
-        }
-        if (digits + fraction > 0) {
-            i = j;
-            digits += fraction;
-        }
-    }
-    if (digits == 0)
-        return 0;
-    // An exponent counts only with at least one digit; "2e" is the number 2 followed by a letter.
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        if (j < text.size() && isDigit(text[j])) {
-            while (j < text.size() && isDigit(text[j]))
-                ++j;
-            i = j;
-        }
-    }
-    return i - pos;
-}
-
-std::optional<long double> NumberText::parse(std::string_view number) {
-    // from_chars takes no leading "+"; it is dropped here, the sign being the only thing it can carry.
-    if (!number.empty() && number.front() == '+')
-        number.remove_prefix(1);
-    long double value = 0;
-    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (ec != std::errc() || end != number.data() + number.size())
+// The number `text` begins with: a sign, digits with an optional point, an optional exponent (which
+// counts only with a digit: "2e" is 2 followed by a letter). Sets `length` to the characters it spans.
+// nullopt when the text begins with no number or the number is beyond the long double range.
+std::optional<long double> ReadNumber(std::string_view text, std::size_t& length) {
+    // from_chars also reads "inf" and "nan", which are no numbers here: after the sign comes a digit or
+    // the point, or nothing is read.
+    const std::size_t signLength = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (signLength == text.size())
         return std::nullopt;
+    const char next = text[signLength];
+    if (!((next >= '0' && next <= '9') || next == '.'))
+        return std::nullopt;
+    // from_chars takes a "-" but no "+"; a "+" says nothing, so reading starts after it.
+    const char* const first = text.data() + (text[0] == '+' ? 1 : 0);
+    long double value = 0;
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+    if (error != std::errc())
+        return std::nullopt;
+    length = static_cast<std::size_t>(end - text.data());
     return value;
 }
 
+} // namespace
+
 std::optional<long double> NumberText::leadingNumber(std::string_view text) {
-    const std::size_t pos = skipBlanks(text, 0);
-    const std::size_t length = numberLength(text, pos);
-    if (length == 0)
-        return std::nullopt;
-    return parse(text.substr(pos, length));
+    std::size_t length = 0;
+    return ReadNumber(text.substr(SkipBlanks(text, 0)), length);
 }
 
 std::optional<long double> NumberText::wholeNumber(std::string_view text) {
-    const std::size_t pos = skipBlanks(text, 0);
-    const std::size_t length = numberLength(text, pos);
-    if (length == 0 || skipBlanks(text, pos + length) != text.size())
+    const std::size_t pos = SkipBlanks(text, 0);
+    std::size_t length = 0;
+    const auto value = ReadNumber(text.substr(pos), length);
+    if (!value || SkipBlanks(text, pos + length) != text.size())
         return std::nullopt;
-    return parse(text.substr(pos, length));
+    return value;
 }
 
 std::optional<std::int64_t> NumberText::hexSuffixValue(std::string_view text) {
     if (text.empty() || (text.back() != 'h' && text.back() != 'H'))
         return std::nullopt;
     text.remove_suffix(1);
+    // Reads up to the first character that is no hexadecimal digit. No digit at all leaves the value
+    // at 0; a 17th significant digit is beyond 64 bits.
     std::uint64_t value = 0;
-    std::size_t digits = 0;
-    for (char c : text) {
-        const int d = hexDigit(c);
-        if (d < 0)
-            break;
-        if (value >> 60)
-            return std::nullopt; // a 17th significant digit: beyond 64 bits
-        value = (value << 4) | static_cast<std::uint64_t>(d);
-        ++digits;
-    }
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (error == std::errc::result_out_of_range)
+        return std::nullopt;
+    const auto digits = end - text.data();
     if (digits <= 8)
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
     return static_cast<std::int64_t>(value);

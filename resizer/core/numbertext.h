@@ -27,11 +27,6 @@ class NumberText {
     // Rounds to the nearest whole number, a half to the even neighbour (2.5 is 2, 3.5 is 4); nullopt
     // when the result is outside the signed 64-bit range.
     static std::optional<std::int64_t> roundToWhole(long double value);
-
-  private:
-    // Length of the number starting at `pos` (sign, digits, fraction, exponent); 0 when there is none.
-    static std::size_t numberLength(std::string_view text, std::size_t pos);
-    static std::optional<long double> parse(std::string_view number);
 };
 
 } // namespace resizer
