@@ -1,8 +1,9 @@
 #include "resizer/core/measurefile.h"
 
+#include "resizer/core/uniquefd.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace resizer {
 
@@ -14,12 +15,12 @@ std::int64_t MeasureFile(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
     // The open is the readability test; permission bits alone miss ACLs and read-only mounts.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.isOpen())
         return -1;
-    const bool measured = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return measured ? static_cast<std::int64_t>(info.st_size) : -1;
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return static_cast<std::int64_t>(info.st_size);
 }
 
 } // namespace resizer

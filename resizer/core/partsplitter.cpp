@@ -1,5 +1,7 @@
 #include "resizer/core/partsplitter.h"
 
+#include "resizer/core/uniquefd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -12,7 +14,7 @@ namespace {
 
 // copy_file_range errors that mean "not between these files", not an I/O failure; read/write can
 // still do the copy (and reports the real error if there is one).
-bool kernelCopyUnsupported(int error) {
+bool KernelCopyUnsupported(int error) {
     switch (error) {
     case ENOSYS:
     case EXDEV:
@@ -28,7 +30,7 @@ bool kernelCopyUnsupported(int error) {
 }
 
 // pwrite until all of `size` is written; false with errno set on failure.
-bool writeAll(int fd, const char* data, std::size_t size, off_t offset) {
+bool WriteAll(int fd, const char* data, std::size_t size, off_t offset) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, size, offset);
         if (n < 0) {
@@ -42,29 +44,6 @@ bool writeAll(int fd, const char* data, std::size_t size, off_t offset) {
     }
     return true;
 }
-
-class FileHandle {
-  public:
-    explicit FileHandle(int fd) : m_fd(fd) {}
-    ~FileHandle() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return m_fd; }
-    // Closes now and reports a failure of the close itself (delayed write errors surface here).
-    bool close() {
-        if (m_fd < 0)
-            return true;
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -96,7 +75,7 @@ PartSplitter::CopyEnd PartSplitter::copyPartBytes(int in, int out, std::int64_t 
                 continue;
             // 0 is the end of the source, except on file systems whose files report no size (proc,
             // sys) where the kernel copies nothing; read/write tells the two apart.
-            if ((n < 0 && kernelCopyUnsupported(errno)) || n == 0) {
+            if ((n < 0 && KernelCopyUnsupported(errno)) || n == 0) {
                 inKernel = false;
                 continue;
             }
@@ -109,7 +88,7 @@ PartSplitter::CopyEnd PartSplitter::copyPartBytes(int in, int out, std::int64_t 
             if (n < 0 && errno == EINTR)
                 continue;
             if (n > 0) {
-                if (!writeAll(out, buffer.get(), static_cast<std::size_t>(n), outPos)) {
+                if (!WriteAll(out, buffer.get(), static_cast<std::size_t>(n), outPos)) {
                     error = errno;
                     return CopyEnd::Failed;
                 }
@@ -133,8 +112,8 @@ PartSplitter::CopyEnd PartSplitter::copyPartBytes(int in, int out, std::int64_t 
 SplitResult PartSplitter::splitFile(const std::string& sourcePath, const std::vector<FilePart>& parts,
                                     const Progress& progress, const std::atomic<bool>& stop) const {
     SplitResult result;
-    FileHandle source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (source.get() < 0) {
+    const UniqueFd source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source.isOpen()) {
         result.status = SplitResult::Status::Failed;
         result.error = errno;
         return result;
@@ -146,8 +125,8 @@ SplitResult PartSplitter::splitFile(const std::string& sourcePath, const std::ve
         if (progress)
             progress(i, count);
         const std::string target = partFileName(sourcePath, i);
-        FileHandle output(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-        if (output.get() < 0) {
+        UniqueFd output(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        if (!output.isOpen()) {
             result.status = SplitResult::Status::Failed;
             result.part = i;
             result.error = errno;
