@@ -1,5 +1,5 @@
 #include "resizer/core/measurefile.h"
-#include "tests/resizer/tempdir.h"
+#include "tests/support/tempdir.h"
 
 #include <fcntl.h>
 #include <functional>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using resizer::MeasureFile;
+using vxn::test::TempDir;
 
 namespace {
 

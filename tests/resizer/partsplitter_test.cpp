@@ -1,5 +1,6 @@
 #include "resizer/core/partsplitter.h"
-#include "tests/resizer/tempdir.h"
+#include "tests/resizer/patternbytes.h"
+#include "tests/support/tempdir.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +16,10 @@ using resizer::FilePart;
 using resizer::PartSplitter;
 using resizer::SplitOptions;
 using resizer::SplitResult;
+using resizer::test::PatternBytes;
+using vxn::test::Exists;
+using vxn::test::TempDir;
+using vxn::test::TryReadFile;
 
 namespace {
 
@@ -66,7 +71,7 @@ class SplitMethods : public ::testing::TestWithParam<Method> {
 };
 
 TEST_P(SplitMethods, EachPartFileHoldsExactlyTheBytesOfItsRange) {
-    const std::string content = patternBytes(1000);
+    const std::string content = PatternBytes(1000);
     const std::string source = m_dir.write("video.avi", content);
     constexpr auto max64 = std::numeric_limits<std::int64_t>::max();
     const std::vector<FilePart> parts = {
@@ -88,12 +93,12 @@ TEST_P(SplitMethods, EachPartFileHoldsExactlyTheBytesOfItsRange) {
     ASSERT_EQ(result.written.size(), parts.size());
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string expected = expectedBytes(content, parts[i]);
-        EXPECT_EQ(TempDir::read(source + ".block" + std::to_string(i + 1)), expected) << "part " << i + 1;
+        EXPECT_EQ(TryReadFile(source + ".block" + std::to_string(i + 1)), expected) << "part " << i + 1;
         EXPECT_EQ(result.written[i], static_cast<std::int64_t>(expected.size())) << "part " << i + 1;
     }
-    EXPECT_FALSE(TempDir::exists(source + ".block0"));
-    EXPECT_FALSE(TempDir::exists(source + ".block11"));
-    EXPECT_EQ(TempDir::read(source), content) << "the source must not change";
+    EXPECT_FALSE(Exists(source + ".block0"));
+    EXPECT_FALSE(Exists(source + ".block11"));
+    EXPECT_EQ(TryReadFile(source), content) << "the source must not change";
     std::vector<std::pair<int, int>> expectedProgress;
     for (int i = 1; i <= 10; ++i)
         expectedProgress.emplace_back(i, 10);
@@ -101,12 +106,12 @@ TEST_P(SplitMethods, EachPartFileHoldsExactlyTheBytesOfItsRange) {
 }
 
 TEST_P(SplitMethods, ReplacesAnExistingPartFile) {
-    const std::string content = patternBytes(100);
+    const std::string content = PatternBytes(100);
     const std::string source = m_dir.write("src", content);
-    m_dir.write("src.block1", patternBytes(5000));
+    m_dir.write("src.block1", PatternBytes(5000));
     const SplitResult result = split(source, {part(21, 25)});
     ASSERT_EQ(result.status, SplitResult::Status::Done);
-    EXPECT_EQ(TempDir::read(source + ".block1"), content.substr(20, 5));
+    EXPECT_EQ(TryReadFile(source + ".block1"), content.substr(20, 5));
 }
 
 TEST_P(SplitMethods, PositionsBeyond4GiBAreExact) {
@@ -133,8 +138,8 @@ TEST_P(SplitMethods, PositionsBeyond4GiBAreExact) {
 
     ASSERT_EQ(result.status, SplitResult::Status::Done) << std::strerror(result.error);
     for (std::size_t i = 0; i < std::size(marks); ++i)
-        EXPECT_EQ(TempDir::read(source + ".block" + std::to_string(i + 1)), marks[i].second);
-    EXPECT_EQ(TempDir::read(source + ".block4"), "nd");
+        EXPECT_EQ(TryReadFile(source + ".block" + std::to_string(i + 1)), marks[i].second);
+    EXPECT_EQ(TryReadFile(source + ".block4"), "nd");
     EXPECT_EQ(result.written.back(), 2);
 }
 
@@ -144,23 +149,23 @@ TEST_P(SplitMethods, MissingSourceFailsBeforeAnyPartFile) {
     EXPECT_EQ(result.status, SplitResult::Status::Failed);
     EXPECT_EQ(result.part, 0);
     EXPECT_EQ(result.error, ENOENT);
-    EXPECT_FALSE(TempDir::exists(source + ".block1"));
+    EXPECT_FALSE(Exists(source + ".block1"));
 }
 
 TEST_P(SplitMethods, PartFileThatCannotBeCreatedEndsTheRunAndKeepsEarlierParts) {
-    const std::string content = patternBytes(50);
+    const std::string content = PatternBytes(50);
     const std::string source = m_dir.write("src", content);
     ASSERT_EQ(::mkdir((source + ".block2").c_str(), 0700), 0); // the name of part 2 is taken by a folder
     const SplitResult result = split(source, {part(1, 10), part(11, 20), part(21, 30)});
     EXPECT_EQ(result.status, SplitResult::Status::Failed);
     EXPECT_EQ(result.part, 2);
     EXPECT_EQ(result.error, EISDIR);
-    EXPECT_EQ(TempDir::read(source + ".block1"), content.substr(0, 10));
-    EXPECT_FALSE(TempDir::exists(source + ".block3"));
+    EXPECT_EQ(TryReadFile(source + ".block1"), content.substr(0, 10));
+    EXPECT_FALSE(Exists(source + ".block3"));
 }
 
 TEST_P(SplitMethods, WriteFailureEndsTheRunAndRemovesTheUnfinishedPart) {
-    const std::string content = patternBytes(50);
+    const std::string content = PatternBytes(50);
     const std::string source = m_dir.write("src", content);
     // Part 2 lands on a device that is always full.
     ASSERT_EQ(::symlink("/dev/full", (source + ".block2").c_str()), 0);
@@ -168,9 +173,9 @@ TEST_P(SplitMethods, WriteFailureEndsTheRunAndRemovesTheUnfinishedPart) {
     EXPECT_EQ(result.status, SplitResult::Status::Failed);
     EXPECT_EQ(result.part, 2);
     EXPECT_NE(result.error, 0);
-    EXPECT_EQ(TempDir::read(source + ".block1"), content.substr(0, 10));
-    EXPECT_FALSE(TempDir::exists(source + ".block2"));
-    EXPECT_FALSE(TempDir::exists(source + ".block3"));
+    EXPECT_EQ(TryReadFile(source + ".block1"), content.substr(0, 10));
+    EXPECT_FALSE(Exists(source + ".block2"));
+    EXPECT_FALSE(Exists(source + ".block3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, SplitMethods,
@@ -183,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(, SplitMethods,
 
 TEST(PartSplitter, StopRemovesTheUnfinishedPartAndKeepsFinishedOnes) {
     TempDir dir;
-    const std::string content = patternBytes(300);
+    const std::string content = PatternBytes(300);
     const std::string source = dir.write("src", content);
     std::atomic<bool> stop{false};
     int chunks = 0;
@@ -199,9 +204,9 @@ TEST(PartSplitter, StopRemovesTheUnfinishedPartAndKeepsFinishedOnes) {
     EXPECT_EQ(result.status, SplitResult::Status::Stopped);
     EXPECT_EQ(result.part, 2);
     EXPECT_EQ(chunks, 13) << "the split must stop at the next chunk";
-    EXPECT_EQ(TempDir::read(source + ".block1"), content.substr(0, 100));
-    EXPECT_FALSE(TempDir::exists(source + ".block2"));
-    EXPECT_FALSE(TempDir::exists(source + ".block3"));
+    EXPECT_EQ(TryReadFile(source + ".block1"), content.substr(0, 100));
+    EXPECT_FALSE(Exists(source + ".block2"));
+    EXPECT_FALSE(Exists(source + ".block3"));
 }
 
 } // namespace

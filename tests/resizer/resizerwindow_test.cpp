@@ -1,5 +1,6 @@
 #include "resizer/window/resizerwindow.h"
-#include "tests/resizer/tempdir.h"
+#include "tests/resizer/patternbytes.h"
+#include "tests/support/tempdir.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +21,10 @@
 
 using resizer::ResizerWindow;
 using resizer::SplitOptions;
+using resizer::test::PatternBytes;
+using vxn::test::Exists;
+using vxn::test::TempDir;
+using vxn::test::TryReadFile;
 
 namespace {
 
@@ -237,7 +242,7 @@ TEST_F(ResizerWindowTest, SplitWritesTheFirstByte) {
     Window window(m_source);
     window.addPart("1", "1");
     window.split();
-    EXPECT_EQ(TempDir::read(part(1)), "0");
+    EXPECT_EQ(TryReadFile(part(1)), "0");
     EXPECT_EQ(window.status(), "Copying block 1 from 1");
     EXPECT_EQ(window.parts(), QStringList{"from 1 to 1 with size 1"}) << "a split keeps the list";
 }
@@ -265,9 +270,9 @@ TEST_F(ResizerWindowTest, DeletingTheSelectedPartRenumbersTheRest) {
     EXPECT_EQ(window.parts(), (QStringList{"from 1 to 2 with size 2", "from 6 to 10 with size 5"}));
     EXPECT_EQ(window.status(), "10 bytes   2 parts");
     window.split();
-    EXPECT_EQ(TempDir::read(part(1)), "01");
-    EXPECT_EQ(TempDir::read(part(2)), "56789");
-    EXPECT_FALSE(TempDir::exists(part(3)));
+    EXPECT_EQ(TryReadFile(part(1)), "01");
+    EXPECT_EQ(TryReadFile(part(2)), "56789");
+    EXPECT_FALSE(Exists(part(3)));
 }
 
 TEST_F(ResizerWindowTest, DeleteWithoutSelectionOnlyShowsThePartsStatus) {
@@ -297,11 +302,11 @@ TEST_F(ResizerWindowTest, SecondSplitOverwritesThePartFilesOfTheFirst) {
     Window window(m_source);
     window.addPart("1", "8");
     window.split();
-    ASSERT_EQ(TempDir::read(part(1)), "01234567");
+    ASSERT_EQ(TryReadFile(part(1)), "01234567");
     window.click("Command4");
     window.addPart("3", "4");
     window.split();
-    EXPECT_EQ(TempDir::read(part(1)), "23");
+    EXPECT_EQ(TryReadFile(part(1)), "23");
 }
 
 TEST_F(ResizerWindowTest, MissingFileSaysNoFileAndWritesNothing) {
@@ -311,8 +316,8 @@ TEST_F(ResizerWindowTest, MissingFileSaysNoFileAndWritesNothing) {
     EXPECT_EQ(window.status(), "no file");
     window.split();
     EXPECT_EQ(window.status(), "No file");
-    EXPECT_FALSE(TempDir::exists(m_dir.file("missing.block1")));
-    EXPECT_FALSE(TempDir::exists(part(1)));
+    EXPECT_FALSE(Exists(m_dir.file("missing.block1")));
+    EXPECT_FALSE(Exists(part(1)));
 }
 
 TEST_F(ResizerWindowTest, VanishedSourceIsAnErrorUntilItIsBack) {
@@ -321,12 +326,12 @@ TEST_F(ResizerWindowTest, VanishedSourceIsAnErrorUntilItIsBack) {
     ASSERT_EQ(std::remove(m_source.c_str()), 0);
     window.split();
     EXPECT_EQ(window.status(), "Error reading file");
-    EXPECT_FALSE(TempDir::exists(part(1)));
+    EXPECT_FALSE(Exists(part(1)));
 
     m_dir.write("video.avi", "abcdef");
     window.split();
     EXPECT_EQ(window.status(), "Copying block 1 from 1");
-    EXPECT_EQ(TempDir::read(part(1)), "bc");
+    EXPECT_EQ(TryReadFile(part(1)), "bc");
 }
 
 TEST_F(ResizerWindowTest, PartsPastTheEndHoldOnlyTheBytesTheFileHasAndSaySo) {
@@ -335,15 +340,15 @@ TEST_F(ResizerWindowTest, PartsPastTheEndHoldOnlyTheBytesTheFileHasAndSaySo) {
     window.addPart("11", "12");
     window.addPart("1", "2");
     window.split();
-    EXPECT_EQ(TempDir::read(part(1)), "789");
-    EXPECT_EQ(TempDir::read(part(2)), "");
-    EXPECT_EQ(TempDir::read(part(3)), "01");
+    EXPECT_EQ(TryReadFile(part(1)), "789");
+    EXPECT_EQ(TryReadFile(part(2)), "");
+    EXPECT_EQ(TryReadFile(part(3)), "01");
     EXPECT_EQ(window.status(), "Copying block 3 from 3 - the file ends early: part 1 has 3 of 8 bytes, "
                                "part 2 has 0 of 2 bytes");
 }
 
 TEST_F(ResizerWindowTest, NothingTheUserDoesDisturbsASplitInProgress) {
-    const std::string content = patternBytes(40);
+    const std::string content = PatternBytes(40);
     const std::string source = m_dir.write("long", content);
     auto gate = std::make_shared<Gate>();
     Window window(source, Gate::options(gate, 4));
@@ -368,8 +373,8 @@ TEST_F(ResizerWindowTest, NothingTheUserDoesDisturbsASplitInProgress) {
 
     gate->open = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.splitRunning(); }));
-    EXPECT_EQ(TempDir::read(source + ".block1"), content.substr(0, 20));
-    EXPECT_EQ(TempDir::read(source + ".block2"), content.substr(20, 20));
+    EXPECT_EQ(TryReadFile(source + ".block1"), content.substr(0, 20));
+    EXPECT_EQ(TryReadFile(source + ".block2"), content.substr(20, 20));
     EXPECT_EQ(window.status(), "Copying block 2 from 2");
     EXPECT_FALSE(window.get<QLineEdit>("Text1")->isReadOnly());
     for (const char* name : {"tent0", "tent1", "Command1", "Command2", "Command3", "Command4"})
@@ -377,7 +382,7 @@ TEST_F(ResizerWindowTest, NothingTheUserDoesDisturbsASplitInProgress) {
 }
 
 TEST_F(ResizerWindowTest, EndingTheWindowDuringASplitStopsItAndRemovesTheUnfinishedPart) {
-    const std::string content = patternBytes(40);
+    const std::string content = PatternBytes(40);
     const std::string source = m_dir.write("long", content);
     for (const bool destroy : {false, true}) {
         auto gate = std::make_shared<Gate>();
@@ -395,9 +400,9 @@ TEST_F(ResizerWindowTest, EndingTheWindowDuringASplitStopsItAndRemovesTheUnfinis
             EXPECT_TRUE(window.widget().close());
         // close() and the destructor return only once the split has stopped.
         EXPECT_EQ(gate->chunks, 6) << (destroy ? "destroy" : "close");
-        EXPECT_EQ(TempDir::read(source + ".block1"), content.substr(0, 20));
-        EXPECT_FALSE(TempDir::exists(source + ".block2"));
-        EXPECT_FALSE(TempDir::exists(source + ".block3"));
+        EXPECT_EQ(TryReadFile(source + ".block1"), content.substr(0, 20));
+        EXPECT_FALSE(Exists(source + ".block2"));
+        EXPECT_FALSE(Exists(source + ".block3"));
         std::remove((source + ".block1").c_str());
     }
 }

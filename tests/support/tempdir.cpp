@@ -19,6 +19,8 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     std::error_code ignored;
+    // A test may have taken away the folder's own permissions; without them nothing in it goes.
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(m_path, ignored);
 }
 
@@ -26,15 +28,27 @@ std::string TempDir::file(const std::string& name) const {
     return m_path + "/" + name;
 }
 
+std::string TempDir::write(const std::string& name, const std::string& bytes) const {
+    const std::string path = file(name);
+    WriteFile(path, bytes);
+    return path;
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
+    if (!out.flush())
         throw std::runtime_error("cannot write " + path);
 }
 
 std::string ReadFile(const std::string& path) {
+    return TryReadFile(path).value_or(std::string());
+}
+
+std::optional<std::string> TryReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

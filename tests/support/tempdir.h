@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vxn::test {
@@ -16,13 +17,20 @@ class TempDir {
     const std::string& path() const { return m_path; }
     /// path() + "/" + name
     std::string file(const std::string& name) const;
+    /// Writes `bytes` to the file `name` in this folder, replacing what it held, and returns its path.
+    std::string write(const std::string& name, const std::string& bytes) const;
 
   private:
     std::string m_path;
 };
 
 void WriteFile(const std::string& path, const std::string& bytes);
+/// The whole content of the file at `path`; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+/// The whole content of the file at `path`; nullopt when it cannot be opened, so a missing file and
+/// an empty one differ.
+std::optional<std::string> TryReadFile(const std::string& path);
+/// True for anything at `path`, a dangling link included.
 bool Exists(const std::string& path);
 std::int64_t FileSize(const std::string& path);
 /// Reproducible pseudo-random bytes.
