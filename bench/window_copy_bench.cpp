@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     std::int64_t bytesAtStart = 0;
-    QObject::connect(&window, &MainWindow::batchFinished, &app, [&] {
+    QObject::connect(window.batch(), &BatchController::finished, &app, [&] {
         std::printf("copy took %.3f s\n", clock.elapsed() / 1000.0);
         app.quit();
     });

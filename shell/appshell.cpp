@@ -169,10 +169,8 @@ void AppShell::connectWindow() {
     connect(w, &gui::MainWindow::blockSizeSaveRequested, this,
             [this](int size) { m_settings.setBlockSize(size); });
     connect(w->menus().mnuST, &QAction::triggered, this, &AppShell::sendToCommand);
-    connect(w, &gui::MainWindow::batchFinished, m_tray.get(),
-            [this] { m_tray->setCopyTip(QStringLiteral("Vexanor")); });
-    connect(w, &gui::MainWindow::batchStarted, this, [this] { saveSettings(); });
-    connect(w, &gui::MainWindow::trayTipChanged, m_tray.get(), &TrayIcon::setCopyTip);
+    // The options are saved as a batch starts, as they are at shutdown.
+    connect(w->batch(), &gui::BatchController::started, this, [this] { saveSettings(); });
 }
 
 void AppShell::loadSettings() {
@@ -271,7 +269,7 @@ void AppShell::autostart() {
     // Only a press that starts a batch can end one; with nothing checked no batch runs, and a batch
     // the user starts later must not close the program.
     if (m_closeAfterBatch && m_window->copyList()->firstChecked())
-        connect(m_window.get(), &gui::MainWindow::batchFinished, m_window.get(), &QWidget::close,
+        connect(m_window->batch(), &gui::BatchController::finished, m_window.get(), &QWidget::close,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     m_window->copyButton()->click();
 }

@@ -1,5 +1,6 @@
 #include "shell/trayicon.h"
 
+#include "gui/batch/batchcontroller.h"
 #include "gui/window/mainwindow.h"
 
 #include <QEvent>
@@ -25,6 +26,10 @@ TrayIcon::TrayIcon(gui::MainWindow* window, const QIcon& icon, std::function<boo
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
             restoreFromTray();
     });
+    // The tip follows the copy, and goes back to the product's name when the batch ends.
+    const gui::BatchController* batch = m_window->batch();
+    connect(batch, &gui::BatchController::progressTip, this, &TrayIcon::setCopyTip);
+    connect(batch, &gui::BatchController::finished, this, [this] { setCopyTip(kProductTip); });
     m_window->installEventFilter(this);
 }
 

@@ -37,7 +37,7 @@ BatchController::BatchController(MainWindow* window, vxn::Journal* journal, Prom
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread->start();
 
-    m_host = std::make_unique<WindowCopyHost>(window, [this](const vxn::ConflictQuestion& q) {
+    m_host = std::make_unique<WindowCopyHost>(window, tipHandler(), [this](const vxn::ConflictQuestion& q) {
         // While the program ends, a file that meets a conflict is skipped: no dialog pops up.
         return m_closing ? vxn::ConflictAnswer{} : ConflictDialog::ask(q, m_window);
     });
@@ -82,6 +82,10 @@ void BatchController::reportJournalProblem(const QString& message) {
     m_session->addReportLine(message.toStdString());
 }
 
+WindowCopyHost::TipHandler BatchController::tipHandler() {
+    return [this](const QString& tip) { emit progressTip(tip); };
+}
+
 void BatchController::makeSession(vxn::BlockIo* io) {
     m_io = io;
     m_session = std::make_unique<vxn::CopySession>(*m_host, m_journal, io);
@@ -97,7 +101,7 @@ void BatchController::setBlockIo(vxn::BlockIo* io) {
 void BatchController::setConflictAsker(WindowCopyHost::ConflictAsker asker) {
     if (running())
         return;
-    m_host = std::make_unique<WindowCopyHost>(m_window, std::move(asker));
+    m_host = std::make_unique<WindowCopyHost>(m_window, tipHandler(), std::move(asker));
     makeSession(m_io);
 }
 
@@ -140,7 +144,7 @@ void BatchController::setUp() {
     w->addButton()->setEnabled(false);
     w->targetField()->setEnabled(false);
     m.mnuIndicSL->setVisible(m_session->speedBudget().limited());
-    emit w->batchStarted();
+    emit started();
     w->progressTimer()->start();
 }
 
@@ -188,8 +192,8 @@ void BatchController::finish() {
     w->targetField()->setEnabled(true);
     w->progressTimer()->stop();
     m_host->forgetTrayTip();
-    emit w->trayTipChanged(QStringLiteral("Vexanor"));
-    emit w->batchFinished();
+    emit progressTip(QStringLiteral("Vexanor"));
+    emit finished();
 }
 
 void BatchController::tick() {

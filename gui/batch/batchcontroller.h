@@ -63,6 +63,15 @@ class BatchController : public QObject {
     /// close box does. True when it did; the caller then closes again once the question is gone.
     bool answerOpenQuestion();
 
+  signals:
+    // A batch of copies started working on its first file.
+    void started();
+    // A batch of copies ended (after it had started: not for a press with nothing to copy).
+    void finished();
+    // The copy's progress for the tray: "path - N %" while a file is copied, "Vexanor" when the
+    // batch ends.
+    void progressTip(const QString& tip);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -74,6 +83,7 @@ class BatchController : public QObject {
     void tick();
     void applyOptions();
     void makeSession(vxn::BlockIo* io);
+    WindowCopyHost::TipHandler tipHandler();
 
     MainWindow* m_window;
     vxn::Journal* m_journal;

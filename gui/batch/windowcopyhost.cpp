@@ -8,8 +8,8 @@
 
 namespace vxn::gui {
 
-WindowCopyHost::WindowCopyHost(MainWindow* window, ConflictAsker asker)
-    : m_window(window), m_asker(std::move(asker)) {}
+WindowCopyHost::WindowCopyHost(MainWindow* window, TipHandler showTip, ConflictAsker asker)
+    : m_window(window), m_showTip(std::move(showTip)), m_asker(std::move(asker)) {}
 
 void WindowCopyHost::onWindowThread(std::function<void()> work) {
     if (QThread::currentThread() == m_window->thread())
@@ -51,7 +51,7 @@ void WindowCopyHost::refreshTrayTip(const std::string& tip) {
         m_lastTip = tip;
     }
     const QString text = QString::fromStdString(tip);
-    onWindowThread([w = m_window, text] { emit w->trayTipChanged(text); });
+    onWindowThread([show = m_showTip, text] { show(text); });
 }
 
 void WindowCopyHost::forgetTrayTip() {

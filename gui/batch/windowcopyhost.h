@@ -3,6 +3,7 @@
 #include "engine/copy/copyhost.h"
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <mutex>
@@ -19,8 +20,10 @@ class MainWindow;
 class WindowCopyHost : public vxn::CopyHost {
   public:
     using ConflictAsker = std::function<vxn::ConflictAnswer(const vxn::ConflictQuestion&)>;
+    // Receives the tray tip on the window's thread.
+    using TipHandler = std::function<void(const QString&)>;
 
-    WindowCopyHost(MainWindow* window, ConflictAsker asker);
+    WindowCopyHost(MainWindow* window, TipHandler showTip, ConflictAsker asker);
 
     void reportLine(const std::string& message, const std::string& line) override;
     void showStatus(const std::string& text) override;
@@ -42,6 +45,7 @@ class WindowCopyHost : public vxn::CopyHost {
     void onWindowThread(std::function<void()> work);
 
     MainWindow* m_window;
+    TipHandler m_showTip;
     ConflictAsker m_asker;
     // The tip last passed on: a copy refreshes it at every checkpoint, but its text changes only
     // with the percentage, and each message to the window's thread wakes it.

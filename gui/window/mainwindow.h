@@ -123,12 +123,6 @@ class MainWindow : public QMainWindow {
     void blockSizeSaveRequested(int blockSize);
     // The block size changed through the block-size menu.
     void blockSizeChanged(int blockSize);
-    // A batch of copies started working on its first file: the options are saved now.
-    void batchStarted();
-    // A batch of copies ended (after it had started: not for a press with nothing to copy).
-    void batchFinished();
-    // The tray tip: "path - N %" while a file is copied, "Vexanor" when the batch ends.
-    void trayTipChanged(const QString& tip);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -85,7 +85,7 @@ class BatchWindowTest : public WindowTest {
     bool copy(const QStringList& names, int timeoutMs = 20000) {
         pane()->clearSelection();
         selectFiles(names);
-        QSignalSpy finished(&m_window, &MainWindow::batchFinished);
+        QSignalSpy finished(batch(), &BatchController::finished);
         QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
         return WaitFor([&] { return !batch()->running(); }, timeoutMs) && finished.count() == 1;
     }
@@ -102,7 +102,7 @@ TEST_F(BatchWindowTest, CopyFromStandardModeDocksWhileRunningAndComesBack) {
         bool dock = false, menusOff = false, fieldOff = false, addOff = false;
         QString caption;
     } seen;
-    QObject::connect(&m_window, &MainWindow::batchStarted, &m_window, [&] {
+    QObject::connect(batch(), &BatchController::started, &m_window, [&] {
         seen = {m_window.isDockMode(), !menus().mnuFile->menuAction()->isEnabled(),
                 !m_window.targetField()->isEnabled(), !m_window.addButton()->isEnabled(),
                 m_window.copyButton()->text()};
@@ -127,7 +127,7 @@ TEST_F(BatchWindowTest, CopyFromStandardModeDocksWhileRunningAndComesBack) {
 }
 
 TEST_F(BatchWindowTest, NothingCheckedSaysSoAndChangesNothing) {
-    QSignalSpy started(&m_window, &MainWindow::batchStarted);
+    QSignalSpy started(batch(), &BatchController::started);
     batch()->session().report().addReportLine("earlier");
     QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
     EXPECT_EQ(status(), QStringLiteral("No files selected!"));
@@ -155,7 +155,7 @@ TEST_F(BatchWindowTest, StopKeepsThePartialAndTheNextCopyResumesIt) {
     makeSources({{"big.bin", data}});
     batch()->session().speedBudget().setBudget(1024 * 512); // 1 MB/s: the copy takes three seconds
     bool indicatorShown = false, stripShown = false, speedShown = false;
-    QObject::connect(&m_window, &MainWindow::batchStarted, &m_window,
+    QObject::connect(batch(), &BatchController::started, &m_window,
                      [&] { indicatorShown = menus().mnuIndicSL->isVisible(); });
     pane()->clearSelection();
     selectFiles({"big.bin"});
@@ -178,7 +178,7 @@ TEST_F(BatchWindowTest, StopKeepsThePartialAndTheNextCopyResumesIt) {
 
     batch()->session().speedBudget().setBudget(0);
     DialogAnswers answers({QStringLiteral("Command2")}); // Resume
-    QSignalSpy finished(&m_window, &MainWindow::batchFinished);
+    QSignalSpy finished(batch(), &BatchController::finished);
     QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
     EXPECT_EQ(answers.shown, 1);
@@ -441,7 +441,7 @@ TEST_F(BatchWindowTest, TheTrayTipIsSentOnlyWhenItsTextChanges) {
     // percentage moves only with the 500 ms tick.
     makeSources({{"big.bin", Bytes('t', 4 << 20)}});
     QStringList tips;
-    QObject::connect(&m_window, &MainWindow::trayTipChanged, &m_window,
+    QObject::connect(batch(), &BatchController::progressTip, &m_window,
                      [&](const QString& tip) { tips.append(tip); });
     const QString progress = source("big.bin") + QStringLiteral(" - ");
     for (int run = 1; run <= 2; ++run) {

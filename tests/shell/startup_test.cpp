@@ -1,3 +1,4 @@
+#include "gui/batch/batchcontroller.h"
 #include "platform/sendtoshortcut.h"
 #include "shell/trayicon.h"
 #include "tests/shell/shellfixture.h"
@@ -193,12 +194,12 @@ TEST_F(ShellTest, AutostartPressesCopyAndAutocloseEndsAfterThatBatch) {
         EXPECT_EQ(presses > 0, c.pressed) << c.name;
 
         // The batch ends; then a later one ends too.
-        emit m_shell->window()->batchFinished();
+        emit m_shell->window()->batch()->finished();
         QTest::qWait(20);
         EXPECT_EQ(!m_shell->window()->isVisible(), c.closed) << c.name;
         EXPECT_EQ(ended.count(), c.closed ? 1 : 0) << c.name;
         if (!c.closed) {
-            emit m_shell->window()->batchFinished();
+            emit m_shell->window()->batch()->finished();
             QTest::qWait(20);
             EXPECT_TRUE(m_shell->window()->isVisible()) << c.name << ": a later batch closed the program";
         }

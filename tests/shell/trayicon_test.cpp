@@ -1,3 +1,4 @@
+#include "gui/batch/batchcontroller.h"
 #include "shell/trayicon.h"
 #include "tests/shell/shellfixture.h"
 
@@ -107,7 +108,7 @@ TEST_F(TrayTest, TipShowsTheCopyCutTo63CharactersAndVexanorAfterTheBatch) {
     EXPECT_EQ(tray()->tip(), seventy.left(63));
     tray()->setCopyTip(QStringLiteral("/a.txt - 5 %"));
     EXPECT_EQ(tray()->tip(), QStringLiteral("/a.txt - 5 %"));
-    emit window()->batchFinished();
+    emit window()->batch()->finished();
     EXPECT_EQ(tray()->tip(), QStringLiteral("Vexanor"));
 
     // With the option off the tip is left alone.
