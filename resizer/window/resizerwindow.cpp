@@ -23,18 +23,18 @@ namespace resizer {
 
 namespace {
 
-QString fromStd(const std::string& text) {
+QString FromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QLabel* makeLabel(const QString& name, const QString& accessibleName, const QString& text, QWidget* parent) {
+QLabel* MakeLabel(const QString& name, const QString& accessibleName, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setAccessibleName(accessibleName);
     return label;
 }
 
-QPushButton* makeButton(const QString& name, const QString& accessibleName, const QString& text,
+QPushButton* MakeButton(const QString& name, const QString& accessibleName, const QString& text,
                         QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
@@ -43,7 +43,7 @@ QPushButton* makeButton(const QString& name, const QString& accessibleName, cons
     return button;
 }
 
-void makeGrey(QLabel* label) {
+void MakeGrey(QLabel* label) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText));
     label->setPalette(palette);
@@ -89,10 +89,10 @@ void ResizerWindow::buildControls() {
     m_picture1->setAccessibleName("Part entry");
     m_picture1->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
 
-    m_label2 = makeLabel("Label2", "Hint: the file begins from byte 1", "File begins from 1", m_picture1);
-    makeGrey(m_label2);
-    m_label4 = makeLabel("Label4", "First byte caption", " Make part from", m_picture1);
-    m_label5 = makeLabel("Label5", "Last byte caption", " to", m_picture1);
+    m_label2 = MakeLabel("Label2", "Hint: the file begins from byte 1", "File begins from 1", m_picture1);
+    MakeGrey(m_label2);
+    m_label4 = MakeLabel("Label4", "First byte caption", " Make part from", m_picture1);
+    m_label5 = MakeLabel("Label5", "Last byte caption", " to", m_picture1);
     for (int i = 0; i < 2; ++i) {
         m_tent[i] = new QLineEdit("1", m_picture1);
         m_tent[i]->setObjectName(QString("tent%1").arg(i));
@@ -101,15 +101,15 @@ void ResizerWindow::buildControls() {
     m_tent[1]->setAccessibleName("Last byte of the next part");
     m_label4->setBuddy(m_tent[0]);
     m_label5->setBuddy(m_tent[1]);
-    m_command3 = makeButton("Command3", "Add part", "Ok", m_picture1);
-    m_label6 = makeLabel("Label6", "Size of the next part", "Part size: 1", m_picture1);
+    m_command3 = MakeButton("Command3", "Add part", "Ok", m_picture1);
+    m_label6 = MakeLabel("Label6", "Size of the next part", "Part size: 1", m_picture1);
     m_label6->setAlignment(Qt::AlignCenter);
-    m_label3 = makeLabel("Label3", "Hint: hexadecimal values", "To enter HEX value type H", m_picture1);
+    m_label3 = MakeLabel("Label3", "Hint: hexadecimal values", "To enter HEX value type H", m_picture1);
     m_label3->setAlignment(Qt::AlignCenter);
-    makeGrey(m_label3);
-    m_command1 = makeButton("Command1", "Delete selected part", "Delete selected part", m_picture1);
-    m_command4 = makeButton("Command4", "Delete all parts", "Delete All parts", m_picture1);
-    m_command2 = makeButton("Command2", "Start splitting", "Start Spltting", m_picture1);
+    MakeGrey(m_label3);
+    m_command1 = MakeButton("Command1", "Delete selected part", "Delete selected part", m_picture1);
+    m_command4 = MakeButton("Command4", "Delete all parts", "Delete All parts", m_picture1);
+    m_command2 = MakeButton("Command2", "Start splitting", "Start Spltting", m_picture1);
     QFont bold = m_command2->font();
     bold.setBold(true);
     m_command2->setFont(bold);
@@ -141,7 +141,7 @@ void ResizerWindow::buildControls() {
     m_picture1->setFixedWidth(panelText + margins.left() + margins.right() + 2 * m_picture1->frameWidth() +
                               24);
 
-    m_label1 = makeLabel("Label1", "Status", QString(), this);
+    m_label1 = MakeLabel("Label1", "Status", QString(), this);
     m_label1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     // A long status is cut rather than widening the window; its tooltip has it all.
     m_label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -187,10 +187,10 @@ void ResizerWindow::onPathChanged() {
 void ResizerWindow::onPositionChanged(int index) {
     const std::string text = m_tent[index]->text().toStdString();
     if (const auto decimal = PositionRule::hexReplacement(text)) {
-        m_tent[index]->setText(fromStd(*decimal)); // runs this rule again on the decimal text
+        m_tent[index]->setText(FromStd(*decimal)); // runs this rule again on the decimal text
         return;
     }
-    m_label6->setText(fromStd(
+    m_label6->setText(FromStd(
         PositionRule::partSizeText(text, m_tent[0]->text().toStdString(), m_tent[1]->text().toStdString())));
 }
 
@@ -200,7 +200,7 @@ void ResizerWindow::onOk() {
     if (!part)
         return;
     m_parts.push_back(*part);
-    m_list1->addItem(fromStd(part->displayText()));
+    m_list1->addItem(FromStd(part->displayText()));
     showPartsStatus();
 }
 

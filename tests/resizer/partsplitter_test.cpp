@@ -23,12 +23,12 @@ using vxn::test::TryReadFile;
 
 namespace {
 
-FilePart part(std::int64_t first, std::int64_t last) {
+FilePart Part(std::int64_t first, std::int64_t last) {
     return {first, last, last - first + 1};
 }
 
 // The bytes a part file must hold: the range, cut at the end of the source.
-std::string expectedBytes(const std::string& source, const FilePart& p) {
+std::string ExpectedBytes(const std::string& source, const FilePart& p) {
     const auto offset = static_cast<std::size_t>(p.start - 1);
     if (p.start - 1 >= static_cast<std::int64_t>(source.size()))
         return {};
@@ -75,16 +75,16 @@ TEST_P(SplitMethods, EachPartFileHoldsExactlyTheBytesOfItsRange) {
     const std::string source = m_dir.write("video.avi", content);
     constexpr auto max64 = std::numeric_limits<std::int64_t>::max();
     const std::vector<FilePart> parts = {
-        part(1, 1),
-        part(1, 1000),
-        part(1000, 1000),
-        part(3, 500),
-        part(10, 20),
-        part(15, 30),
-        part(10, 20),     // overlapping and duplicate parts
-        part(990, 1100),  // reaches past the end: only the 11 bytes the file has
-        part(1001, 1010), // starts past the end: an empty part file
-        part(max64 - 4, max64),
+        Part(1, 1),
+        Part(1, 1000),
+        Part(1000, 1000),
+        Part(3, 500),
+        Part(10, 20),
+        Part(15, 30),
+        Part(10, 20),     // overlapping and duplicate parts
+        Part(990, 1100),  // reaches past the end: only the 11 bytes the file has
+        Part(1001, 1010), // starts past the end: an empty part file
+        Part(max64 - 4, max64),
     };
     std::vector<std::pair<int, int>> progress;
     const SplitResult result = split(source, parts, &progress);
@@ -92,7 +92,7 @@ TEST_P(SplitMethods, EachPartFileHoldsExactlyTheBytesOfItsRange) {
     ASSERT_EQ(result.status, SplitResult::Status::Done) << std::strerror(result.error);
     ASSERT_EQ(result.written.size(), parts.size());
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::string expected = expectedBytes(content, parts[i]);
+        const std::string expected = ExpectedBytes(content, parts[i]);
         EXPECT_EQ(TryReadFile(source + ".block" + std::to_string(i + 1)), expected) << "part " << i + 1;
         EXPECT_EQ(result.written[i], static_cast<std::int64_t>(expected.size())) << "part " << i + 1;
     }
@@ -109,7 +109,7 @@ TEST_P(SplitMethods, ReplacesAnExistingPartFile) {
     const std::string content = PatternBytes(100);
     const std::string source = m_dir.write("src", content);
     m_dir.write("src.block1", PatternBytes(5000));
-    const SplitResult result = split(source, {part(21, 25)});
+    const SplitResult result = split(source, {Part(21, 25)});
     ASSERT_EQ(result.status, SplitResult::Status::Done);
     EXPECT_EQ(TryReadFile(source + ".block1"), content.substr(20, 5));
 }
@@ -132,8 +132,8 @@ TEST_P(SplitMethods, PositionsBeyond4GiBAreExact) {
 
     std::vector<FilePart> parts;
     for (const auto& [offset, text] : marks)
-        parts.push_back(part(offset + 1, offset + static_cast<std::int64_t>(text.size())));
-    parts.push_back(part(size - 1, size + 100)); // past the end
+        parts.push_back(Part(offset + 1, offset + static_cast<std::int64_t>(text.size())));
+    parts.push_back(Part(size - 1, size + 100)); // past the end
     const SplitResult result = split(source, parts);
 
     ASSERT_EQ(result.status, SplitResult::Status::Done) << std::strerror(result.error);
@@ -145,7 +145,7 @@ TEST_P(SplitMethods, PositionsBeyond4GiBAreExact) {
 
 TEST_P(SplitMethods, MissingSourceFailsBeforeAnyPartFile) {
     const std::string source = m_dir.file("gone");
-    const SplitResult result = split(source, {part(1, 1)});
+    const SplitResult result = split(source, {Part(1, 1)});
     EXPECT_EQ(result.status, SplitResult::Status::Failed);
     EXPECT_EQ(result.part, 0);
     EXPECT_EQ(result.error, ENOENT);
@@ -156,7 +156,7 @@ TEST_P(SplitMethods, PartFileThatCannotBeCreatedEndsTheRunAndKeepsEarlierParts) 
     const std::string content = PatternBytes(50);
     const std::string source = m_dir.write("src", content);
     ASSERT_EQ(::mkdir((source + ".block2").c_str(), 0700), 0); // the name of part 2 is taken by a folder
-    const SplitResult result = split(source, {part(1, 10), part(11, 20), part(21, 30)});
+    const SplitResult result = split(source, {Part(1, 10), Part(11, 20), Part(21, 30)});
     EXPECT_EQ(result.status, SplitResult::Status::Failed);
     EXPECT_EQ(result.part, 2);
     EXPECT_EQ(result.error, EISDIR);
@@ -169,7 +169,7 @@ TEST_P(SplitMethods, WriteFailureEndsTheRunAndRemovesTheUnfinishedPart) {
     const std::string source = m_dir.write("src", content);
     // Part 2 lands on a device that is always full.
     ASSERT_EQ(::symlink("/dev/full", (source + ".block2").c_str()), 0);
-    const SplitResult result = split(source, {part(1, 10), part(11, 20), part(21, 30)});
+    const SplitResult result = split(source, {Part(1, 10), Part(11, 20), Part(21, 30)});
     EXPECT_EQ(result.status, SplitResult::Status::Failed);
     EXPECT_EQ(result.part, 2);
     EXPECT_NE(result.error, 0);
@@ -200,7 +200,7 @@ TEST(PartSplitter, StopRemovesTheUnfinishedPartAndKeepsFinishedOnes) {
             stop = true;
     };
     const SplitResult result =
-        PartSplitter(options).splitFile(source, {part(1, 100), part(101, 200), part(201, 300)}, {}, stop);
+        PartSplitter(options).splitFile(source, {Part(1, 100), Part(101, 200), Part(201, 300)}, {}, stop);
     EXPECT_EQ(result.status, SplitResult::Status::Stopped);
     EXPECT_EQ(result.part, 2);
     EXPECT_EQ(chunks, 13) << "the split must stop at the next chunk";
