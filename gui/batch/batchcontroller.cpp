@@ -2,56 +2,53 @@
 
 #include "engine/io/paths.h"
 #include "engine/journal/journal.h"
+#include "gui/batch/batchwindow.h"
 #include "gui/batch/conflictdialog.h"
 #include "gui/batch/reportwindow.h"
 #include "gui/batch/speedlimitcommand.h"
 #include "gui/copylist/copylistmodel.h"
-#include "gui/window/mainwindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
-#include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
-#include <QMenu>
-#include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace vxn::gui {
 
 namespace {
 // How long closing the window waits for the file in progress to notice Stop!.
 constexpr int kCloseWaitMs = 5000;
+constexpr int kProgressIntervalMs = 500;
 } // namespace
 
-BatchController::BatchController(MainWindow* window, vxn::Journal* journal, Prompt& prompt)
-    : QObject(window), m_window(window), m_journal(journal), m_prompt(prompt), m_thread(new QThread(this)),
-      m_worker(new QObject) {
+BatchController::BatchController(BatchWindow& window, CopyListModel& list, vxn::Journal* journal,
+                                 Prompt& prompt, QObject* parent)
+    : QObject(parent), m_window(window), m_list(list), m_journal(journal), m_prompt(prompt),
+      m_thread(new QThread(this)), m_worker(new QObject), m_timer(new QTimer(this)) {
     m_thread->setObjectName(QStringLiteral("copy worker"));
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread->start();
 
-    m_host = std::make_unique<WindowCopyHost>(window, tipHandler(), [this](const vxn::ConflictQuestion& q) {
-        // While the program ends, a file that meets a conflict is skipped: no dialog pops up.
-        return m_closing ? vxn::ConflictAnswer{} : ConflictDialog::ask(q, m_window);
-    });
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(kProgressIntervalMs);
+
+    m_host =
+        std::make_unique<WindowCopyHost>(window, list, tipHandler(), [this](const vxn::ConflictQuestion& q) {
+            // While the program ends, a file that meets a conflict is skipped: no dialog pops up.
+            return m_closing ? vxn::ConflictAnswer{} : ConflictDialog::ask(q, m_window.widget());
+        });
     makeSession(nullptr);
 
-    const MainMenus& m = window->menus();
-    connect(window, &MainWindow::copyRequested, this, &BatchController::copyCommand);
-    connect(window->progressTimer(), &QTimer::timeout, this, &BatchController::tick);
-    connect(m.mnuSL, &QAction::triggered, this, &BatchController::speedLimitCommand);
-    connect(m.mnuIndicSL, &QAction::triggered, this, &BatchController::speedLimitCommand);
-    connect(m.mnuRep, &QAction::triggered, this, &BatchController::viewReport);
-    connect(window, &MainWindow::optionsChanged, this, &BatchController::applyOptions);
-    connect(window, &MainWindow::blockSizeChanged, this, [this](int size) { m_session->setBlockSize(size); });
-    window->installEventFilter(this);
+    connect(m_timer, &QTimer::timeout, this, &BatchController::tick);
+    window.widget()->installEventFilter(this);
 
     if (m_journal) {
         // Saves and loads happen on the worker and here alike: the message comes over to this thread.
@@ -90,7 +87,11 @@ void BatchController::makeSession(vxn::BlockIo* io) {
     m_io = io;
     m_session = std::make_unique<vxn::CopySession>(*m_host, m_journal, io);
     applyOptions();
-    m_session->setBlockSize(m_window->blockSize());
+    m_session->setBlockSize(m_window.blockSize());
+}
+
+void BatchController::setBlockSize(int blockSize) {
+    m_session->setBlockSize(blockSize);
 }
 
 void BatchController::setBlockIo(vxn::BlockIo* io) {
@@ -101,12 +102,12 @@ void BatchController::setBlockIo(vxn::BlockIo* io) {
 void BatchController::setConflictAsker(WindowCopyHost::ConflictAsker asker) {
     if (running())
         return;
-    m_host = std::make_unique<WindowCopyHost>(m_window, tipHandler(), std::move(asker));
+    m_host = std::make_unique<WindowCopyHost>(m_window, m_list, tipHandler(), std::move(asker));
     makeSession(m_io);
 }
 
 void BatchController::applyOptions() {
-    const platform::WindowOptions& o = m_window->options();
+    const platform::WindowOptions& o = m_window.options();
     m_session->setStopOnReadError(o.stopOnReadError);
     m_session->setDefaultAction(static_cast<vxn::DefaultAction>(o.defaultAction));
 }
@@ -116,36 +117,29 @@ void BatchController::copyCommand() {
         m_session->requestStop();
         return;
     }
-    const bool listVisible = m_window->isDockMode();
-    m_window->statusLine()->clear();
-    vxn::CreateTargetFolders(m_window->targetFolder().toStdString());
+    const bool listVisible = m_window.isDockMode();
+    m_window.showStatus(QString());
+    vxn::CreateTargetFolders(m_window.targetFolder().toStdString());
     if (!listVisible)
-        m_window->addPaneSelection();
-    if (m_window->targetFolder().isEmpty()) {
+        m_window.addPaneSelection();
+    if (m_window.targetFolder().isEmpty()) {
         // The default folder is made at once too: without it every file would fail to be created.
-        m_window->setTargetFolder(QDir::homePath() + QStringLiteral("/newfiles"));
-        vxn::CreateTargetFolders(m_window->targetFolder().toStdString());
+        m_window.setTargetFolder(QDir::homePath() + QStringLiteral("/newfiles"));
+        vxn::CreateTargetFolders(m_window.targetFolder().toStdString());
     }
     applyOptions();
-    m_session->setBlockSize(m_window->blockSize());
-    m_batch = std::make_unique<vxn::CopyBatch>(*m_session, m_window->targetFolder().toStdString(),
+    m_session->setBlockSize(m_window.blockSize());
+    m_batch = std::make_unique<vxn::CopyBatch>(*m_session, m_window.targetFolder().toStdString(),
                                                [this] { setUp(); });
     copyNext();
 }
 
 void BatchController::setUp() {
-    MainWindow* w = m_window;
-    const MainMenus& m = w->menus();
-    w->dockable(true);
-    for (QMenu* menu : {m.mnuFile, m.mnuAct, m.mnuHelp, m.mnuOpt})
-        menu->menuAction()->setEnabled(false);
-    m_idleCaption = w->copyButton()->text();
-    w->copyButton()->setText(QStringLiteral("Stop!"));
-    w->addButton()->setEnabled(false);
-    w->targetField()->setEnabled(false);
-    m.mnuIndicSL->setVisible(m_session->speedBudget().limited());
+    m_window.dockable(true);
+    m_window.showBatchRunning(true);
+    m_window.speedIndicator()->setVisible(m_session->speedBudget().limited());
     emit started();
-    w->progressTimer()->start();
+    m_timer->start();
 }
 
 void BatchController::copyNext() {
@@ -171,26 +165,19 @@ void BatchController::fileDone() {
 }
 
 void BatchController::finish() {
-    MainWindow* w = m_window;
-    const MainMenus& m = w->menus();
     const bool started = m_batch->started();
     m_batch->finish();
     m_batch.reset();
-    m.mnuIndicSL->setVisible(false);
+    m_window.speedIndicator()->setVisible(false);
     if (!started) {
-        w->statusLine()->setText(QStringLiteral("No files selected!"));
+        m_window.showStatus(QStringLiteral("No files selected!"));
         return;
     }
-    w->updateListSummary();
-    w->copyButton()->setText(m_idleCaption);
-    if (!w->isDockMode())
-        w->addButton()->setEnabled(true);
-    if (!w->options().lockDock && w->copyList()->count() == 0)
-        w->dockable(false);
-    for (QMenu* menu : {m.mnuFile, m.mnuAct, m.mnuHelp, m.mnuOpt})
-        menu->menuAction()->setEnabled(true);
-    w->targetField()->setEnabled(true);
-    w->progressTimer()->stop();
+    m_window.updateListSummary();
+    m_window.showBatchRunning(false);
+    if (!m_window.options().lockDock && m_list.count() == 0)
+        m_window.dockable(false);
+    m_timer->stop();
     m_host->forgetTrayTip();
     emit progressTip(QStringLiteral("Vexanor"));
     emit finished();
@@ -199,17 +186,17 @@ void BatchController::finish() {
 void BatchController::tick() {
     const vxn::CopySession::TickResult result =
         m_session->progressTick(QLocale().decimalPoint().toStdString());
-    QLabel* strip = m_window->progressStrip();
-    strip->resize(int(std::min<std::int64_t>(result.units, 1 << 20)), strip->height());
+    m_window.setProgressWidth(int(std::min<std::int64_t>(result.units, 1 << 20)));
     if (!result.statusLine.empty())
-        m_window->statusLine()->setText(QString::fromStdString(result.statusLine));
+        m_window.showStatus(QString::fromStdString(result.statusLine));
     if (m_journal)
         m_journal->flushIfDue();
 }
 
 void BatchController::speedLimitCommand() {
-    const MainMenus& m = m_window->menus();
-    SpeedLimitCommand(m_prompt, m_window, m_session->speedBudget(), m.mnuSL, m.mnuIndicSL).run();
+    SpeedLimitCommand(m_prompt, m_window.widget(), m_session->speedBudget(), m_window.speedLimitItem(),
+                      m_window.speedIndicator())
+        .run();
 }
 
 void BatchController::viewReport() {
@@ -219,7 +206,8 @@ void BatchController::viewReport() {
         return;
     }
     const QString text = QString::fromStdString(m_session->report().textForWindow());
-    m_report = new ReportWindow(text, m_window->windowIcon(), m_window);
+    QWidget* window = m_window.widget();
+    m_report = new ReportWindow(text, window->windowIcon(), window);
     m_report->show();
 }
 
@@ -255,10 +243,11 @@ bool BatchController::stopAndWait() {
 
 bool BatchController::eventFilter(QObject* watched, QEvent* event) {
     // Whoever ends the program decides how to end with an abandoned copy (see abandoned()).
-    if (watched == m_window && event->type() == QEvent::Close && running()) {
+    QWidget* window = m_window.widget();
+    if (watched == window && event->type() == QEvent::Close && running()) {
         if (answerOpenQuestion()) {
             event->ignore();
-            QTimer::singleShot(0, m_window, [w = m_window] { w->close(); });
+            QTimer::singleShot(0, window, [window] { window->close(); });
             return true;
         }
         stopAndWait();
@@ -267,7 +256,7 @@ bool BatchController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool BatchController::answerOpenQuestion() {
-    const QList<ConflictDialog*> questions = m_window->findChildren<ConflictDialog*>();
+    const QList<ConflictDialog*> questions = m_window.widget()->findChildren<ConflictDialog*>();
     if (!running() || questions.isEmpty() || m_abandoned)
         return false;
     m_session->requestStop();

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QThread;
+class QTimer;
 namespace vxn {
 class BlockIo;
 class Journal;
@@ -18,23 +19,35 @@ class Journal;
 
 namespace vxn::gui {
 
-class MainWindow;
+class BatchWindow;
+class CopyListModel;
 class Prompt;
 
 // The Copy command of the main window: the batch over the checked entries of the copy list, each
 // file copied on a worker thread so that the window stays alive (the 500 ms tick, Stop!, repaints)
 // even while a read blocks on a failing disk. Also the commands that belong to copying: the speed
 // limit and the report window.
+//
+// It works on the copy list and shows itself through the window's BatchWindow side; the window
+// connects its Copy button and menu items to the commands here.
 class BatchController : public QObject {
     Q_OBJECT
 
   public:
-    BatchController(MainWindow* window, vxn::Journal* journal, Prompt& prompt);
+    // `journal` may be null (no recording). None of them is owned; all outlive the controller.
+    BatchController(BatchWindow& window, CopyListModel& list, vxn::Journal* journal, Prompt& prompt,
+                    QObject* parent = nullptr);
     ~BatchController() override;
 
     // The Copy button: starts a batch, or, while one runs, asks it to stop.
     void copyCommand();
     bool running() const { return bool(m_batch); }
+    // Takes the window's options that steer a copy ("Don't ignore errors", the default action).
+    void applyOptions();
+    // The block size for the next file copied.
+    void setBlockSize(int blockSize);
+    // Ticks every 500 ms while a batch runs: the progress strip and the status line follow the copy.
+    QTimer* progressTimer() const { return m_timer; }
 
     // "Set speed limit..." (also the indicator on the menu bar).
     void speedLimitCommand();
@@ -81,11 +94,11 @@ class BatchController : public QObject {
     void fileDone();
     void finish();
     void tick();
-    void applyOptions();
     void makeSession(vxn::BlockIo* io);
     WindowCopyHost::TipHandler tipHandler();
 
-    MainWindow* m_window;
+    BatchWindow& m_window;
+    CopyListModel& m_list;
     vxn::Journal* m_journal;
     Prompt& m_prompt;
     std::unique_ptr<WindowCopyHost> m_host;
@@ -94,9 +107,9 @@ class BatchController : public QObject {
     std::unique_ptr<vxn::CopyBatch> m_batch;
     QThread* m_thread;
     QObject* m_worker;
+    QTimer* m_timer;
     bool m_closing = false;
     bool m_abandoned = false;
-    QString m_idleCaption;
     QPointer<ReportWindow> m_report;
 };
 

@@ -1,46 +1,44 @@
 #include "gui/batch/windowcopyhost.h"
 
+#include "gui/batch/batchwindow.h"
 #include "gui/copylist/copylistmodel.h"
-#include "gui/window/mainwindow.h"
 
-#include <QLabel>
 #include <QThread>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace vxn::gui {
 
-WindowCopyHost::WindowCopyHost(MainWindow* window, TipHandler showTip, ConflictAsker asker)
-    : m_window(window), m_showTip(std::move(showTip)), m_asker(std::move(asker)) {}
+WindowCopyHost::WindowCopyHost(BatchWindow& window, CopyListModel& list, TipHandler showTip,
+                               ConflictAsker asker)
+    : m_window(&window), m_windowObject(window.widget()), m_list(&list), m_showTip(std::move(showTip)),
+      m_asker(std::move(asker)) {}
 
 void WindowCopyHost::onWindowThread(std::function<void()> work) {
-    if (QThread::currentThread() == m_window->thread())
+    if (QThread::currentThread() == m_windowObject->thread())
         work();
     else
-        QMetaObject::invokeMethod(m_window, std::move(work), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_windowObject, std::move(work), Qt::QueuedConnection);
 }
 
 void WindowCopyHost::reportLine(const std::string& message, const std::string&) {
     const QString text = QString::fromStdString(message);
-    onWindowThread([w = m_window, text] { w->statusLine()->setText(text); });
+    onWindowThread([w = m_window, text] { w->showStatus(text); });
 }
 
 void WindowCopyHost::showStatus(const std::string& text) {
     const QString status = QString::fromStdString(text);
-    onWindowThread([w = m_window, status] { w->statusLine()->setText(status); });
+    onWindowThread([w = m_window, status] { w->showStatus(status); });
 }
 
 void WindowCopyHost::setProgressVisible(bool visible) {
-    onWindowThread([w = m_window, visible] {
-        w->progressStrip()->setVisible(visible);
-        w->statusLine()->raise();
-    });
+    onWindowThread([w = m_window, visible] { w->setProgressVisible(visible); });
 }
 
 void WindowCopyHost::setProgressWidth(std::int64_t pixels) {
     const int width = int(std::min<std::int64_t>(pixels, 1 << 20));
-    onWindowThread([w = m_window, width] {
-        QLabel* strip = w->progressStrip();
-        strip->resize(width, strip->height());
-    });
+    onWindowThread([w = m_window, width] { w->setProgressWidth(width); });
 }
 
 void WindowCopyHost::refreshTrayTip(const std::string& tip) {
@@ -66,27 +64,27 @@ vxn::ConflictAnswer WindowCopyHost::askConflict(const vxn::ConflictQuestion& que
         answer = m_asker(question);
         m_window->ontopf(0);
     };
-    if (QThread::currentThread() == m_window->thread())
+    if (QThread::currentThread() == m_windowObject->thread())
         ask();
     else
-        QMetaObject::invokeMethod(m_window, ask, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(m_windowObject, ask, Qt::BlockingQueuedConnection);
     return answer;
 }
 
 std::optional<vxn::ListEntry> WindowCopyHost::firstCheckedEntry() {
     // Asked by the batch between files, on the window's thread.
-    const auto entry = m_window->copyList()->firstChecked();
+    const auto entry = m_list->firstChecked();
     if (!entry)
         return std::nullopt;
     return vxn::ListEntry{entry->id, entry->source.toStdString()};
 }
 
 void WindowCopyHost::uncheckEntry(vxn::EntryId id) {
-    onWindowThread([w = m_window, id] { w->copyList()->setChecked(id, false); });
+    onWindowThread([list = m_list, id] { list->setChecked(id, false); });
 }
 
 void WindowCopyHost::removeEntry(vxn::EntryId id) {
-    onWindowThread([w = m_window, id] { w->copyList()->removeEntry(id); });
+    onWindowThread([list = m_list, id] { list->removeEntry(id); });
 }
 
 } // namespace vxn::gui

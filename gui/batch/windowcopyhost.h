@@ -11,7 +11,8 @@
 
 namespace vxn::gui {
 
-class MainWindow;
+class BatchWindow;
+class CopyListModel;
 
 // The engine's surroundings in the window. The copy of a file runs on a worker thread; every call
 // that reaches a widget or the copy list is carried over to the window's thread, and the conflict
@@ -23,7 +24,8 @@ class WindowCopyHost : public vxn::CopyHost {
     // Receives the tray tip on the window's thread.
     using TipHandler = std::function<void(const QString&)>;
 
-    WindowCopyHost(MainWindow* window, TipHandler showTip, ConflictAsker asker);
+    // Neither `window` nor `list` is owned; both live on the window's thread.
+    WindowCopyHost(BatchWindow& window, CopyListModel& list, TipHandler showTip, ConflictAsker asker);
 
     void reportLine(const std::string& message, const std::string& line) override;
     void showStatus(const std::string& text) override;
@@ -44,7 +46,10 @@ class WindowCopyHost : public vxn::CopyHost {
     // the worker sent before, so the window sees the copy's steps in order.
     void onWindowThread(std::function<void()> work);
 
-    MainWindow* m_window;
+    BatchWindow* m_window;
+    // The window as the receiver of the calls queued for its thread.
+    QObject* m_windowObject;
+    CopyListModel* m_list;
     TipHandler m_showTip;
     ConflictAsker m_asker;
     // The tip last passed on: a copy refreshes it at every checkpoint, but its text changes only

@@ -32,7 +32,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 
 namespace vxn::gui {
@@ -40,7 +39,6 @@ namespace vxn::gui {
 namespace {
 
 constexpr QSize kClientSize(354, 244);
-constexpr int kProgressIntervalMs = 500;
 
 template <typename W>
 W* Place(W* widget, const char* name, const QString& accessibleName, const QRect& geometry) {
@@ -103,7 +101,8 @@ MainWindow::MainWindow(vxn::Journal* journal, Prompt* prompt, QWidget* parent)
     // saves them, so that a save of a long journal never holds up the window.
     if (m_journal)
         m_journal->setBackgroundWriter(true);
-    m_batch = new BatchController(this, m_journal, *m_prompt);
+    m_batch = new BatchController(*this, *m_model, m_journal, *m_prompt, this);
+    connectBatch();
 }
 
 MainWindow::~MainWindow() {
@@ -176,10 +175,6 @@ void MainWindow::buildControls() {
 
     for (QWidget* w : std::initializer_list<QWidget*>{m_drive, m_dir, m_file, m_target, m_copy, m_add})
         UseLightFace(w);
-
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("Timer1"));
-    m_timer->setInterval(kProgressIntervalMs);
 }
 
 void MainWindow::setTabOrders() {
@@ -227,6 +222,16 @@ void MainWindow::connectCopyList() {
             return;
         m_menus.mnuDele->setEnabled(false);
     });
+}
+
+void MainWindow::connectBatch() {
+    const MainMenus& m = m_menus;
+    connect(this, &MainWindow::copyRequested, m_batch, &BatchController::copyCommand);
+    connect(m.mnuSL, &QAction::triggered, m_batch, &BatchController::speedLimitCommand);
+    connect(m.mnuIndicSL, &QAction::triggered, m_batch, &BatchController::speedLimitCommand);
+    connect(m.mnuRep, &QAction::triggered, m_batch, &BatchController::viewReport);
+    connect(this, &MainWindow::optionsChanged, m_batch, &BatchController::applyOptions);
+    connect(this, &MainWindow::blockSizeChanged, m_batch, &BatchController::setBlockSize);
 }
 
 void MainWindow::connectMenus() {
@@ -320,6 +325,44 @@ void MainWindow::applyHiddenFiles() {
 
 QWidget* MainWindow::clientArea() const {
     return m_client;
+}
+
+QTimer* MainWindow::progressTimer() const {
+    return m_batch->progressTimer();
+}
+
+// --- what the batch shows -------------------------------------------------------------------------
+
+void MainWindow::showStatus(const QString& text) {
+    m_status->setText(text);
+}
+
+void MainWindow::setProgressVisible(bool visible) {
+    m_progress->setVisible(visible);
+    m_status->raise();
+}
+
+void MainWindow::setProgressWidth(int pixels) {
+    m_progress->resize(pixels, m_progress->height());
+}
+
+void MainWindow::showBatchRunning(bool running) {
+    const MainMenus& m = m_menus;
+    const std::initializer_list<QMenu*> menus{m.mnuFile, m.mnuAct, m.mnuHelp, m.mnuOpt};
+    if (running) {
+        for (QMenu* menu : menus)
+            menu->menuAction()->setEnabled(false);
+        m_idleCaption = m_copy->text();
+        m_copy->setText(QStringLiteral("Stop!"));
+        m_add->setEnabled(false);
+    } else {
+        m_copy->setText(m_idleCaption);
+        if (!isDockMode())
+            m_add->setEnabled(true);
+        for (QMenu* menu : menus)
+            menu->menuAction()->setEnabled(true);
+    }
+    m_target->setEnabled(!running);
 }
 
 // --- views and stacking ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/batch/batchwindow.h"
 #include "gui/copylist/copylistmodel.h"
 #include "gui/window/mainmenus.h"
 #include "platform/windowoptions.h"
@@ -36,7 +37,8 @@ class WindowServices;
 //
 // The Copy command, the menus of later features and the option store are not done here: the window
 // signals them (copyRequested, optionsChanged, the actions in menus()) for the parts that own them.
-class MainWindow : public QMainWindow {
+// The batch sees the window as its BatchWindow.
+class MainWindow : public QMainWindow, public BatchWindow {
     Q_OBJECT
 
   public:
@@ -49,10 +51,10 @@ class MainWindow : public QMainWindow {
     ~MainWindow() override;
 
     // Dock mode (true: copy list shown) or standard mode (false: the three panes shown).
-    void dockable(bool settf);
-    bool isDockMode() const;
+    void dockable(bool settf) override;
+    bool isDockMode() const override;
     // 1 puts the window on top, 2 takes it off the top, anything else follows the OnTop option.
-    void ontopf(int onoffflag);
+    void ontopf(int onoffflag) override;
     bool isOnTop() const;
 
     // Adds one path to the copy list (position -1 appends); see CopyListModel::AddMode.
@@ -60,9 +62,9 @@ class MainWindow : public QMainWindow {
     // The same for a path given as the bytes the system names it by.
     void addToCopyList(const QByteArray& source, int position, CopyListModel::AddMode mode);
     // Puts the file pane's selected files at the top of the copy list, checked, in the pane's order.
-    void addPaneSelection();
+    void addPaneSelection() override;
     // Sets the copy list's hover tip to its summary.
-    void updateListSummary();
+    void updateListSummary() override;
     // "Delete from list": removes the current entry of the copy list; the next one becomes current.
     void deleteFromList();
     // Asks for a pattern and sets the selection (file pane) or check mark (copy list) of every
@@ -76,16 +78,16 @@ class MainWindow : public QMainWindow {
     // The block-size menu's command at `position` (0 "Nothing, thanks!", 1 to 6 the sizes): sets the
     // block size for the next file copied and the caption "Save N as default".
     void chooseBlockSize(int position);
-    int blockSize() const { return m_blockSize; }
+    int blockSize() const override { return m_blockSize; }
 
-    const platform::WindowOptions& options() const { return m_options; }
+    const platform::WindowOptions& options() const override { return m_options; }
     // Takes options as loaded: sets the check marks and the file filters. The stacking order is
     // applied separately with ontopf(0).
     void setOptions(const platform::WindowOptions& options);
 
     // The target folder field's text.
-    QString targetFolder() const;
-    void setTargetFolder(const QString& folder);
+    QString targetFolder() const override;
+    void setTargetFolder(const QString& folder) override;
     // Selects a drive (its mount point, or a path on it) and lets the panes follow.
     QString drive() const;
     bool setDrive(const QString& drive);
@@ -105,10 +107,9 @@ class MainWindow : public QMainWindow {
     QLabel* progressStrip() const { return m_progress; }
     QToolButton* browseIcon() const { return m_browse; }
     QToolButton* openFolderIcon() const { return m_openFolder; }
-    QTimer* progressTimer() const { return m_timer; }
+    QTimer* progressTimer() const;
     QWidget* clientArea() const;
     const MainMenus& menus() const { return m_menus; }
-    Prompt* prompt() const { return m_prompt; }
     // The Copy command, the speed limit and the report window.
     BatchController* batch() const { return m_batch; }
     // The launcher, dialogs and program folder of the help, launcher, file-menu and folder commands.
@@ -129,7 +130,17 @@ class MainWindow : public QMainWindow {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // What the batch shows (see BatchWindow).
+    QWidget* widget() override { return this; }
+    void showStatus(const QString& text) override;
+    void setProgressVisible(bool visible) override;
+    void setProgressWidth(int pixels) override;
+    void showBatchRunning(bool running) override;
+    QAction* speedLimitItem() const override { return m_menus.mnuSL; }
+    QAction* speedIndicator() const override { return m_menus.mnuIndicSL; }
+
     void buildControls();
+    void connectBatch();
     void connectMenus();
     void connectPanes();
     void connectCopyList();
@@ -153,6 +164,8 @@ class MainWindow : public QMainWindow {
     QHash<QString, QString> m_folderOnDrive;
     bool m_centred = false;
     int m_blockSize = 512;
+    // The Copy button's caption while no batch runs; it reads "Stop!" during one.
+    QString m_idleCaption;
 
     ClientArea* m_client = nullptr;
     CopyListModel* m_model = nullptr;
@@ -168,7 +181,6 @@ class MainWindow : public QMainWindow {
     QPushButton* m_add = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_progress = nullptr;
-    QTimer* m_timer = nullptr;
     BatchController* m_batch = nullptr;
     WindowServices* m_services = nullptr;
 };
