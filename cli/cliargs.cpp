@@ -3,6 +3,8 @@
 #include "engine/copy/blockpolicy.h"
 
 #include <charconv>
+#include <getopt.h>
+#include <string_view>
 
 namespace vxn::cli {
 namespace {
@@ -11,6 +13,64 @@ bool ParseInteger(const std::string& text, std::int64_t& value) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end && !text.empty();
+}
+
+enum OptionCode {
+    kBlockSize = 256, // above every character getopt_long may answer with
+    kDefaultAction,
+    kLimit,
+    kJournal,
+    kStopOnReadError,
+    kNoJournal,
+    kQuiet,
+    kHelp,
+    kVersion,
+};
+
+// No short forms. "-": arguments come back in order (paths as code 1), never reordered, also under
+// POSIXLY_CORRECT; ":": a missing value is told apart.
+constexpr char kShortOptions[] = "-:";
+constexpr option kLongOptions[] = {
+    {"block-size", required_argument, nullptr, kBlockSize},
+    {"default-action", required_argument, nullptr, kDefaultAction},
+    {"limit", required_argument, nullptr, kLimit},
+    {"journal", required_argument, nullptr, kJournal},
+    {"stop-on-read-error", no_argument, nullptr, kStopOnReadError},
+    {"no-journal", no_argument, nullptr, kNoJournal},
+    {"quiet", no_argument, nullptr, kQuiet},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// "--name" or "--name=value" as given, without the value.
+std::string_view OptionName(std::string_view word) {
+    return word.substr(0, word.find('='));
+}
+
+bool TakesValue(std::string_view name) {
+    for (const option* o = kLongOptions; o->name; ++o)
+        if (o->has_arg == required_argument && name.substr(2) == o->name)
+            return true;
+    return false;
+}
+
+// getopt_long also takes an unambiguous abbreviation ("--qui"); only the whole name counts here.
+bool NamesInFull(std::string_view word, const char* name) {
+    return word.starts_with("--") && OptionName(word).substr(2) == name;
+}
+
+// Why `word`, an argument that looks like an option, is refused.
+std::string RefusalOf(const std::string& word) {
+    if (word.starts_with("--")) {
+        const std::string_view name = OptionName(word);
+        const bool hasValue = name.size() != word.size();
+        if (!hasValue && TakesValue(name))
+            return std::string(name) + " needs a value";
+        if (hasValue && !TakesValue(name))
+            return std::string(name) + " takes no value";
+    }
+    return "unknown option: " + word;
 }
 
 } // namespace
@@ -42,52 +102,50 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     ParseResult result;
     CliOptions& o = result.options;
     std::vector<std::string> positional;
-    bool optionsEnded = false;
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg.rfind("--", 0) != 0) {
-            if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-                result.error = "unknown option: " + arg;
-                return result;
-            }
-            positional.push_back(arg);
+    // getopt_long wants a C argument vector with the program's name in front; it gets copies.
+    std::vector<std::string> words;
+    words.reserve(args.size() + 1);
+    words.emplace_back("vxn-copy");
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (auto& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+
+    optind = 0; // glibc: a full reset, also of the place inside a half-read "-abc"
+    opterr = 0; // the messages are ours
+    for (;;) {
+        // With "-" leading the option string nothing is reordered and every call reads the
+        // argument at optind, so `at` names the argument behind the answer.
+        const int at = optind == 0 ? 1 : optind;
+        int index = -1;
+        const int code = ::getopt_long(argc, argv.data(), kShortOptions, kLongOptions, &index);
+        if (code == -1)
+            break;
+        if (code == 1) {
+            positional.emplace_back(optarg);
             continue;
         }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
+        const std::string& word = words[static_cast<std::size_t>(at)];
+        if (code == '?' || code == ':' || !NamesInFull(word, kLongOptions[index].name)) {
+            result.error = RefusalOf(word);
+            return result;
         }
-        std::string name = arg, value;
-        bool hasValue = false;
-        if (const auto eq = arg.find('='); eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            hasValue = true;
-        }
-        const auto takeValue = [&]() -> bool {
-            if (hasValue)
-                return true;
-            if (i + 1 >= args.size()) {
-                result.error = name + " needs a value";
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
+        const std::string value = optarg ? optarg : "";
         std::int64_t number = 0;
-        if (name == "--block-size") {
-            if (!takeValue())
-                return result;
+        switch (code) {
+        case kBlockSize:
             if (!ParseInteger(value, number) || !IsBlockSize(number)) {
                 result.error =
                     "--block-size must be 512, 1024, 4096, 8192, 16384 or 32768, not '" + value + "'";
                 return result;
             }
             o.blockSize = static_cast<std::int32_t>(number);
-        } else if (name == "--default-action") {
-            if (!takeValue())
-                return result;
+            break;
+        case kDefaultAction:
             if (value == "ask")
                 o.conflicts = ConflictMode::Ask;
             else if (value == "rewrite")
@@ -100,9 +158,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 result.error = "--default-action must be ask, rewrite, resume or skip, not '" + value + "'";
                 return result;
             }
-        } else if (name == "--limit") {
-            if (!takeValue())
-                return result;
+            break;
+        case kLimit:
             // The budget per half second (KB/s × 512 bytes) must fit in 32 bits.
             if (!ParseInteger(value, number) || number < 0 || number > 4194303) {
                 result.error =
@@ -110,32 +167,35 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return result;
             }
             o.limitKBps = number;
-        } else if (name == "--journal") {
-            if (!takeValue())
-                return result;
+            break;
+        case kJournal:
             if (value.empty()) {
                 result.error = "--journal needs a path";
                 return result;
             }
             o.journalPath = value;
-        } else if (hasValue) {
-            result.error = name + " takes no value";
-            return result;
-        } else if (name == "--stop-on-read-error") {
+            break;
+        case kStopOnReadError:
             o.stopOnReadError = true;
-        } else if (name == "--no-journal") {
+            break;
+        case kNoJournal:
             o.noJournal = true;
-        } else if (name == "--quiet") {
+            break;
+        case kQuiet:
             o.quiet = true;
-        } else if (name == "--help") {
+            break;
+        case kHelp:
             o.help = true;
-        } else if (name == "--version") {
+            break;
+        case kVersion:
             o.version = true;
-        } else {
-            result.error = "unknown option: " + arg;
-            return result;
+            break;
         }
     }
+    // After "--" the rest are paths, whatever they look like.
+    for (int i = optind; i < argc; ++i)
+        positional.push_back(words[static_cast<std::size_t>(i)]);
+
     if (o.help || o.version)
         return result;
     if (o.noJournal && o.journalPath) {

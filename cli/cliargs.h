@@ -34,6 +34,8 @@ struct ParseResult {
     bool ok() const { return error.empty(); }
 };
 
+/// Parses the arguments after the program's name. Options and paths may come in any order; "--"
+/// ends the options. Uses getopt_long's global state: not to be called from two threads at once.
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 
 std::string UsageText();

@@ -1,5 +1,7 @@
 #include "cli/cliargs.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 using namespace vxn::cli;
@@ -68,4 +70,71 @@ TEST(CliArgs, BadCommandLinesAreRefusedWithAReason) {
 TEST(CliArgs, HelpAndVersionNeedNoPaths) {
     EXPECT_TRUE(ParseCommandLine({"--help"}).options.help);
     EXPECT_TRUE(ParseCommandLine({"--version"}).ok());
+}
+
+TEST(CliArgs, RefusalsNameTheArgumentAsWritten) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"-qx", "a", "/o"}, "unknown option: -qx"},
+        {{"a", "-", "--x=", "/o"}, "--x takes no value"},
+        {{"--qui", "a", "/o"}, "unknown option: --qui"}, // no abbreviations: only whole names
+        {{"--lim", "5", "a", "/o"}, "unknown option: --lim"},
+        {{"--lim=5", "a", "/o"}, "--lim takes no value"},
+        {{"--quiet=", "a", "/o"}, "--quiet takes no value"},
+        {{"--=x", "a", "/o"}, "-- takes no value"},
+        {{"a", "/o", "--journal"}, "--journal needs a value"},
+        {{"--journal=", "a", "/o"}, "--journal needs a path"},
+        {{"--limit=", "a", "/o"}, "--limit must be a whole number of KB/s from 0 to 4194303, not ''"},
+        {{"--limit", "+5", "a", "/o"}, "--limit must be a whole number of KB/s from 0 to 4194303, not '+5'"},
+        {{"--help", "--frob"}, "unknown option: --frob"}, // every argument is checked, even with --help
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseCommandLine(c.args).error, c.error);
+}
+
+TEST(CliArgs, AValueIsTheNextArgumentWhateverItLooksLike) {
+    const auto r = ParseCommandLine({"--journal", "--quiet", "--limit", "-0", "a", "/out"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.journalPath, "--quiet");
+    EXPECT_FALSE(r.options.quiet);
+    EXPECT_EQ(r.options.limitKBps, 0);
+    EXPECT_EQ(r.options.sources, (std::vector<std::string>{"a"}));
+}
+
+TEST(CliArgs, PathsKeepTheirOrderAroundOptionsAndAfterDoubleDash) {
+    const auto r = ParseCommandLine({"-", "--quiet", "b", "--", "--limit=5", "-", "/out"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.sources, (std::vector<std::string>{"-", "b", "--limit=5", "-"}));
+    EXPECT_TRUE(r.options.quiet);
+    EXPECT_EQ(r.options.limitKBps, 0);
+}
+
+TEST(CliArgs, OptionsAfterPathsCountEvenWhenPosixlyCorrectIsSet) {
+    ::setenv("POSIXLY_CORRECT", "1", 1);
+    const auto r = ParseCommandLine({"a", "--quiet", "--block-size=1024", "/out"});
+    ::unsetenv("POSIXLY_CORRECT");
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.options.quiet);
+    EXPECT_EQ(r.options.blockSize, 1024);
+    EXPECT_EQ(r.options.sources, (std::vector<std::string>{"a"}));
+}
+
+TEST(CliArgs, EachCallStartsAfreshAfterAnEarlierOneStoppedMidway) {
+    // Each first call stops inside its argument list, the second parses a list of its own.
+    const std::vector<std::string> stoppers[] = {
+        {"--quiet", "-qx", "a", "/o"},
+        {"--quiet", "a", "--block-size"},
+        {"--quiet", "--", "a"},
+    };
+    for (const auto& first : stoppers) {
+        EXPECT_FALSE(ParseCommandLine(first).ok());
+        const auto r = ParseCommandLine({"x", "--limit", "7", "/o"});
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_FALSE(r.options.quiet);
+        EXPECT_EQ(r.options.limitKBps, 7);
+        EXPECT_EQ(r.options.sources, (std::vector<std::string>{"x"}));
+        EXPECT_EQ(r.options.targetFolder, "/o");
+    }
 }
