@@ -4,18 +4,17 @@
 #include "engine/journal/journal.h"
 #include "gui/batch/batchcontroller.h"
 #include "gui/copylist/copylistmodel.h"
+#include "gui/window/appwindow.h"
 #include "gui/window/mainwindow.h"
 #include "platform/sendtoshortcut.h"
 #include "shell/signalwatch.h"
 #include "shell/trayicon.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
-#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -38,15 +37,6 @@ QString IconPathFor(const QString& programFolder) {
     const QString installed =
         QDir::cleanPath(programFolder + QStringLiteral("/../share/vexanor/") + kIconFile);
     return QFileInfo::exists(installed) ? installed : QString();
-}
-
-// A flat face with a thin frame instead of the raised look; the buttons stay tab stops.
-void UseFlatLook(QPushButton* button) {
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { border: 1px solid palette(shadow); background: palette(button); padding: 2px; }"
-        "QPushButton:focus { border: 1px solid palette(highlight); }"
-        "QPushButton:pressed { background: palette(mid); }"
-        "QPushButton:disabled { color: palette(mid); border-color: palette(mid); }"));
 }
 
 // The current folder as the system names it (QDir::currentPath would decode it to text).
@@ -87,7 +77,8 @@ AppShell::~AppShell() {
     m_tray.reset();
     if (m_window)
         m_window->removeEventFilter(this);
-    m_window.reset();
+    m_window = nullptr;
+    m_ownWindow.reset();
 }
 
 QString AppShell::defaultTarget() const {
@@ -113,17 +104,18 @@ void AppShell::start() {
     }
 
     m_journal->setProblemHandler({});
-    m_window = std::make_unique<gui::MainWindow>(m_journal.get(), m_prompt);
+    m_ownWindow = std::make_unique<gui::MainWindow>(m_journal.get(), m_prompt);
+    m_window = m_ownWindow.get();
     for (const QString& message : std::as_const(*early))
-        m_window->batch()->reportJournalProblem(message);
-    m_tray = std::make_unique<TrayIcon>(m_window.get(), programIcon(), m_env.trayAvailable);
+        m_window->reportJournalProblem(message);
+    m_tray = std::make_unique<TrayIcon>(m_window, programIcon(), m_env.trayAvailable);
     m_window->installEventFilter(this);
     connectWindow();
     // From here on a termination signal closes the window like its close box: the batch stops, the
     // journal and the options are saved.
     m_signals = std::make_unique<SignalWatch>(std::initializer_list<int>{SIGTERM, SIGHUP});
-    connect(m_signals.get(), &SignalWatch::received, m_window.get(), &QWidget::close);
-    emit windowCreated(m_window.get());
+    connect(m_signals.get(), &SignalWatch::received, m_window, &QWidget::close);
+    emit windowCreated(m_ownWindow.get());
 
     // The window's load.
     loadSettings();
@@ -150,8 +142,7 @@ void AppShell::start() {
     applyStoredBlockSize();
     if (m_window->targetFolder().isEmpty())
         m_window->setTargetFolder(defaultTarget());
-    UseFlatLook(m_window->copyButton());
-    UseFlatLook(m_window->addButton());
+    m_window->useFlatButtons();
     refreshSendToCheck();
 
     m_window->show();
@@ -164,13 +155,13 @@ void AppShell::start() {
 }
 
 void AppShell::connectWindow() {
-    gui::MainWindow* w = m_window.get();
-    connect(w, &gui::MainWindow::optionsChanged, this, &AppShell::onOptionsChanged);
-    connect(w, &gui::MainWindow::blockSizeSaveRequested, this,
+    gui::AppWindow* w = m_window;
+    connect(w, &gui::AppWindow::optionsChanged, this, &AppShell::onOptionsChanged);
+    connect(w, &gui::AppWindow::blockSizeSaveRequested, this,
             [this](int size) { m_settings.setBlockSize(size); });
-    connect(w->menus().mnuST, &QAction::triggered, this, &AppShell::sendToCommand);
+    connect(w, &gui::AppWindow::sendToSwitched, this, &AppShell::sendToCommand);
     // The options are saved as a batch starts, as they are at shutdown.
-    connect(w->batch(), &gui::BatchController::started, this, [this] { saveSettings(); });
+    connect(&w->batchSignals(), &gui::BatchController::started, this, [this] { saveSettings(); });
 }
 
 void AppShell::loadSettings() {
@@ -241,13 +232,13 @@ void AppShell::applyStoredBlockSize() {
 }
 
 void AppShell::refreshSendToCheck() {
-    m_window->menus().mnuST->setChecked(m_sendTo->exists());
+    m_window->setSendToChecked(m_sendTo->exists());
 }
 
-void AppShell::sendToCommand() {
-    // The item is checkable, so its mark has already flipped; the command acts on the mark it had.
-    const bool wasChecked = !m_window->menus().mnuST->isChecked();
-    if (!wasChecked)
+void AppShell::sendToCommand(bool checked) {
+    // The item is checkable, so its mark has already flipped: a new mark asks for the entry, a
+    // cleared one for its removal. The mark then shows what is really there.
+    if (checked)
         m_sendTo->create();
     else
         m_sendTo->remove();
@@ -269,9 +260,9 @@ void AppShell::autostart() {
     // Only a press that starts a batch can end one; with nothing checked no batch runs, and a batch
     // the user starts later must not close the program.
     if (m_closeAfterBatch && m_window->copyList()->firstChecked())
-        connect(m_window->batch(), &gui::BatchController::finished, m_window.get(), &QWidget::close,
+        connect(&m_window->batchSignals(), &gui::BatchController::finished, m_window, &QWidget::close,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    m_window->copyButton()->click();
+    m_window->pressCopy();
 }
 
 void AppShell::shutdown() {
@@ -280,9 +271,8 @@ void AppShell::shutdown() {
     m_ended = true;
     // A running copy stops first: its partial file and journal entry stay for the next start. A copy
     // stuck in a read that never returns is given up; what it completed is committed all the same.
-    gui::BatchController* batch = m_window->batch();
-    batch->stopAndWait();
-    m_copyAbandoned = batch->abandoned();
+    m_window->stopBatchAndWait();
+    m_copyAbandoned = m_window->batchAbandoned();
     if (m_tray->isPresent())
         m_tray->trayDelete();
     saveSettings();
@@ -292,11 +282,11 @@ void AppShell::shutdown() {
 }
 
 bool AppShell::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window.get() && event->type() == QEvent::Close) {
+    if (watched == m_window && event->type() == QEvent::Close) {
         // Closed while the conflict question waits: end once the question has given way.
-        if (!m_ended && m_window->batch()->answerOpenQuestion()) {
+        if (!m_ended && m_window->answerOpenQuestion()) {
             event->ignore();
-            QTimer::singleShot(0, m_window.get(), [w = m_window.get()] { w->close(); });
+            QTimer::singleShot(0, m_window, [w = m_window] { w->close(); });
             return true;
         }
         shutdown();

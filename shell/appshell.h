@@ -10,13 +10,12 @@
 
 #include <memory>
 
-namespace vxn::gui {
-class MainWindow;
-}
 class QIcon;
 namespace vxn::gui {
+class AppWindow;
+class MainWindow;
 class Prompt;
-}
+} // namespace vxn::gui
 namespace vxn::platform {
 class SendToShortcut;
 }
@@ -64,7 +63,8 @@ class AppShell : public QObject {
 
     const platform::ProgramInfo& program() const { return m_program; }
     const CommandLine& commandLine() const { return m_commandLine; }
-    gui::MainWindow* window() const { return m_window.get(); }
+    // The window with all its controls, for tests; the shell itself uses it as an AppWindow.
+    gui::MainWindow* window() const { return m_ownWindow.get(); }
     TrayIcon* trayIcon() const { return m_tray.get(); }
     platform::SettingsStore& settings() { return m_settings; }
     const platform::SendToShortcut& sendTo() const { return *m_sendTo; }
@@ -95,7 +95,7 @@ class AppShell : public QObject {
     void connectWindow();
     void restorePendingCopies();
     void applyStoredBlockSize();
-    void sendToCommand();
+    void sendToCommand(bool checked);
     void onOptionsChanged();
     void autostart();
     void shutdown();
@@ -109,7 +109,9 @@ class AppShell : public QObject {
     std::unique_ptr<platform::SendToShortcut> m_sendTo;
     std::unique_ptr<vxn::Journal> m_journal;
     vxn::JournalRecord m_pending; // the journal as loaded at start
-    std::unique_ptr<gui::MainWindow> m_window;
+    std::unique_ptr<gui::MainWindow> m_ownWindow;
+    // The same window: everything the shell does with it goes through here.
+    gui::AppWindow* m_window = nullptr;
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<SignalWatch> m_signals;
     bool m_dockRequested = false;

@@ -1,7 +1,7 @@
 #include "shell/trayicon.h"
 
 #include "gui/batch/batchcontroller.h"
-#include "gui/window/mainwindow.h"
+#include "gui/window/appwindow.h"
 
 #include <QEvent>
 #include <QSystemTrayIcon>
@@ -15,7 +15,7 @@ const QString kProductTip = QStringLiteral("Vexanor");
 
 } // namespace
 
-TrayIcon::TrayIcon(gui::MainWindow* window, const QIcon& icon, std::function<bool()> trayAvailable,
+TrayIcon::TrayIcon(gui::AppWindow* window, const QIcon& icon, std::function<bool()> trayAvailable,
                    QObject* parent)
     : QObject(parent), m_window(window), m_icon(new QSystemTrayIcon(icon, this)),
       m_trayAvailable(std::move(trayAvailable)) {
@@ -27,7 +27,7 @@ TrayIcon::TrayIcon(gui::MainWindow* window, const QIcon& icon, std::function<boo
             restoreFromTray();
     });
     // The tip follows the copy, and goes back to the product's name when the batch ends.
-    const gui::BatchController* batch = m_window->batch();
+    const gui::BatchController* batch = &m_window->batchSignals();
     connect(batch, &gui::BatchController::progressTip, this, &TrayIcon::setCopyTip);
     connect(batch, &gui::BatchController::finished, this, [this] { setCopyTip(kProductTip); });
     m_window->installEventFilter(this);

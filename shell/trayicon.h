@@ -8,7 +8,7 @@
 #include <functional>
 
 namespace vxn::gui {
-class MainWindow;
+class AppWindow;
 }
 class QSystemTrayIcon;
 
@@ -28,7 +28,7 @@ class TrayIcon : public QObject {
     static constexpr int kMaxTipLength = 63;
 
     // `trayAvailable` tells whether the desktop has a notification area right now.
-    TrayIcon(gui::MainWindow* window, const QIcon& icon, std::function<bool()> trayAvailable,
+    TrayIcon(gui::AppWindow* window, const QIcon& icon, std::function<bool()> trayAvailable,
              QObject* parent = nullptr);
     ~TrayIcon() override;
 
@@ -55,7 +55,7 @@ class TrayIcon : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QPointer<gui::MainWindow> m_window;
+    QPointer<gui::AppWindow> m_window;
     QSystemTrayIcon* m_icon;
     std::function<bool()> m_trayAvailable;
     bool m_present = false;

@@ -57,10 +57,19 @@ void UseLightFace(QWidget* widget) {
     widget->setPalette(p);
 }
 
+// A flat face with a thin frame instead of the raised look; the buttons stay tab stops.
+void UseFlatLook(QPushButton* button) {
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton { border: 1px solid palette(shadow); background: palette(button); padding: 2px; }"
+        "QPushButton:focus { border: 1px solid palette(highlight); }"
+        "QPushButton:pressed { background: palette(mid); }"
+        "QPushButton:disabled { color: palette(mid); border-color: palette(mid); }"));
+}
+
 } // namespace
 
 MainWindow::MainWindow(vxn::Journal* journal, Prompt* prompt, QWidget* parent)
-    : QMainWindow(parent), m_journal(journal), m_prompt(prompt) {
+    : AppWindow(parent), m_journal(journal), m_prompt(prompt) {
     if (!m_prompt) {
         m_ownPrompt = std::make_unique<DialogPrompt>();
         m_prompt = m_ownPrompt.get();
@@ -248,6 +257,8 @@ void MainWindow::connectMenus() {
         connect(m.mnuNN[i], &QAction::triggered, this, [this, i] { chooseBlockSize(int(i)); });
     connect(m.mnuSNN, &QAction::triggered, this, [this] { emit blockSizeSaveRequested(m_blockSize); });
 
+    connect(m.mnuST, &QAction::triggered, this, &AppWindow::sendToSwitched);
+
     connect(m.mnuCL, &QAction::triggered, this, [this] { m_model->clear(); });
     connect(m.mnuRC, &QAction::triggered, this, [this] { m_model->removeChecked(); });
     connect(m.mnuSBP, &QAction::triggered, this, [this] {
@@ -329,6 +340,37 @@ QWidget* MainWindow::clientArea() const {
 
 QTimer* MainWindow::progressTimer() const {
     return m_batch->progressTimer();
+}
+
+// --- what the program's shell does with the window ------------------------------------------------
+
+void MainWindow::setSendToChecked(bool checked) {
+    m_menus.mnuST->setChecked(checked);
+}
+
+void MainWindow::useFlatButtons() {
+    UseFlatLook(m_copy);
+    UseFlatLook(m_add);
+}
+
+void MainWindow::pressCopy() {
+    m_copy->click();
+}
+
+bool MainWindow::stopBatchAndWait() {
+    return m_batch->stopAndWait();
+}
+
+bool MainWindow::batchAbandoned() const {
+    return m_batch->abandoned();
+}
+
+bool MainWindow::answerOpenQuestion() {
+    return m_batch->answerOpenQuestion();
+}
+
+void MainWindow::reportJournalProblem(const QString& message) {
+    m_batch->reportJournalProblem(message);
 }
 
 // --- what the batch shows -------------------------------------------------------------------------

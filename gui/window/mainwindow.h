@@ -2,11 +2,11 @@
 
 #include "gui/batch/batchwindow.h"
 #include "gui/copylist/copylistmodel.h"
+#include "gui/window/appwindow.h"
 #include "gui/window/mainmenus.h"
 #include "platform/windowoptions.h"
 
 #include <QHash>
-#include <QMainWindow>
 
 #include <memory>
 
@@ -37,8 +37,8 @@ class WindowServices;
 //
 // The Copy command, the menus of later features and the option store are not done here: the window
 // signals them (copyRequested, optionsChanged, the actions in menus()) for the parts that own them.
-// The batch sees the window as its BatchWindow.
-class MainWindow : public QMainWindow, public BatchWindow {
+// The program's shell sees the window as its AppWindow, the batch as its BatchWindow.
+class MainWindow : public AppWindow, public BatchWindow {
     Q_OBJECT
 
   public:
@@ -77,25 +77,25 @@ class MainWindow : public QMainWindow, public BatchWindow {
 
     // The block-size menu's command at `position` (0 "Nothing, thanks!", 1 to 6 the sizes): sets the
     // block size for the next file copied and the caption "Save N as default".
-    void chooseBlockSize(int position);
+    void chooseBlockSize(int position) override;
     int blockSize() const override { return m_blockSize; }
 
     const platform::WindowOptions& options() const override { return m_options; }
     // Takes options as loaded: sets the check marks and the file filters. The stacking order is
     // applied separately with ontopf(0).
-    void setOptions(const platform::WindowOptions& options);
+    void setOptions(const platform::WindowOptions& options) override;
 
     // The target folder field's text.
     QString targetFolder() const override;
     void setTargetFolder(const QString& folder) override;
     // Selects a drive (its mount point, or a path on it) and lets the panes follow.
-    QString drive() const;
-    bool setDrive(const QString& drive);
+    QString drive() const override;
+    bool setDrive(const QString& drive) override;
     // Moves the folder pane (and with it the file pane) to a folder.
-    QString folder() const;
-    bool setFolder(const QString& folder);
+    QString folder() const override;
+    bool setFolder(const QString& folder) override;
 
-    CopyListModel* copyList() const { return m_model; }
+    CopyListModel* copyList() const override { return m_model; }
     CopyListView* copyListView() const { return m_list; }
     DriveSelector* driveSelector() const { return m_drive; }
     FolderPane* folderPane() const { return m_dir; }
@@ -118,10 +118,6 @@ class MainWindow : public QMainWindow, public BatchWindow {
   signals:
     // The Copy button was pressed, or Enter in the target folder field.
     void copyRequested();
-    // The user switched an option in the Options menu.
-    void optionsChanged(const platform::WindowOptions& options);
-    // "Save N as default" in the block-size menu: the settings store keeps N as the start size.
-    void blockSizeSaveRequested(int blockSize);
     // The block size changed through the block-size menu.
     void blockSizeChanged(int blockSize);
 
@@ -130,6 +126,16 @@ class MainWindow : public QMainWindow, public BatchWindow {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // What the program's shell does with the window (see AppWindow).
+    void setSendToChecked(bool checked) override;
+    void useFlatButtons() override;
+    const BatchController& batchSignals() const override { return *m_batch; }
+    void pressCopy() override;
+    bool stopBatchAndWait() override;
+    bool batchAbandoned() const override;
+    bool answerOpenQuestion() override;
+    void reportJournalProblem(const QString& message) override;
+
     // What the batch shows (see BatchWindow).
     QWidget* widget() override { return this; }
     void showStatus(const QString& text) override;
