@@ -16,11 +16,6 @@ CliHost::CliHost(const std::vector<std::string>& sources, bool quiet, bool showP
         m_entries.push_back({next++, s});
 }
 
-CliHost::~CliHost() {
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
-}
-
 void CliHost::reportLine(const std::string&, const std::string& line) {
     if (m_quiet)
         return;
@@ -87,13 +82,13 @@ bool CliHost::readAnswerLine(std::string& line) {
             m_input.clear();
             return !line.empty();
         }
-        pollfd fds[2] = {{m_inputFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        if (::poll(fds, m_wakeFd >= 0 ? 2 : 1, -1) < 0) {
+        pollfd fds[2] = {{m_inputFd, POLLIN, 0}, {m_wakeFd.get(), POLLIN, 0}};
+        if (::poll(fds, m_wakeFd ? 2 : 1, -1) < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        if (m_wakeFd >= 0 && fds[1].revents != 0)
+        if (m_wakeFd && fds[1].revents != 0)
             continue; // the flag is set before the fd is woken
         if (fds[0].revents == 0)
             continue;
@@ -109,7 +104,7 @@ bool CliHost::readAnswerLine(std::string& line) {
 void CliHost::interruptQuestion() {
     m_questionInterrupted = true;
     const std::uint64_t one = 1;
-    if (m_wakeFd >= 0 && ::write(m_wakeFd, &one, sizeof one) < 0) {
+    if (m_wakeFd && ::write(m_wakeFd.get(), &one, sizeof one) < 0) {
         // Only a full counter fails, and then the fd is readable already.
     }
 }

@@ -2,6 +2,7 @@
 
 #include "cli/cliargs.h"
 #include "engine/copy/copyhost.h"
+#include "engine/io/uniquefd.h"
 
 #include <atomic>
 #include <mutex>
@@ -18,7 +19,6 @@ class CliHost : public CopyHost {
     /// Conflict answers are read from `inputFd` (standard input unless a test gives another).
     CliHost(const std::vector<std::string>& sources, bool quiet, bool showProgress,
             int inputFd = STDIN_FILENO);
-    ~CliHost() override;
     CliHost(const CliHost&) = delete;
     CliHost& operator=(const CliHost&) = delete;
 
@@ -62,7 +62,7 @@ class CliHost : public CopyHost {
     int m_inputFd;
     std::string m_input; ///< bytes read from the input after the last whole line
     bool m_inputEnded = false;
-    int m_wakeFd = -1; ///< an eventfd that stays readable once a question was interrupted
+    UniqueFd m_wakeFd; ///< an eventfd that stays readable once a question was interrupted
     std::atomic<bool> m_questionInterrupted{false};
 };
 

@@ -79,18 +79,17 @@ std::vector<CommitQueue::Outcome> CommitQueue::commit() {
     for (const auto& item : items) {
         if (std::find(synced.begin(), synced.end(), item.device) == synced.end()) {
             synced.push_back(item.device);
-            if (::syncfs(item.fd) != 0)
+            if (::syncfs(item.fd.get()) != 0)
                 groupFailed = true;
         }
     }
     std::vector<std::string> renamedIn; // one target per folder whose entries changed
     for (auto& item : items) {
         Outcome outcome;
-        if (groupFailed && ::fdatasync(item.fd) != 0)
+        if (groupFailed && ::fdatasync(item.fd.get()) != 0)
             outcome.error = errno;
-        if (::close(item.fd) != 0 && outcome.error == 0)
+        if (item.fd.close() != 0 && outcome.error == 0)
             outcome.error = errno;
-        item.fd = -1;
         if (outcome.error == 0 && !MoveReplacing(item.partial, item.target)) {
             outcome.error = errno != 0 ? errno : EACCES;
             outcome.renameFailed = true;

@@ -3,6 +3,7 @@
 #include "engine/copy/copyhost.h"
 #include "engine/copy/copyprogress.h"
 #include "engine/io/targetlock.h"
+#include "engine/io/uniquefd.h"
 
 #include <cstdint>
 #include <mutex>
@@ -23,13 +24,15 @@ namespace vxn {
 class CommitQueue {
   public:
     struct Item {
-        int fd = -1;
         std::string source;
         std::string partial;
         std::string target;
         std::int64_t size = 0;
         EntryId entry = kNoEntry;
         TargetLock lock;
+        /// The partial file, open (and write-locked) until commit() closes it. Declared after the
+        /// claim, so that it is closed before the claim ends whatever way the item goes.
+        UniqueFd fd;
         std::uint64_t device = 0; ///< the file system of the partial file
     };
     /// How an item ended.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vxn {
 namespace {
@@ -15,43 +16,33 @@ bool LockWhole(int fd, short type) {
     return ::fcntl(fd, F_OFD_SETLK, &request) == 0;
 }
 
-void CloseFd(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
 std::int64_t ModifiedNanoseconds(const struct stat& st) {
     return std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 } // namespace
 
-CopyFiles::~CopyFiles() {
-    closeQuietly();
-}
-
 SourceOpenResult CopyFiles::testOpenSource(const std::string& path) {
-    CloseFd(m_source);
+    m_source.reset();
     m_sourceSize = 0;
     // O_NONBLOCK so that a FIFO given as source cannot hang the copy in open().
-    m_source = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (m_source < 0)
+    m_source.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!m_source)
         return errno == EACCES || errno == EPERM ? SourceOpenResult::Locked : SourceOpenResult::Unreadable;
     struct stat st {};
-    if (::fstat(m_source, &st) != 0 || !S_ISREG(st.st_mode)) {
-        CloseFd(m_source);
+    if (::fstat(m_source.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        m_source.reset();
         return SourceOpenResult::Unreadable;
     }
-    if (!LockWhole(m_source, F_RDLCK)) {
+    if (!LockWhole(m_source.get(), F_RDLCK)) {
         const int error = errno;
-        CloseFd(m_source);
+        m_source.reset();
         return error == EAGAIN || error == EACCES ? SourceOpenResult::Locked : SourceOpenResult::Unreadable;
     }
     // O_NONBLOCK means nothing for a regular file, so it can stay set. The copy reads the file
     // once, front to back: worth telling the kernel for files that take more than a few reads.
     if (st.st_size >= (1 << 20))
-        ::posix_fadvise(m_source, 0, 0, POSIX_FADV_SEQUENTIAL);
+        ::posix_fadvise(m_source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     m_sourceSize = st.st_size;
     m_sourcePath = path;
     m_sourceDevice = st.st_dev;
@@ -62,7 +53,7 @@ SourceOpenResult CopyFiles::testOpenSource(const std::string& path) {
 
 bool CopyFiles::sourceChanged() const {
     struct stat st {};
-    if (m_source < 0 || ::fstat(m_source, &st) != 0)
+    if (!m_source || ::fstat(m_source.get(), &st) != 0)
         return true;
     if (st.st_size != m_sourceSize || ModifiedNanoseconds(st) != m_sourceModified)
         return true;
@@ -86,11 +77,8 @@ bool CopyFiles::sourceGone(int readError) const {
         struct stat st {};
         if (::stat(m_sourcePath.c_str(), &st) != 0)
             return true;
-        const int probe = ::open(m_sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (probe < 0)
-            return true;
-        ::close(probe);
-        return false;
+        const UniqueFd probe(::open(m_sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        return !probe;
     }
     default:
         return false;
@@ -98,14 +86,14 @@ bool CopyFiles::sourceGone(int readError) const {
 }
 
 bool CopyFiles::openPartial(const std::string& path, bool create) {
-    CloseFd(m_partial);
+    m_partial.reset();
     const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | (create ? O_CREAT : 0);
-    m_partial = ::open(path.c_str(), flags, 0666);
-    if (m_partial < 0)
+    m_partial.reset(::open(path.c_str(), flags, 0666));
+    if (!m_partial)
         return false;
     struct stat st {};
-    if (::fstat(m_partial, &st) != 0 || !S_ISREG(st.st_mode) || !LockWhole(m_partial, F_WRLCK)) {
-        CloseFd(m_partial);
+    if (::fstat(m_partial.get(), &st) != 0 || !S_ISREG(st.st_mode) || !LockWhole(m_partial.get(), F_WRLCK)) {
+        m_partial.reset();
         return false;
     }
     m_openedSize = m_partialSize = st.st_size;
@@ -115,11 +103,11 @@ bool CopyFiles::openPartial(const std::string& path, bool create) {
 }
 
 void CopyFiles::checkpoint(std::int64_t writePosition) {
-    if (m_partial < 0)
+    if (!m_partial)
         return;
     // Bytes beyond the write position (an older, longer partial file) go at the first checkpoint;
     // after that the file never runs ahead of the write position and no cut is needed.
-    if (m_partialSize > writePosition && ::ftruncate(m_partial, writePosition) == 0)
+    if (m_partialSize > writePosition && ::ftruncate(m_partial.get(), writePosition) == 0)
         m_partialSize = writePosition;
     if (writePosition > m_partialSize)
         m_partialSize = writePosition;
@@ -129,41 +117,39 @@ void CopyFiles::checkpoint(std::int64_t writePosition) {
     // written by the final sync, and small files are synced in groups.
     constexpr std::int64_t kWriteBackAtLeast = 8 << 20;
     if (writePosition - m_syncedUpTo >= kWriteBackAtLeast) {
-        ::sync_file_range(m_partial, m_syncedUpTo, writePosition - m_syncedUpTo, SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(m_partial.get(), m_syncedUpTo, writePosition - m_syncedUpTo, SYNC_FILE_RANGE_WRITE);
         m_syncedUpTo = writePosition;
     }
 }
 
 int CopyFiles::closeCopyFiles(std::int64_t writePosition) {
-    CloseFd(m_source);
-    if (m_partial < 0)
+    m_source.reset();
+    if (!m_partial)
         return 0;
     int error = 0;
-    if (::ftruncate(m_partial, writePosition) != 0)
+    if (::ftruncate(m_partial.get(), writePosition) != 0)
         error = errno;
-    if (::fdatasync(m_partial) != 0 && error == 0)
+    if (::fdatasync(m_partial.get()) != 0 && error == 0)
         error = errno;
-    if (::close(m_partial) != 0 && error == 0)
+    // A close can be the first to report that written data did not reach the disk.
+    if (m_partial.close() != 0 && error == 0)
         error = errno;
-    m_partial = -1;
     return error;
 }
 
-int CopyFiles::releasePartial(std::int64_t writePosition) {
-    CloseFd(m_source);
-    if (m_partial < 0)
-        return -1;
+UniqueFd CopyFiles::releasePartial(std::int64_t writePosition) {
+    m_source.reset();
+    if (!m_partial)
+        return {};
     // A complete copy never wrote past its end; only an older, longer file needs the cut.
-    if (m_partialSize > writePosition && ::ftruncate(m_partial, writePosition) != 0)
-        return -1;
-    const int fd = m_partial;
-    m_partial = -1;
-    return fd;
+    if (m_partialSize > writePosition && ::ftruncate(m_partial.get(), writePosition) != 0)
+        return {};
+    return std::move(m_partial);
 }
 
 void CopyFiles::closeQuietly() {
-    CloseFd(m_source);
-    CloseFd(m_partial);
+    m_source.reset();
+    m_partial.reset();
 }
 
 } // namespace vxn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/io/uniquefd.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,11 +17,10 @@ enum class SourceOpenResult {
 /// The two open files of one copy: the source, and the partial file the data go into.
 /// Both are locked with open-file-description locks for as long as they are open: the source
 /// against writers, the partial file against everyone, so two running copies can never write one
-/// partial file. The destructor closes whatever is still open, so no way out of a copy leaks them.
+/// partial file. Whatever is still open closes with the object, so no way out of a copy leaks them.
 class CopyFiles {
   public:
     CopyFiles() = default;
-    ~CopyFiles();
     CopyFiles(const CopyFiles&) = delete;
     CopyFiles& operator=(const CopyFiles&) = delete;
 
@@ -47,8 +48,9 @@ class CopyFiles {
     /// it. Returns 0, or the error of the cut, sync or close (so a late ENOSPC is not missed).
     int closeCopyFiles(std::int64_t writePosition);
     /// Closes the source, cuts the partial file at `writePosition` and hands its still open
-    /// descriptor over to the caller (who syncs and closes it later). -1 when the cut failed.
-    int releasePartial(std::int64_t writePosition);
+    /// descriptor over to the caller (who syncs and closes it later, and keeps its lock until then).
+    /// Empty when the cut failed; the partial file then stays here, open.
+    UniqueFd releasePartial(std::int64_t writePosition);
     /// Closes both files without touching the partial file's content (nothing was written).
     void closeQuietly();
 
@@ -57,15 +59,15 @@ class CopyFiles {
     /// The file system the partial file lives on.
     std::uint64_t partialDevice() const { return m_partialDevice; }
 
-    int source() const { return m_source; }
-    int partial() const { return m_partial; }
+    int source() const { return m_source.get(); }
+    int partial() const { return m_partial.get(); }
 
   private:
     std::string m_sourcePath;
     std::uint64_t m_sourceDevice = 0, m_sourceInode = 0;
     std::int64_t m_sourceModified = 0; ///< nanoseconds
-    int m_source = -1;
-    int m_partial = -1;
+    UniqueFd m_source;
+    UniqueFd m_partial;
     std::int64_t m_sourceSize = 0;
     std::int64_t m_openedSize = 0;
     std::uint64_t m_partialDevice = 0;

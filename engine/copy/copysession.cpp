@@ -411,14 +411,14 @@ void CopySession::complete(FileCopy& copy) {
     // the folder): "Can't rename", with the complete copy kept under its partial name.
     const std::int64_t size = copy.sourceSize;
     if (size < kGroupCommitBelow) {
-        const int fd = copy.files.releasePartial(size);
-        if (fd >= 0) {
+        UniqueFd partial = copy.files.releasePartial(size);
+        if (partial) {
             // "File copied!" and the entry's removal come with the commit, once data and name are
             // on the disk; unchecked now, so that the batch moves on to the next entry.
             if (copy.entry != kNoEntry)
                 m_host.uncheckEntry(copy.entry);
-            m_commits.add({fd, copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock),
-                           copy.files.partialDevice()});
+            m_commits.add({copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock),
+                           std::move(partial), copy.files.partialDevice()});
             commitIfDue();
             return;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/io/uniquefd.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,14 +13,13 @@ namespace vxn {
 class FileLock {
   public:
     explicit FileLock(const std::string& lockPath);
-    ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
     bool held() const { return m_held; }
 
   private:
-    int m_fd = -1;
+    UniqueFd m_fd; ///< closing it releases the lock
     bool m_held = false;
 };
 
@@ -31,8 +32,5 @@ bool ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8
 /// Syncs the folder that contains `path`, which makes a rename or creation of `path` durable. Returns
 /// false with errno set when the folder cannot be opened or synced.
 bool SyncFolderOf(const std::string& path);
-
-/// close() that ignores a negative descriptor and errors.
-void closeQuietly(int fd);
 
 } // namespace vxn

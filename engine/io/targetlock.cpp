@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vxn {
 namespace {
@@ -41,23 +42,6 @@ std::string TargetLockFolder() {
     return IsPrivateFolder(base) ? base : std::string();
 }
 
-TargetLock::~TargetLock() {
-    release();
-}
-
-TargetLock::TargetLock(TargetLock&& other) noexcept : m_fd(other.m_fd) {
-    other.m_fd = -1;
-}
-
-TargetLock& TargetLock::operator=(TargetLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        m_fd = other.m_fd;
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
 TargetLock::Result TargetLock::tryLock(const std::string& target) {
     release();
     const std::string folder = FolderOf(target);
@@ -68,8 +52,8 @@ TargetLock::Result TargetLock::tryLock(const std::string& target) {
         return Result::Unlocked;
     const std::string lockFile =
         lockFolder + "/" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".lock";
-    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    UniqueFd fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd)
         return Result::Unlocked;
     struct flock request {};
     request.l_type = F_WRLCK;
@@ -77,19 +61,10 @@ TargetLock::Result TargetLock::tryLock(const std::string& target) {
     // One byte per name; the offset stays below 2^62 so that it is a valid positive off_t.
     request.l_start = static_cast<off_t>(HashName(name) >> 2);
     request.l_len = 1;
-    if (::fcntl(fd, F_OFD_SETLK, &request) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return error == EAGAIN || error == EACCES ? Result::InUse : Result::Unlocked;
-    }
-    m_fd = fd;
+    if (::fcntl(fd.get(), F_OFD_SETLK, &request) != 0)
+        return errno == EAGAIN || errno == EACCES ? Result::InUse : Result::Unlocked;
+    m_fd = std::move(fd);
     return Result::Held;
-}
-
-void TargetLock::release() {
-    if (m_fd >= 0)
-        ::close(m_fd); // closing the description drops its lock
-    m_fd = -1;
 }
 
 } // namespace vxn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/io/uniquefd.h"
+
 #include <string>
 
 namespace vxn {
@@ -14,9 +16,8 @@ namespace vxn {
 class TargetLock {
   public:
     TargetLock() = default;
-    ~TargetLock();
-    TargetLock(TargetLock&& other) noexcept;
-    TargetLock& operator=(TargetLock&& other) noexcept;
+    TargetLock(TargetLock&& other) noexcept = default;
+    TargetLock& operator=(TargetLock&& other) noexcept = default;
     TargetLock(const TargetLock&) = delete;
     TargetLock& operator=(const TargetLock&) = delete;
 
@@ -27,11 +28,11 @@ class TargetLock {
     };
     /// Tries to claim `target` without waiting.
     Result tryLock(const std::string& target);
-    void release();
-    bool held() const { return m_fd >= 0; }
+    void release() { m_fd.reset(); }
+    bool held() const { return static_cast<bool>(m_fd); }
 
   private:
-    int m_fd = -1;
+    UniqueFd m_fd; ///< the lock file's description; closing it drops the claim
 };
 
 /// The folder that holds the lock files: $XDG_RUNTIME_DIR/vxn-locks, or a private folder in /tmp.

@@ -2,6 +2,7 @@
 
 #include "engine/io/lockedfile.h"
 #include "engine/io/paths.h"
+#include "engine/io/uniquefd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,18 +44,18 @@ JournalFile ReadJournalFile(const std::string& path) {
         file.state = JournalFile::State::NotAFile;
         return file;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd) {
         file.error = errno;
-        if (errno == ENOENT) // a first start: the journal begins as an empty file
-            closeQuietly(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (errno == ENOENT) { // a first start: the journal begins as an empty file
+            const UniqueFd created(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        }
         file.state = file.error == ENOENT || file.error == ENOTDIR ? JournalFile::State::Missing
                                                                    : JournalFile::State::Unreadable;
         return file;
     }
     // Checked again on the open file: the name may have been swapped since the stat.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         file.state = JournalFile::State::NotAFile;
         return file;
     }
@@ -64,7 +65,7 @@ JournalFile ReadJournalFile(const std::string& path) {
     std::uint8_t chunk[65536];
     for (;;) {
         const std::size_t room = kMaxJournalBytes - file.bytes.size();
-        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, room + 1));
+        const ssize_t n = ::read(fd.get(), chunk, std::min(sizeof chunk, room + 1));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -81,7 +82,6 @@ JournalFile ReadJournalFile(const std::string& path) {
         }
         file.bytes.insert(file.bytes.end(), chunk, chunk + n);
     }
-    ::close(fd);
     return file;
 }
 
