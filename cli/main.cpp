@@ -13,9 +13,11 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -33,14 +35,13 @@ enum ExitCode {
     JournalNotSaved = 5,
 };
 
+// Relative paths are made absolute against the working folder, as written ("a/../b" stays so): the
+// journal and the report name files the same way from anywhere. Without a working folder (it was
+// deleted) a path stays as given.
 std::string Absolute(const std::string& path) {
-    static const std::string cwd = [] {
-        std::string buffer(4096, '\0');
-        return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.c_str()) : std::string();
-    }();
-    if ((!path.empty() && path[0] == '/') || cwd.empty())
-        return path;
-    return AddTrailingBackslash(cwd) + path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
 }
 
 // SIGINT, SIGTERM and SIGHUP (the terminal went away) act as Stop!. They are taken by a thread of

@@ -1,7 +1,7 @@
 #include "engine/io/paths.h"
 
-#include <cerrno>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 namespace vxn {
 
@@ -22,13 +22,14 @@ std::string AddTrailingBackslash(const std::string& path) {
 }
 
 void CreateTargetFolders(const std::string& path) {
+    // Levels end at a '/': a last name that ends with '\\' instead is no folder to make.
     const std::string full = AddTrailingBackslash(path);
-    std::string prefix;
-    for (const char c : full) {
-        if (c == '/' && !prefix.empty())
-            ::mkdir(prefix.c_str(), 0777); // the umask decides the final mode, as for any new folder
-        prefix += c;
-    }
+    const auto slash = full.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return;
+    // Mode 0777 less the umask, as for any new folder. Errors are left for the files to meet.
+    std::error_code ignored;
+    std::filesystem::create_directories(full.substr(0, slash), ignored);
 }
 
 std::string PartialPathOf(const std::string& target) {

@@ -10,8 +10,9 @@ std::string FileNameOf(const std::string& path);
 /// The path unchanged when it ends with '/' (or '\\'), else the path followed by '/'. "" gives "/".
 std::string AddTrailingBackslash(const std::string& path);
 
-/// Creates every folder level of `path`, one after another; errors (an existing folder, no right to
-/// create it) are ignored, so a folder that cannot be made shows up later when a file is created in it.
+/// Creates every missing folder level of `path` (levels end at '/'); errors (no right to create it, a
+/// file in the way) are ignored, so a folder that cannot be made shows up later when a file is created
+/// in it.
 void CreateTargetFolders(const std::string& path);
 
 /// The folder that holds `path`: the text before its last '/', "/" for a path in the root, "." for

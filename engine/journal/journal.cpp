@@ -12,6 +12,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -644,10 +645,13 @@ std::string DefaultJournalPath() {
     else
         base = ".";
     const std::string folder = base + "/VxN";
-    // Create the levels that are missing; ~/.local/share may not exist on a fresh account.
-    for (std::size_t pos = 1; (pos = folder.find('/', pos)) != std::string::npos; ++pos)
-        ::mkdir(folder.substr(0, pos).c_str(), 0700);
-    ::mkdir(folder.c_str(), 0700);
+    // ~/.local/share may not exist on a fresh account. Every level made here is private to the user
+    // (0700); std::filesystem::create_directories would leave the new levels to the umask.
+    std::filesystem::path level;
+    for (const auto& name : std::filesystem::path(folder)) {
+        level /= name;
+        ::mkdir(level.c_str(), 0700); // an existing level refuses, which is fine
+    }
     return folder + "/transact.vxn";
 }
 

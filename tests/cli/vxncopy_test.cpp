@@ -131,3 +131,26 @@ TEST_F(VxnCopyTest, CopiesKilledAtRandomMomentsResumeToIdenticalFiles) {
     }
     EXPECT_GE(kills, 20);
 }
+
+TEST_F(VxnCopyTest, RelativePathsAreTakenFromTheWorkingFolderAsWritten) {
+    WriteFile(src + "/a", "alpha");
+    ::mkdir((src + "/folder").c_str(), 0755);
+    ::mkdir(dst.c_str(), 0755);
+    WriteFile(dst + "/a", "old");
+    char before[4096], here[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr); // the child sees the same working folder
+    const Outcome skipped = run({"src/folder", "./src/a", "dst"});
+    const Outcome copied = run({"src/a", "new/../made"});
+    ASSERT_EQ(::chdir(before), 0);
+    const std::string cwd = here;
+    EXPECT_EQ(skipped.exitCode, 1) << skipped.out;
+    EXPECT_NE(skipped.out.find(cwd + "/src/folder is folder or locked, skipping"), std::string::npos)
+        << skipped.out;
+    EXPECT_NE(skipped.out.find(cwd + "/dst/a exists!"), std::string::npos) << skipped.out;
+    EXPECT_EQ(ReadFile(dst + "/a"), "old");
+    EXPECT_EQ(copied.exitCode, 0) << copied.out;
+    EXPECT_EQ(ReadFile(dir.file("made/a")), "alpha");
+    EXPECT_TRUE(Exists(dir.file("new")));
+}

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -842,4 +843,76 @@ TEST_F(JournalTest, TheBackgroundWritersFailedSaveIsToldOnceKeptInOrderAndWritte
     } // the destructor stops the writer and writes what is queued
     EXPECT_EQ(Raw(p).entries, (std::vector<JournalEntry>{{"/a/3", "/t/3"}, {"/a/4", ""}}));
     EXPECT_EQ(messages.size(), 2u);
+}
+
+TEST(DefaultJournalPath, FollowsTheDataFolderAndMakesMissingLevelsPrivate) {
+    // "T" stands for the test's own folder; nullptr for an unset variable.
+    const struct {
+        const char* xdgDataHome;
+        const char* home;
+        const char* journal;
+        std::vector<const char*> privateLevels;
+    } cases[] = {
+        {"T/x/y", "T/h", "T/x/y/VxN/transact.vxn", {"T/x", "T/x/y", "T/x/y/VxN"}},
+        {nullptr, "T/h", "T/h/.local/share/VxN/transact.vxn", {"T/h", "T/h/.local", "T/h/.local/share/VxN"}},
+        {"relative", "T/h", "T/h/.local/share/VxN/transact.vxn", {"T/h/.local/share"}},
+        {"", "T/h", "T/h/.local/share/VxN/transact.vxn", {"T/h/.local/share/VxN"}},
+        {nullptr, nullptr, "./VxN/transact.vxn", {"T/VxN"}},
+        {"T/", nullptr, "T//VxN/transact.vxn", {"T/VxN"}},
+    };
+    const auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto put = [](const char* name, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    };
+    const std::optional<std::string> oldXdg = saved("XDG_DATA_HOME"), oldHome = saved("HOME");
+    char oldCwd[4096];
+    ASSERT_NE(::getcwd(oldCwd, sizeof oldCwd), nullptr);
+    const mode_t oldMask = ::umask(022);
+
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const auto inDir = [&](const char* text) -> std::optional<std::string> {
+            if (!text)
+                return std::nullopt;
+            const std::string s = text;
+            return s.rfind("T", 0) == 0 ? dir.path() + s.substr(1) : s;
+        };
+        put("XDG_DATA_HOME", inDir(c.xdgDataHome));
+        put("HOME", inDir(c.home));
+        ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+        EXPECT_EQ(DefaultJournalPath(), *inDir(c.journal));
+        for (const char* level : c.privateLevels) {
+            struct stat st {};
+            ASSERT_EQ(::stat(inDir(level)->c_str(), &st), 0) << level;
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << level;
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << level;
+        }
+        ASSERT_EQ(::chdir(oldCwd), 0);
+    }
+    ::umask(oldMask);
+    put("XDG_DATA_HOME", oldXdg);
+    put("HOME", oldHome);
+}
+
+TEST(DefaultJournalPath, LeavesAnExistingFolderAsItIs) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("VxN").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.file("VxN").c_str(), 0755), 0);
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> saved = oldXdg ? std::optional<std::string>(oldXdg) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    EXPECT_EQ(DefaultJournalPath(), dir.path() + "/VxN/transact.vxn");
+    if (saved)
+        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("VxN").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
 }

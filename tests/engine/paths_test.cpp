@@ -2,6 +2,8 @@
 #include "tests/support/tempdir.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -51,4 +53,41 @@ TEST(Paths, CreateTargetFoldersStopsQuietlyAtAFileInTheWay) {
     CreateTargetFolders(dir.file("a/b"));
     EXPECT_EQ(test::ReadFile(dir.file("a")), "x");
     EXPECT_FALSE(test::Exists(dir.file("a/b")));
+}
+
+TEST(Paths, CreateTargetFoldersTakesOnlySlashesAsLevelEnds) {
+    const struct {
+        const char* path;
+        std::vector<const char*> made;
+        std::vector<const char*> notMade;
+    } cases[] = {
+        {"a/b/", {"a/b"}, {}},         {"a/../b/./c", {"a", "b/c"}, {}},
+        {"a/b\\", {"a"}, {"a/b\\"}}, // a last name ending in '\' is a file name, not a folder
+        {"a\\b/c", {"a\\b/c"}, {"a"}}, {"l/n", {"d/n"}, {}}, // through a link to a folder
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        ASSERT_EQ(::mkdir(dir.file("d").c_str(), 0755), 0);
+        ASSERT_EQ(::symlink("d", dir.file("l").c_str()), 0);
+        CreateTargetFolders(dir.file(c.path));
+        for (const char* name : c.made) {
+            struct stat st {};
+            EXPECT_EQ(::stat(dir.file(name).c_str(), &st), 0) << c.path << ": " << name;
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.path << ": " << name;
+        }
+        for (const char* name : c.notMade)
+            EXPECT_FALSE(test::Exists(dir.file(name))) << c.path << ": " << name;
+    }
+}
+
+TEST(Paths, CreateTargetFoldersGivesNewLevelsTheUmasksMode) {
+    test::TempDir dir;
+    const mode_t old = ::umask(027);
+    CreateTargetFolders(dir.file("a/b"));
+    ::umask(old);
+    for (const char* name : {"a", "a/b"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.file(name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0750u) << name;
+    }
 }
