@@ -16,10 +16,13 @@ std::atomic<int> g_writeFd{-1};
 } // namespace
 
 SignalWatch::SignalWatch(std::initializer_list<int> signalNumbers, QObject* parent) : QObject(parent) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, m_fds) != 0)
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0)
         return;
-    g_writeFd = m_fds[0];
-    m_notifier = new QSocketNotifier(m_fds[1], QSocketNotifier::Read, this);
+    m_writeEnd.reset(ends[0]);
+    m_readEnd.reset(ends[1]);
+    g_writeFd = m_writeEnd.get();
+    m_notifier = new QSocketNotifier(m_readEnd.get(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SignalWatch::readPending);
     for (int number : signalNumbers) {
         struct sigaction action {};
@@ -37,9 +40,6 @@ SignalWatch::~SignalWatch() {
     for (const auto& [number, previous] : m_previous)
         ::sigaction(number, &previous, nullptr);
     g_writeFd = -1;
-    for (int fd : m_fds)
-        if (fd >= 0)
-            ::close(fd);
 }
 
 void SignalWatch::handle(int signalNumber) {
@@ -55,7 +55,7 @@ void SignalWatch::handle(int signalNumber) {
 void SignalWatch::readPending() {
     unsigned char bytes[16];
     for (;;) {
-        const ssize_t n = ::read(m_fds[1], bytes, sizeof bytes);
+        const ssize_t n = ::read(m_readEnd.get(), bytes, sizeof bytes);
         if (n <= 0)
             break;
         for (ssize_t i = 0; i < n; ++i)

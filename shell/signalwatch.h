@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/io/uniquefd.h"
+
 #include <QObject>
 
 #include <csignal>
@@ -28,7 +30,8 @@ class SignalWatch : public QObject {
     static void handle(int signalNumber);
     void readPending();
 
-    int m_fds[2] = {-1, -1};
+    vxn::UniqueFd m_writeEnd; // the handler writes the signal's number here
+    vxn::UniqueFd m_readEnd;
     QSocketNotifier* m_notifier = nullptr;
     std::vector<std::pair<int, struct sigaction>> m_previous;
 };
