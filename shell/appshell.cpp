@@ -89,8 +89,7 @@ void AppShell::start() {
     // Start-up: the program values, the first run, the journal, then the window.
     m_program = platform::ProgramInfo::fix(m_env);
     const QString appSettingFolder = m_settings.appFolder();
-    m_sendTo = std::make_unique<platform::SendToShortcut>(m_env.sendToFolder(), m_env.programPath,
-                                                          IconPathFor(m_program.programFolder));
+    m_sendTo = std::make_unique<platform::SendToShortcut>(m_env, IconPathFor(m_program.programFolder));
     m_journal = std::make_unique<vxn::Journal>(m_program.journalPath.toStdString());
     // Problems met before the window exists (a damaged journal set aside) are shown once it does.
     auto early = std::make_shared<QStringList>();

@@ -35,7 +35,7 @@ class TrayIcon;
 // SIGTERM and SIGHUP close the window, so a session that ends or a `kill` shuts down the same way.
 //
 // It also owns the settings store and answers the window's option commands: each switch is applied
-// and all options are saved; the Send To item creates or deletes the desktop entry.
+// and all options are saved; the Send To item creates or deletes the file managers' Send To entries.
 class AppShell : public QObject {
     Q_OBJECT
 
