@@ -108,6 +108,53 @@ TEST(SendToLaunch, FirstRunMakesAnEntryThatALauncherUsesToPutFilesOnTheList) {
     EXPECT_EQ(sources, expected);
 }
 
+TEST(SendToLaunch, TheFileManagerScriptPutsTheSelectionOnTheList) {
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    QTemporaryDir tmp;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), tmp.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString journal = tmp.filePath(QStringLiteral("data/VxN/transact.vxn"));
+    const QStringList scripts{tmp.filePath(QStringLiteral("data/nautilus/scripts/Send to Vexanor")),
+                              tmp.filePath(QStringLiteral("config/caja/scripts/Send to Vexanor"))};
+
+    // The first run makes every file manager's entry.
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(VXN_PROGRAM_PATH), {});
+    ASSERT_TRUE(first.waitForStarted());
+    const bool made = test::WaitFor(
+        [&] { return QFileInfo(scripts[0]).isExecutable() && QFileInfo(scripts[1]).isExecutable(); });
+    first.terminate();
+    first.waitForFinished();
+    ASSERT_TRUE(made);
+
+    // As GNOME Files runs it: in the shown folder, with the selected names relative to it.
+    const QString shown = tmp.filePath(QStringLiteral("shown folder"));
+    ASSERT_TRUE(QDir().mkpath(shown));
+    const QStringList names{QStringLiteral("with blank.txt"), QStringLiteral("q\"uote's.txt"),
+                            QStringLiteral("-dash $(x).txt"), QStringLiteral("ünï cödé.txt")};
+    QProcess script;
+    script.setProcessEnvironment(env);
+    script.setWorkingDirectory(shown);
+    script.start(scripts[0], names);
+    ASSERT_TRUE(script.waitForStarted());
+    const bool listed = test::WaitFor([&] { return JournalSources(journal).size() == names.size(); });
+    script.terminate();
+    script.waitForFinished();
+    for (pid_t pid : ChildrenNamed("vxn"))
+        EndChild(pid);
+    ASSERT_TRUE(listed) << JournalSources(journal).join(QLatin1Char('|')).toStdString();
+    QStringList expected;
+    for (const QString& n : names)
+        expected.append(shown + QLatin1Char('/') + n);
+    QStringList sources = JournalSources(journal);
+    sources.sort();
+    expected.sort();
+    EXPECT_EQ(sources, expected);
+}
+
 } // namespace
 
 } // namespace vxn::shell
