@@ -1,7 +1,7 @@
 # Two entry points for a fresh machine: `make run` and `make check`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps lint build build-asan run check check-asan bench install clean
+.PHONY: deps lint build build-asan run check check-asan check-package bench install package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -24,6 +24,7 @@ run: build
 
 check: lint build check-asan
 	ctest --test-dir build --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory check-package
 
 check-asan: build-asan
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
@@ -33,6 +34,17 @@ bench: build
 
 install: build
 	cmake --install build
+
+# The Debian package, from a Release build: build-release/vexanor_<version>_<arch>.deb.
+# umask 022: the package's folders and files get the permissions Debian expects.
+package: deps
+	cmake --preset release >/dev/null
+	cmake --build build-release -j $(JOBS)
+	cd build-release && umask 022 && cpack -G DEB
+
+# Builds the package, runs lintian, installs and removes it in an empty root.
+check-package: deps
+	scripts/check-package.sh
 
 clean:
 	rm -rf build build-asan build-release
