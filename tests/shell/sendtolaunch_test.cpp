@@ -56,14 +56,20 @@ QStringList JournalSources(const QString& path) {
     return sources;
 }
 
-TEST(SendToLaunch, FirstRunMakesAnEntryThatALauncherUsesToPutFilesOnTheList) {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty()) << "gio is needed";
-    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    QTemporaryDir tmp;
+// The program's environment with private settings and data folders under `tmp`, and no screen.
+QProcessEnvironment PrivateEnvironment(const QTemporaryDir& tmp) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), tmp.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+TEST(SendToLaunch, FirstRunMakesAnEntryThatALauncherUsesToPutFilesOnTheList) {
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty()) << "gio is needed";
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    QTemporaryDir tmp;
+    const QProcessEnvironment env = PrivateEnvironment(tmp);
     const QString entry = tmp.filePath(QStringLiteral("data/Thunar/sendto/Vexanor.desktop"));
     const QString journal = tmp.filePath(QStringLiteral("data/VxN/transact.vxn"));
 
@@ -111,10 +117,7 @@ TEST(SendToLaunch, FirstRunMakesAnEntryThatALauncherUsesToPutFilesOnTheList) {
 TEST(SendToLaunch, TheFileManagerScriptPutsTheSelectionOnTheList) {
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     QTemporaryDir tmp;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), tmp.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QProcessEnvironment env = PrivateEnvironment(tmp);
     const QString journal = tmp.filePath(QStringLiteral("data/VxN/transact.vxn"));
     const QStringList scripts{tmp.filePath(QStringLiteral("data/nautilus/scripts/Send to Vexanor")),
                               tmp.filePath(QStringLiteral("config/caja/scripts/Send to Vexanor"))};
