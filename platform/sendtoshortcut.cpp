@@ -13,18 +13,29 @@ const QString kMenuText = QStringLiteral("Send to Vexanor");
 // The scripts' file name is what GNOME Files and Caja show in their Scripts menu.
 const QString kScriptName = kMenuText;
 
-// The Exec quoting of desktop entries without the '%' doubling: Nemo expands its own tokens and
-// knows no "%%".
-QString QuoteForNemo(const QString& argument) {
+// The Exec quoting of desktop entries: in double quotes, with '"', '`', '$' and '\\' escaped. A '%'
+// would start a field code, so desktop entries double it; Nemo expands its own tokens and knows no
+// "%%", so its entry leaves it single.
+QString QuoteExec(const QString& argument, bool doublePercent) {
     QString quoted;
+    quoted.reserve(argument.size() + 2);
     quoted += QLatin1Char('"');
     for (const QChar c : argument) {
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
             quoted += QLatin1Char('\\');
+        if (doublePercent && c == QLatin1Char('%'))
+            quoted += QLatin1Char('%');
         quoted += c;
     }
     quoted += QLatin1Char('"');
     return quoted;
+}
+
+// "Exec=" with the quoted program, then the Send To argument and the selected files. The value is
+// unquoted by its string escapes first and then split by the launcher, so the quoted program path
+// is escaped a second time.
+QString ExecLine(const QString& quotedProgram) {
+    return QStringLiteral("Exec=") + SendToShortcut::escapeValue(quotedProgram) + QStringLiteral(" +st %F\n");
 }
 
 bool WriteEntry(const SendToShortcut::Entry& entry) {
@@ -56,19 +67,7 @@ QString SendToShortcut::filePath() const {
 }
 
 QString SendToShortcut::quoteExecArgument(const QString& argument) {
-    QString quoted;
-    quoted.reserve(argument.size() + 2);
-    quoted += QLatin1Char('"');
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        // A '%' would start a field code; "%%" is a literal one.
-        if (c == QLatin1Char('%'))
-            quoted += QLatin1Char('%');
-        quoted += c;
-    }
-    quoted += QLatin1Char('"');
-    return quoted;
+    return QuoteExec(argument, true);
 }
 
 QString SendToShortcut::escapeValue(const QString& value) {
@@ -107,9 +106,7 @@ QString SendToShortcut::thunarEntry(const QString& program) const {
                                   "Type=Application\n"
                                   "Name=Vexanor\n"
                                   "Comment=Send To Vexanor\n");
-    // The Exec value is unquoted by its string escapes first and then split by the launcher, so the
-    // quoted program path is escaped a second time.
-    text += QStringLiteral("Exec=") + escapeValue(quoteExecArgument(program)) + QStringLiteral(" +st %F\n");
+    text += ExecLine(quoteExecArgument(program));
     text += QStringLiteral("Path=") + escapeValue(QFileInfo(program).path()) + QLatin1Char('\n');
     if (!m_iconPath.isEmpty())
         text += QStringLiteral("Icon=") + escapeValue(m_iconPath) + QLatin1Char('\n');
@@ -130,7 +127,7 @@ QString SendToShortcut::dolphinEntry(const QString& program) const {
     text += QStringLiteral("Name=") + kMenuText + QLatin1Char('\n');
     if (!m_iconPath.isEmpty())
         text += QStringLiteral("Icon=") + escapeValue(m_iconPath) + QLatin1Char('\n');
-    text += QStringLiteral("Exec=") + escapeValue(quoteExecArgument(program)) + QStringLiteral(" +st %F\n");
+    text += ExecLine(quoteExecArgument(program));
     return text;
 }
 
@@ -140,7 +137,7 @@ QString SendToShortcut::nemoEntry(const QString& program) const {
     text += QStringLiteral("Name=") + kMenuText + QLatin1Char('\n');
     text += QStringLiteral("Comment=Send To Vexanor\n");
     // Nemo puts the paths into the command line unquoted unless asked to, and then splits it.
-    text += QStringLiteral("Exec=") + escapeValue(QuoteForNemo(program)) + QStringLiteral(" +st %F\n");
+    text += ExecLine(QuoteExec(program, false));
     text += QStringLiteral("Quote=double\n"
                            "Selection=notnone\n"
                            "Extensions=any;\n");
@@ -164,7 +161,7 @@ QString SendToShortcut::fileManagerActionEntry(const QString& program) const {
     text += QStringLiteral("Name=") + kMenuText + QLatin1Char('\n');
     text += QStringLiteral("MimeTypes=all/all;\n"
                            "SelectionCount=>0\n");
-    text += QStringLiteral("Exec=") + escapeValue(quoteExecArgument(program)) + QStringLiteral(" +st %F\n");
+    text += ExecLine(quoteExecArgument(program));
     return text;
 }
 
