@@ -17,6 +17,9 @@ inline constexpr EntryId kNoEntry = 0;
 struct ListEntry {
     EntryId id = kNoEntry;
     std::string source;
+    /// The target a copy of it started with (kept in the journal): the copy continues there. Empty:
+    /// the batch's target folder + the source's name.
+    std::string target;
 };
 
 /// What the conflict question shows.
@@ -25,6 +28,9 @@ struct ConflictQuestion {
     std::string partialPath;
     std::int64_t sourceSize = -1;
     std::int64_t partialSize = -1;
+    /// Not empty when the existing file is not the start of this source: Resume is not offered, and
+    /// this says why.
+    std::string resumeRefusal;
 };
 
 /// Everything the engine needs from its surroundings: the window, the command line, or a test.
@@ -50,6 +56,8 @@ class CopyHost {
     virtual std::optional<ListEntry> firstCheckedEntry() = 0;
     virtual void uncheckEntry(EntryId id) = 0;
     virtual void removeEntry(EntryId id) = 0;
+    /// How many checked entries the list holds (the batch's files still pending when it ends).
+    virtual std::int64_t checkedEntryCount() { return 0; }
 
     /// A turn of the event loop: a point where the copy looks at its stop flag.
     virtual void yieldTurn() {}

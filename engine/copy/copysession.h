@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/copy/batchsummary.h"
 #include "engine/copy/blockpolicy.h"
 #include "engine/copy/commitqueue.h"
 #include "engine/copy/conflictrule.h"
@@ -16,6 +17,7 @@ namespace vxn {
 
 class BlockIo;
 class Journal;
+class ReportLog;
 
 /// The state of copying: the options a copy reads (block size, read-error policy, default action,
 /// speed limit), the flags the batch reads after each file (StopRequested, LastCopyError), the
@@ -65,6 +67,16 @@ class CopySession {
     void setApplyToAllChoice(ApplyToAllChoice choice) { m_applyToAll = choice; }
     ApplyToAllChoice applyToAllChoice() const { return m_applyToAll.load(); }
     SpeedBudget& speedBudget() { return m_speed; }
+    /// A map target + ".vxmap" beside every copy with zero-filled blocks (on by default).
+    void setWriteDamageMaps(bool on) { m_writeDamageMaps = on; }
+    bool writeDamageMaps() const { return m_writeDamageMaps.load(); }
+    /// Reads every finished copy back from the disk and compares it with its source before the
+    /// rename (off by default).
+    void setVerifyAfterCopy(bool on) { m_verifyAfterCopy = on; }
+    bool verifyAfterCopy() const { return m_verifyAfterCopy.load(); }
+    /// Every report line also goes to `log` (may be null; not owned).
+    void setReportLog(ReportLog* log) { m_reportLog = log; }
+    ReportLog* reportLog() const { return m_reportLog; }
 
     // --- progress ------------------------------------------------------------------------------
     struct TickResult {
@@ -80,6 +92,10 @@ class CopySession {
     std::int64_t sourceSize() const { return m_sourceSize.load(); }
 
     CopyReport& report() { return m_report; }
+    /// What the current (or last) batch did; reset when a batch begins.
+    const BatchSummary& summary() const { return m_summary; }
+    void resetSummary() { m_summary = {}; }
+    BatchSummary& summaryCounts() { return m_summary; }
     /// Adds a report line and shows it.
     void addReportLine(const std::string& message);
 
@@ -109,6 +125,10 @@ class CopySession {
     std::atomic<bool> m_stopOnReadError{false};
     std::atomic<DefaultAction> m_defaultAction{DefaultAction::Ask};
     std::atomic<ApplyToAllChoice> m_applyToAll{ApplyToAllChoice::None};
+    std::atomic<bool> m_writeDamageMaps{true};
+    std::atomic<bool> m_verifyAfterCopy{false};
+    ReportLog* m_reportLog = nullptr;
+    BatchSummary m_summary;
 
     SpeedBudget m_speed;
     CopyProgress m_progress;
