@@ -1,6 +1,7 @@
 #include "engine/copy/copybatch.h"
 
 #include "engine/copy/copysession.h"
+#include "engine/copy/reportlog.h"
 #include "engine/io/fileaccess.h"
 #include "engine/io/paths.h"
 #include "engine/journal/journal.h"
@@ -26,6 +27,9 @@ std::optional<CopyBatch::FileJob> CopyBatch::next() {
         if (!m_started) {
             m_started = true;
             m_session.report().clear();
+            m_session.resetSummary();
+            if (m_session.reportLog())
+                m_session.reportLog()->beginBatch();
             // Per-file journal updates may now trail by up to a second; finish() writes them.
             if (m_session.journal())
                 m_session.journal()->setWriteBehind(true);
@@ -39,7 +43,11 @@ std::optional<CopyBatch::FileJob> CopyBatch::next() {
             host.uncheckEntry(entry->id);
             continue;
         }
-        FileJob job{entry->id, entry->source, AddTrailingBackslash(m_targetFolder) + name};
+        // A copy that was started before continues into the target it started with.
+        FileJob job{entry->id, entry->source,
+                    entry->target.empty() ? AddTrailingBackslash(m_targetFolder) + name : entry->target};
+        if (entry->target.empty())
+            host.setEntryTarget(entry->id, job.target);
         if (m_session.journal())
             m_session.journal()->journalAdd(job.source, job.target);
         host.showStatus("Please wait...");
@@ -60,6 +68,12 @@ void CopyBatch::finish() {
         return;
     m_finished = true;
     m_session.commitCompleted();
+    if (m_started) {
+        m_session.summaryCounts().pending = m_session.host().checkedEntryCount();
+        m_session.addReportLine(FormatBatchSummary(m_session.summary()));
+        if (m_session.reportLog())
+            m_session.reportLog()->endBatch();
+    }
     m_session.endBatchStop();
     if (m_session.journal())
         m_session.journal()->setWriteBehind(false);

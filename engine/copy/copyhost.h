@@ -56,6 +56,12 @@ class CopyHost {
     virtual std::optional<ListEntry> firstCheckedEntry() = 0;
     virtual void uncheckEntry(EntryId id) = 0;
     virtual void removeEntry(EntryId id) = 0;
+    /// The batch chose `target` for the entry's copy (and recorded it in the journal): a later batch
+    /// continues the copy there.
+    virtual void setEntryTarget(EntryId id, const std::string& target) {
+        (void)id;
+        (void)target;
+    }
     /// How many checked entries the list holds (the batch's files still pending when it ends).
     virtual std::int64_t checkedEntryCount() { return 0; }
 
