@@ -1,14 +1,104 @@
-// Placeholder until the log lands; replaced in full by its implementation.
 #include "engine/copy/reportlog.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+
 namespace vxn {
+namespace {
+
+// Every missing level is made private to the user (0700); std::filesystem::create_directories
+// would leave the new levels to the umask.
+void MakePrivateFolders(const std::string& folder) {
+    std::filesystem::path level;
+    for (const auto& name : std::filesystem::path(folder)) {
+        level /= name;
+        ::mkdir(level.c_str(), 0700); // an existing level refuses, which is fine
+    }
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+UniqueFd OpenForAppend(const std::string& path) {
+    return UniqueFd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+}
+
+// One write, so that lines of two programs logging at once do not interleave inside a line.
+void WriteLine(int fd, const std::string& line) {
+    const std::string text = line + "\n";
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // a full disk or a gone file: the log never stops a copy
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::string HeaderLine() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "=== %Y-%m-%d %H:%M:%S ===", &local);
+    return text;
+}
+
+} // namespace
 
 ReportLog::ReportLog(std::string path, std::int64_t cap) : m_path(std::move(path)), m_cap(cap) {}
-void ReportLog::beginBatch() {}
-void ReportLog::appendLine(const std::string&) {}
-void ReportLog::endBatch() {}
+
+void ReportLog::beginBatch() {
+    std::lock_guard guard(m_mutex);
+    m_fd.reset();
+    if (const std::string folder = FolderOf(m_path); !folder.empty())
+        MakePrivateFolders(folder); // the folder may have gone since the program started
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) == 0 && st.st_size >= m_cap)
+        ::rename(m_path.c_str(), (m_path + ".1").c_str());
+    m_fd = OpenForAppend(m_path);
+    if (m_fd)
+        WriteLine(m_fd.get(), HeaderLine());
+}
+
+void ReportLog::appendLine(const std::string& line) {
+    std::lock_guard guard(m_mutex);
+    if (m_fd) {
+        WriteLine(m_fd.get(), line);
+        return;
+    }
+    // A line between batches (a journal problem at start-up or after the end) is kept too.
+    if (const UniqueFd fd = OpenForAppend(m_path))
+        WriteLine(fd.get(), line);
+}
+
+void ReportLog::endBatch() {
+    std::lock_guard guard(m_mutex);
+    m_fd.reset();
+}
+
 std::string DefaultReportLogPath() {
-    return {};
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.local/state";
+    else
+        base = ".";
+    const std::string folder = base + "/VxN";
+    MakePrivateFolders(folder);
+    return folder + "/report.log";
 }
 
 } // namespace vxn
