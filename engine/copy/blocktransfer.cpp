@@ -153,6 +153,7 @@ bool BlockTransfer::writeFully(std::int64_t offset, std::size_t count, int& erro
 }
 
 void BlockTransfer::noteZeroed(std::int64_t offset, std::int32_t count) {
+    m_damage.add(offset, count);
     if (m_zeroedStart >= 0 && m_zeroedStart + m_zeroedLength == offset) {
         m_zeroedLength += count;
         return;

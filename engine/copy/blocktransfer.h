@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/copy/damagemap.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -50,6 +52,11 @@ class BlockTransfer {
     /// Reports the pending run of unreadable blocks that were written as zeros, if any.
     void reportZeroedRun();
 
+    /// Every stretch this transfer wrote as zeros because the source could not be read there: whole
+    /// blocks, the same ones the reports name. Collected only where a run failed, so a copy that
+    /// meets no error pays nothing for it.
+    const DamageMap& damage() const { return m_damage; }
+
   private:
     bool moveRunFast(std::int64_t offset, std::int64_t length);
     bool moveOne(std::int64_t offset, std::int32_t count);
@@ -71,6 +78,7 @@ class BlockTransfer {
     int m_lastError = 0;
     std::int64_t m_zeroedStart = -1; ///< first byte of the current run of zeroed blocks, -1 for none
     std::int64_t m_zeroedLength = 0;
+    DamageMap m_damage;
 };
 
 } // namespace vxn

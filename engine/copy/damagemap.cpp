@@ -1,36 +1,331 @@
-// Placeholder until the damage map lands; replaced in full by its implementation.
 #include "engine/copy/damagemap.h"
+
+#include "engine/io/lockedfile.h"
+#include "engine/io/uniquefd.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <random>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vxn {
 
+namespace {
+
+constexpr std::int64_t kMaxOffset = std::numeric_limits<std::int64_t>::max();
+
+} // namespace
+
 void DamageMap::add(std::int64_t offset, std::int64_t length) {
-    if (length > 0)
-        m_ranges.push_back({offset, length});
+    if (length <= 0)
+        return;
+    if (offset < 0) { // only the part inside the file counts
+        length += offset;
+        offset = 0;
+        if (length <= 0)
+            return;
+    }
+    length = std::min(length, kMaxOffset - offset);
+    if (length <= 0)
+        return;
+    std::int64_t begin = offset;
+    std::int64_t end = offset + length;
+    // The ranges that overlap or touch [begin, end): from the first that ends at or after `begin` to
+    // the last that starts at or before `end`. A copy finds damage in order, so this is usually the
+    // last range or none, and the insertion or erasure happens at the back.
+    const auto first = std::lower_bound(m_ranges.begin(), m_ranges.end(), begin,
+                                        [](const ByteRange& r, std::int64_t at) { return r.end() < at; });
+    const auto last = std::upper_bound(first, m_ranges.end(), end,
+                                       [](std::int64_t at, const ByteRange& r) { return at < r.offset; });
+    if (first == last) {
+        m_ranges.insert(first, ByteRange{begin, length});
+        return;
+    }
+    begin = std::min(begin, first->offset);
+    end = std::max(end, std::prev(last)->end());
+    *first = ByteRange{begin, end - begin};
+    m_ranges.erase(std::next(first), last);
 }
-void DamageMap::cutAt(std::int64_t) {}
+
+void DamageMap::cutAt(std::int64_t offset) {
+    const auto from = std::lower_bound(m_ranges.begin(), m_ranges.end(), offset,
+                                       [](const ByteRange& r, std::int64_t at) { return r.end() <= at; });
+    // `from` is the first range that reaches past `offset`: it keeps what lies before `offset`.
+    auto erase = from;
+    if (from != m_ranges.end() && from->offset < offset) {
+        from->length = offset - from->offset;
+        ++erase;
+    }
+    m_ranges.erase(erase, m_ranges.end());
+}
+
 std::int64_t DamageMap::damagedBytes() const {
     std::int64_t n = 0;
     for (const auto& r : m_ranges)
         n += r.length;
     return n;
 }
+
 std::string DamageMapPathOf(const std::string& target) {
     return target + ".vxmap";
 }
-std::string FormatDamageMap(const DamageMap&, std::int64_t, std::int64_t) {
-    return {};
+
+namespace {
+
+// Numbers as ddrescue writes them: "0x" and at least eight upper-case hex digits.
+std::string Hex(std::int64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%08" PRIX64, static_cast<std::uint64_t>(value));
+    return text;
 }
-std::optional<DamageMap> ParseDamageMap(const std::string&) {
-    return std::nullopt;
+
+void AddArea(std::string& text, std::int64_t pos, std::int64_t size, char status) {
+    text += Hex(pos);
+    text += "  ";
+    text += Hex(size);
+    text += "  ";
+    text += status;
+    text += '\n';
 }
-int WriteDamageMap(const std::string&, const DamageMap&, std::int64_t, std::int64_t) {
-    return 0;
+
+} // namespace
+
+std::string FormatDamageMap(const DamageMap& map, std::int64_t fileSize, std::int64_t copiedUpTo) {
+    fileSize = std::max<std::int64_t>(fileSize, 0);
+    copiedUpTo = std::clamp<std::int64_t>(copiedUpTo, 0, fileSize);
+    const bool finished = copiedUpTo == fileSize;
+
+    std::string text = "# Mapfile. Created by Vexanor\n"
+                       "# Command line: none (a file copy that wrote zeros where the source could not "
+                       "be read)\n";
+    text += "# current_pos  current_status  current_pass\n";
+    // A finished map says so ('+'); an unfinished one goes on copying where the copy stopped.
+    text += Hex(finished ? 0 : copiedUpTo);
+    text += finished ? "     +" : "     ?";
+    text += "               1\n";
+    text += "#      pos        size  status\n";
+    if (fileSize == 0) {
+        AddArea(text, 0, 0, '?'); // what ddrescue itself writes for an empty input
+        return text;
+    }
+    std::int64_t pos = 0;
+    for (const ByteRange& r : map.ranges()) {
+        if (r.offset >= copiedUpTo)
+            break;
+        const std::int64_t end = std::min(r.end(), copiedUpTo);
+        if (r.offset > pos)
+            AddArea(text, pos, r.offset - pos, '+');
+        AddArea(text, r.offset, end - r.offset, '-');
+        pos = end;
+    }
+    if (pos < copiedUpTo)
+        AddArea(text, pos, copiedUpTo - pos, '+');
+    if (copiedUpTo < fileSize)
+        AddArea(text, copiedUpTo, fileSize - copiedUpTo, '?');
+    return text;
 }
-std::optional<DamageMap> ReadDamageMap(const std::string&) {
-    return std::nullopt;
+
+namespace {
+
+// An integer as the mapfile allows it, in the syntax of C++ literals: 0x... hex, 0... octal, else
+// decimal. No sign, no suffix, no overflow.
+std::optional<std::int64_t> ParseNumber(std::string_view token) {
+    int base = 10;
+    if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
+        base = 16;
+        token.remove_prefix(2);
+    } else if (token.size() > 1 && token[0] == '0') {
+        base = 8;
+        token.remove_prefix(1);
+    }
+    if (token.empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : token) {
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        if (digit >= base || value > (kMaxOffset - digit) / base)
+            return std::nullopt;
+        value = value * base + digit;
+    }
+    return value;
 }
-bool RemoveDamageMap(const std::string&) {
-    return true;
+
+// The words of one line, without its comment ('#' up to the end of the line).
+std::vector<std::string_view> Words(std::string_view line) {
+    if (const auto hash = line.find('#'); hash != std::string_view::npos)
+        line = line.substr(0, hash);
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    for (;;) {
+        at = line.find_first_not_of(" \t\r\v\f", at);
+        if (at == std::string_view::npos)
+            return words;
+        const std::size_t end = std::min(line.find_first_of(" \t\r\v\f", at), line.size());
+        words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+}
+
+bool IsStatusChar(std::string_view word, std::string_view allowed) {
+    return word.size() == 1 && allowed.find(word[0]) != std::string_view::npos;
+}
+
+bool IsPass(std::string_view word) {
+    return !word.empty() && word.size() <= 9 &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           std::stoi(std::string(word)) > 0;
+}
+
+} // namespace
+
+std::optional<DamageMap> ParseDamageMap(const std::string& text) {
+    DamageMap map;
+    bool statusSeen = false;
+    std::int64_t areas = 0;
+    std::int64_t next = 0; // where the next area must start
+    bool emptyArea = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::vector<std::string_view> w = Words(std::string_view(text).substr(at, end - at));
+        at = end + 1;
+        if (w.empty())
+            continue;
+        if (!statusSeen) {
+            // current_pos current_status [current_pass]; mapfiles of old versions have no pass
+            if (w.size() < 2 || w.size() > 3 || !ParseNumber(w[0]) || !IsStatusChar(w[1], "?*/-FG+") ||
+                (w.size() == 3 && !IsPass(w[2])))
+                return std::nullopt;
+            statusSeen = true;
+            continue;
+        }
+        if (w.size() != 3 || !IsStatusChar(w[2], "?*/-+"))
+            return std::nullopt;
+        const auto pos = ParseNumber(w[0]);
+        const auto size = ParseNumber(w[1]);
+        if (!pos || !size || *size > kMaxOffset - *pos)
+            return std::nullopt;
+        // Areas follow each other without gaps or overlaps. Only an empty input's map holds an
+        // empty area, and then nothing else.
+        if ((areas > 0 && *pos != next) || emptyArea || (*size == 0 && areas > 0))
+            return std::nullopt;
+        if (areas == 0 && *pos > 0)
+            map.add(0, *pos); // nothing is known of what lies before the first area
+        emptyArea = *size == 0;
+        if (w[2][0] != '+')
+            map.add(*pos, *size);
+        next = *pos + *size;
+        ++areas;
+    }
+    if (!statusSeen)
+        return std::nullopt;
+    return map;
+}
+
+namespace {
+
+// A new file beside `path` for the map, made with 0644 and the umask as any new file; its name goes
+// to `temp`. -1 with errno set when none could be made.
+int CreateTempBeside(const std::string& path, std::string& temp) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> letter(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path + ".";
+        for (int i = 0; i < 6; ++i)
+            temp += kLetters[letter(random)];
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Syncs the folder of `path`: 0 or errno. File systems that cannot sync folders at all count as
+// done: there is nothing more to be had there.
+int SyncFolder(const std::string& path) {
+    if (SyncFolderOf(path) || errno == EINVAL || errno == ENOTSUP)
+        return 0;
+    return errno;
+}
+
+} // namespace
+
+int WriteDamageMap(const std::string& path, const DamageMap& map, std::int64_t fileSize,
+                   std::int64_t copiedUpTo) {
+    // ReplaceFileAtomically's temporary file is private (0600); a map belongs with its target and is
+    // made as any new file is, so it gets its own temporary file and shares the folder sync.
+    const std::string text = FormatDamageMap(map, fileSize, copiedUpTo);
+    std::string temp;
+    UniqueFd file(CreateTempBeside(path, temp));
+    if (!file)
+        return errno;
+    int error = 0;
+    std::size_t done = 0;
+    while (!error && done < text.size()) {
+        const ssize_t n = ::write(file.get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n < 0 ? errno : ENOSPC;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    if (!error && ::fsync(file.get()) != 0)
+        error = errno;
+    if (file.close() != 0 && !error)
+        error = errno;
+    if (!error && ::rename(temp.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error) {
+        ::unlink(temp.c_str());
+        return error;
+    }
+    return SyncFolder(path);
+}
+
+std::optional<DamageMap> ReadDamageMap(const std::string& path) {
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return ParseDamageMap(text);
+}
+
+bool RemoveDamageMap(const std::string& path) {
+    if (::unlink(path.c_str()) != 0)
+        return errno == ENOENT;
+    return SyncFolder(path) == 0;
 }
 
 } // namespace vxn

@@ -19,6 +19,8 @@ struct ByteRange {
 /// there. Kept sorted, without overlaps, and with touching stretches joined.
 class DamageMap {
   public:
+    /// Adds [offset, offset + length), joined with the ranges it overlaps or touches. An empty or
+    /// negative length adds nothing; a part before 0 is dropped.
     void add(std::int64_t offset, std::int64_t length);
     /// Forgets everything at and after `offset` (the copy writes that part again).
     void cutAt(std::int64_t offset);
@@ -36,22 +38,30 @@ std::string DamageMapPathOf(const std::string& target);
 
 /// The map as a GNU ddrescue mapfile of a file of `fileSize` bytes: the damaged stretches as
 /// bad-sector areas ('-'), everything before `copiedUpTo` as finished ('+'), the rest as not tried
-/// ('?'). `copiedUpTo` is `fileSize` for a finished copy.
+/// ('?'). `copiedUpTo` is `fileSize` for a finished copy. Damage at or after `copiedUpTo` is left
+/// out. `ddrescue -r1 SOURCE TARGET MAP` then reads the source again in exactly the damaged areas
+/// (and, for an unfinished copy, in the part not copied yet).
 std::string FormatDamageMap(const DamageMap& map, std::int64_t fileSize, std::int64_t copiedUpTo);
 
-/// Reads a ddrescue mapfile: every area that is not finished ('+') counts as damaged. Nothing when
-/// the text is not a well-formed mapfile.
+/// Reads a ddrescue mapfile: every area that is not finished ('+') counts as damaged, as does a
+/// stretch before the first area. Comments, blank lines and decimal, hex and octal numbers are
+/// accepted. Nothing when the text is not a well-formed mapfile (no status line, an unknown status,
+/// areas with gaps or overlaps, a number out of range).
 std::optional<DamageMap> ParseDamageMap(const std::string& text);
 
-/// Writes the map durably: a temporary file beside `path`, synced, renamed over `path`, and the
-/// folder synced. Returns 0 or the errno of the step that failed (nothing is left behind then).
+/// Writes the map durably: a temporary file beside `path` (`path` + "." + six letters, made 0644
+/// minus the umask), synced, renamed over `path`, and the folder synced. Returns 0 or the errno of
+/// the step that failed: up to the rename nothing is left behind and `path` keeps what it held; a
+/// failed folder sync after it leaves the new map in place (file systems that cannot sync folders
+/// at all count as synced).
 int WriteDamageMap(const std::string& path, const DamageMap& map, std::int64_t fileSize,
                    std::int64_t copiedUpTo);
 
 /// The map stored at `path`; nothing when there is none or it cannot be read or parsed.
 std::optional<DamageMap> ReadDamageMap(const std::string& path);
 
-/// Removes the map at `path` (a missing one is fine) and syncs the folder. False on a failure.
+/// Removes the map at `path` (a missing one is fine) and syncs the folder. False with errno set on
+/// a failure.
 bool RemoveDamageMap(const std::string& path);
 
 } // namespace vxn
