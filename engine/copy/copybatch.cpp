@@ -6,6 +6,8 @@
 #include "engine/io/paths.h"
 #include "engine/journal/journal.h"
 
+#include <algorithm>
+
 namespace vxn {
 
 CopyBatch::CopyBatch(CopySession& session, std::string targetFolder, std::function<void()> onSetUp)
@@ -69,7 +71,8 @@ void CopyBatch::finish() {
     m_finished = true;
     m_session.commitCompleted();
     if (m_started) {
-        m_session.summaryCounts().pending = m_session.host().checkedEntryCount();
+        m_session.summaryCounts().pending =
+            std::max<std::int64_t>(0, m_session.host().checkedEntryCount() - m_session.failedStillChecked());
         m_session.addReportLine(FormatBatchSummary(m_session.summary()));
         if (m_session.reportLog())
             m_session.reportLog()->endBatch();

@@ -48,6 +48,7 @@ SourceOpenResult CopyFiles::testOpenSource(const std::string& path) {
     m_sourceDevice = st.st_dev;
     m_sourceInode = st.st_ino;
     m_sourceModified = ModifiedNanoseconds(st);
+    m_sourceMode = st.st_mode & 07777;
     return SourceOpenResult::Ok;
 }
 
@@ -122,12 +123,40 @@ void CopyFiles::checkpoint(std::int64_t writePosition) {
     }
 }
 
+int CopyFiles::keepSourceTimesAndMode() {
+    if (!m_partial)
+        return EBADF;
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {static_cast<time_t>(m_sourceModified / 1000000000),
+                                       static_cast<long>(m_sourceModified % 1000000000)}};
+    int error = 0;
+    if (::futimens(m_partial.get(), times) != 0)
+        error = errno;
+    // A set-id bit on a copy would hand the copier's rights to whoever runs it.
+    if (::fchmod(m_partial.get(), m_sourceMode & ~mode_t(S_ISUID | S_ISGID)) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+int CopyFiles::syncPartial(std::int64_t writePosition) {
+    if (!m_partial)
+        return EBADF;
+    if (m_partialSize > writePosition && ::ftruncate(m_partial.get(), writePosition) != 0)
+        return errno;
+    m_partialSize = writePosition;
+    return ::fdatasync(m_partial.get()) == 0 ? 0 : errno;
+}
+
 int CopyFiles::closeCopyFiles(std::int64_t writePosition) {
     m_source.reset();
     if (!m_partial)
         return 0;
     int error = 0;
-    if (::ftruncate(m_partial.get(), writePosition) != 0)
+    // Cut only when the size is wrong: a cut also moves the modification time on, which may already
+    // carry the source's.
+    struct stat st {};
+    const bool exact = ::fstat(m_partial.get(), &st) == 0 && st.st_size == writePosition;
+    if (!exact && ::ftruncate(m_partial.get(), writePosition) != 0)
         error = errno;
     if (::fdatasync(m_partial.get()) != 0 && error == 0)
         error = errno;

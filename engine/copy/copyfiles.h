@@ -44,6 +44,15 @@ class CopyFiles {
     /// the new data back to the disk without waiting for it.
     void checkpoint(std::int64_t writePosition);
 
+    /// Gives the partial file the source's modification time and permission bits (without the
+    /// set-user-id and set-group-id bits), as `cp -p` does. Returns 0 or the errno of the first step
+    /// that failed. Called after the last write, so that nothing moves the time on again.
+    int keepSourceTimesAndMode();
+
+    /// Cuts the partial file at `writePosition` and syncs it to the disk, keeping both files open
+    /// (for a read-back before the rename). Returns 0 or the error.
+    int syncPartial(std::int64_t writePosition);
+
     /// Closes the source; cuts the partial file at `writePosition`, syncs it to the disk and closes
     /// it. Returns 0, or the error of the cut, sync or close (so a late ENOSPC is not missed).
     int closeCopyFiles(std::int64_t writePosition);
@@ -66,6 +75,7 @@ class CopyFiles {
     std::string m_sourcePath;
     std::uint64_t m_sourceDevice = 0, m_sourceInode = 0;
     std::int64_t m_sourceModified = 0; ///< nanoseconds
+    unsigned m_sourceMode = 0;         ///< permission bits of the source
     UniqueFd m_source;
     UniqueFd m_partial;
     std::int64_t m_sourceSize = 0;

@@ -2,8 +2,12 @@
 
 #include "engine/copy/blocktransfer.h"
 #include "engine/copy/copyfiles.h"
+#include "engine/copy/damagemap.h"
+#include "engine/copy/reportlog.h"
+#include "engine/copy/verifycopy.h"
 #include "engine/io/blockio.h"
 #include "engine/io/fileaccess.h"
+#include "engine/io/freespace.h"
 #include "engine/io/lockedfile.h"
 #include "engine/io/paths.h"
 #include "engine/io/targetlock.h"
@@ -12,6 +16,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vxn {
 namespace {
@@ -21,6 +27,37 @@ namespace {
 // own for every 1 MiB file cost three times the copy.
 constexpr std::int64_t kGroupCommitBelow = 64 << 20;
 constexpr std::int64_t kProgressWidth = 300;
+
+std::string ErrorText(int error) {
+    return std::strerror(error);
+}
+
+// Why the file at `existing` must not be resumed from `resumePoint`: the stretch before it is not
+// what the source holds there. Empty when it may (or when it cannot be opened: the open for writing
+// that follows reports that).
+std::string ResumeRefusal(int source, const std::string& existing, std::int64_t resumePoint,
+                          const DamageMap& damage) {
+    if (resumePoint <= 0)
+        return {};
+    const UniqueFd file(::open(existing.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
+    if (!file)
+        return {};
+    const CompareOutcome outcome = CheckResumePoint(source, file.get(), resumePoint, damage.ranges());
+    switch (outcome.result) {
+    case CompareOutcome::Result::Same:
+        return {};
+    case CompareOutcome::Result::Different:
+        return "The existing file differs from the source at byte " +
+               std::to_string(outcome.firstDifference) + ": it is not an unfinished copy of this file.";
+    case CompareOutcome::Result::SourceError:
+        return "The source cannot be read to compare it with the existing file (" + ErrorText(outcome.error) +
+               ").";
+    case CompareOutcome::Result::CopyError:
+        return "The existing file cannot be read to compare it with the source (" + ErrorText(outcome.error) +
+               ").";
+    }
+    return {};
+}
 
 } // namespace
 
@@ -34,7 +71,11 @@ struct CopySession::FileCopy {
     std::int32_t blockSize = kDefaultBlockSize;
     std::int32_t checkpointInterval = 256;
     std::int64_t sourceSize = 0;
-    TargetLock lock; // declared before the files: released only after they are closed
+    std::string mapPath;
+    DamageMap carried;         // zero-filled stretches from earlier runs of this copy (a resume)
+    bool mapOnDisk = false;    // a map may exist at mapPath and must follow the copy's outcome
+    std::int64_t mapBytes = 0; // the damaged bytes the map on disk names
+    TargetLock lock;           // declared before the files: released only after they are closed
     CopyFiles files;
 };
 
@@ -84,6 +125,8 @@ void CopySession::setStatusText(const std::string& text) {
 
 void CopySession::addReportLine(const std::string& message) {
     const std::string line = m_report.addReportLine(message);
+    if (m_reportLog)
+        m_reportLog->appendLine(line);
     m_host.reportLine(message, line);
 }
 
@@ -93,6 +136,9 @@ void CopySession::journalRemove(const std::string& source) {
 }
 
 void CopySession::failBlock(int error) {
+    // The entry stays checked for a later try: counted as failed, not as pending.
+    ++m_summary.failed;
+    ++m_failedStillChecked;
     m_lastCopyError = error;
     m_fileFailed = true;
     m_stopRequested = true;
@@ -103,6 +149,7 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     copy.source = source;
     copy.target = target;
     copy.partial = PartialPathOf(target);
+    copy.mapPath = DamageMapPathOf(target);
     copy.name = FileNameOf(source);
     copy.entry = entry;
     copy.blockSize = m_blockSize.load();
@@ -111,19 +158,27 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
         if (entry != kNoEntry)
             m_host.uncheckEntry(entry);
     };
+    const auto skipFile = [&] {
+        ++m_summary.skipped;
+        endListEntry();
+    };
+    const auto failFile = [&] {
+        ++m_summary.failed;
+        endListEntry();
+    };
 
     const PathInfo sourceInfo = Examine(source);
     if (sourceInfo.folder) {
         addReportLine(source + " is folder or locked, skipping");
         journalRemove(source);
-        endListEntry();
+        skipFile();
         return;
     }
     // Names are compared as the bytes they are (a.txt and A.txt are two files).
     if (source == target) {
         addReportLine("Can't copy file to itself!");
         journalRemove(source);
-        endListEntry();
+        failFile();
         return;
     }
 
@@ -133,7 +188,7 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
         commitCompleted();
     if (copy.lock.tryLock(target) == TargetLock::Result::InUse) {
         addReportLine("File " + target + " is in use by another copy, skipping!");
-        endListEntry();
+        skipFile();
         return;
     }
 
@@ -148,7 +203,7 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
         sourceInfo.sameFileAs(looked(partialInfo, copy.partial))) {
         addReportLine("Can't copy file to itself!");
         journalRemove(source);
-        endListEntry();
+        failFile();
         return;
     }
 
@@ -167,7 +222,7 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
             addReportLine("File " + source + " locked!");
         else
             addReportLine("Data read error " + source + ", skipping!");
-        endListEntry();
+        failFile();
         return;
     }
 
@@ -175,7 +230,7 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     for (const auto* link : {&targetInfo, &partialInfo}) {
         if (link->link) {
             addReportLine("Can't write to " + (link == &targetInfo ? target : copy.partial));
-            endListEntry();
+            failFile();
             return;
         }
     }
@@ -183,9 +238,21 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     const PathState existing = targetExisted ? PathState::PlainFile : partialInfo.state;
     if (existing == PathState::NotUsable) {
         addReportLine("Can't write to " + copy.partial);
-        endListEntry();
+        failFile();
         return;
     }
+
+    // The space the copy still needs must be there before anything is written: a copy that cannot
+    // fit stops the batch as a full disk does, with nothing changed.
+    const auto fits = [&](std::int64_t needed) {
+        const std::optional<std::int64_t> free = FreeBytesFor(copy.partial);
+        if (needed <= 0 || !free || *free >= needed)
+            return true;
+        addReportLine("Not enough space for " + target + ": " + std::to_string(needed) + " bytes needed, " +
+                      std::to_string(*free) + " bytes free!");
+        failBlock(ENOSPC);
+        return false;
+    };
 
     std::int64_t startBlock = 0;
     bool createPartial = true;
@@ -195,12 +262,20 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
         const std::string& existingPath = targetExisted ? target : copy.partial;
         addReportLine(existingPath + " exists!");
 
-        ConflictQuestion question{source, existingPath, copy.sourceSize, SizeOfFile(existingPath)};
-        ConflictDecision decision = ConflictDecision::Skip;
+        ConflictQuestion question{source, existingPath, copy.sourceSize, SizeOfFile(existingPath), {}};
         const DefaultAction defaultAction = m_defaultAction.load();
-        if (DecidesWithoutAsking(defaultAction, m_applyToAll.load())) {
-            decision = AutomaticDecision(defaultAction, m_applyToAll.load());
-        } else {
+        const bool automatic = DecidesWithoutAsking(defaultAction, m_applyToAll.load());
+        ConflictDecision decision =
+            automatic ? AutomaticDecision(defaultAction, m_applyToAll.load()) : ConflictDecision::Skip;
+        // A resume appends to what is there: only to a start of this very source. Zero-filled
+        // stretches the map names are not differences.
+        const std::int64_t resumePoint = question.partialSize / copy.blockSize * copy.blockSize;
+        const std::optional<DamageMap> storedMap = ReadDamageMap(copy.mapPath);
+        if ((!automatic || decision == ConflictDecision::Resume) &&
+            question.sourceSize >= question.partialSize)
+            question.resumeRefusal = ResumeRefusal(copy.files.source(), existingPath, resumePoint,
+                                                   storedMap.value_or(DamageMap{}));
+        if (!automatic) {
             // Everything done so far is on disk before the user is asked.
             commitCompleted();
             if (m_journal)
@@ -217,42 +292,65 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
 
         if (decision == ConflictDecision::Skip) {
             setStatusText("Skipping " + copy.name);
-            endListEntry();
+            skipFile();
+            return;
+        }
+        if (decision == ConflictDecision::Resume && !question.resumeRefusal.empty()) {
+            addReportLine("Not resuming " + existingPath + ": it differs from " + source + ", skipping!");
+            skipFile();
             return;
         }
         // Rewrite and Resume replace the file in the end: never one the user may not write.
         if (targetExisted ? !CanReplace(target) : IsReadOnly(copy.partial)) {
             addReportLine("Can't write to " + existingPath);
-            endListEntry();
+            failFile();
             return;
         }
         if (decision == ConflictDecision::Rewrite) {
-            // An old target keeps its name until the new copy replaces it in one step.
+            // An old target keeps its name (and its map) until the new copy replaces it in one step.
             if (partialInfo.state == PathState::PlainFile)
                 DeleteFileQuiet(copy.partial);
+            copy.mapOnDisk = storedMap.has_value();
             setStatusText("Rewriting " + copy.name);
+            if (!fits(copy.sourceSize))
+                return;
         } else {
             setStatusText("Appending " + copy.name);
             if (question.sourceSize < question.partialSize) {
                 addReportLine("New size, skipping " + source);
-                endListEntry();
+                skipFile();
                 return;
             }
+            if (!fits(question.sourceSize - question.partialSize))
+                return;
             if (targetExisted && !MoveReplacing(target, copy.partial)) {
                 addReportLine("Can't write to " + copy.partial);
-                endListEntry();
+                failFile();
                 return;
             }
-            startBlock = question.partialSize / copy.blockSize;
+            startBlock = resumePoint / copy.blockSize;
             createPartial = false;
+            // The damage found before goes on with the copy; what follows the resume point is
+            // written again.
+            if (storedMap) {
+                copy.carried = *storedMap;
+                copy.carried.cutAt(resumePoint);
+                copy.mapOnDisk = true;
+                copy.mapBytes = copy.carried.damagedBytes();
+            }
         }
+    } else {
+        // A map left without its file describes nothing that is there now.
+        ::unlink(copy.mapPath.c_str());
+        if (!fits(copy.sourceSize))
+            return;
     }
 
     addReportLine(statusText());
     if (!copy.files.openPartial(copy.partial, createPartial)) {
         addReportLine("Can't create file!");
         copy.files.closeQuietly();
-        endListEntry();
+        failFile();
         return;
     }
     copyBlocks(copy, startBlock);
@@ -281,12 +379,22 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     // Until a block is written, the partial file keeps what it had up to the resume point.
     transfer.setWritePosition(std::min(startBlock * copy.blockSize, copy.files.partialSize()));
 
+    // What is zero-filled so far: the stretches of earlier runs and those of this one.
+    const auto damage = [&] {
+        DamageMap all = copy.carried;
+        for (const ByteRange& r : transfer.damage().ranges())
+            all.add(r.offset, r.length);
+        return all;
+    };
     const auto endEarly = [&](const char* message) {
         transfer.reportZeroedRun();
         m_host.setProgressVisible(false);
         if (message)
             addReportLine(message);
         copy.files.closeCopyFiles(transfer.writePosition());
+        // The partial file stays for a resume, and so does the record of its damage.
+        if (!transfer.damage().empty())
+            saveDamageMap(copy, damage(), transfer.writePosition());
         m_sourceSize = 0;
     };
     // A source that went away stops the batch as a failed write does; one that changed under the
@@ -302,6 +410,7 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
         case BlockTransfer::Failure::SourceShrank:
             endEarly(nullptr);
             addReportLine("File " + copy.source + " changed while being copied!");
+            ++m_summary.failed;
             if (copy.entry != kNoEntry)
                 m_host.uncheckEntry(copy.entry);
             break;
@@ -369,6 +478,10 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
                 return;
             }
             copy.files.checkpoint(transfer.writePosition());
+            // New damage is on record before the copy goes much further, in case it never ends.
+            if (!transfer.damage().empty() &&
+                copy.carried.damagedBytes() + transfer.damage().damagedBytes() != copy.mapBytes)
+                saveDamageMap(copy, damage(), transfer.writePosition());
             commitIfDue();
         }
     }
@@ -385,15 +498,28 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     if (copy.files.sourceChanged()) {
         endEarly(nullptr);
         addReportLine("File " + copy.source + " changed while being copied!");
+        ++m_summary.failed;
         if (copy.entry != kNoEntry)
             m_host.uncheckEntry(copy.entry);
         return;
     }
     transfer.setWritePosition(sourceSize);
-    complete(copy);
+    complete(copy, damage());
 }
 
-void CopySession::complete(FileCopy& copy) {
+void CopySession::saveDamageMap(FileCopy& copy, const DamageMap& damage, std::int64_t copiedUpTo) {
+    if (!m_writeDamageMaps.load())
+        return;
+    const int error = WriteDamageMap(copy.mapPath, damage, copy.sourceSize, copiedUpTo);
+    if (error != 0) {
+        addReportLine("Can't write damage map " + copy.mapPath + ": " + ErrorText(error));
+        return;
+    }
+    copy.mapOnDisk = true;
+    copy.mapBytes = damage.damagedBytes();
+}
+
+void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
     m_host.setProgressVisible(false);
     m_host.setProgressWidth(0);
     m_progress.Units = 0;
@@ -402,15 +528,34 @@ void CopySession::complete(FileCopy& copy) {
 
     // The partial file is renamed only when it can be: a target the user may not replace keeps the
     // complete copy under the partial name, reported as a failure, with its journal entry.
-    const auto cannotRename = [&] {
-        addReportLine("Can't rename " + copy.partial + " to " + copy.target + "!");
+    const auto failFile = [&] {
+        ++m_summary.failed;
         if (copy.entry != kNoEntry)
             m_host.uncheckEntry(copy.entry);
     };
-    // A target that cannot be replaced shows when the rename is refused (read-only, no right to
-    // the folder): "Can't rename", with the complete copy kept under its partial name.
+    const auto writeFailed = [&](int error) {
+        // The data did not reach the disk (a late full disk, a failing device): a write error.
+        failBlock(error);
+        addReportLine("Error: can't write!");
+        if (IsDiskFull(error))
+            addReportLine("Write Error! Disk Full!");
+    };
     const std::int64_t size = copy.sourceSize;
-    if (size < kGroupCommitBelow) {
+
+    // The copy carries the source's date and permissions; a file system that keeps neither (some
+    // network and FAT mounts) still gets the data. Set after the last write and the read-back (a
+    // copy of a write-only source could not be read back after).
+    const auto keepTimesAndMode = [&] {
+        if (const int error = copy.files.keepSourceTimesAndMode(); error != 0)
+            addReportLine("Can't keep the date and permissions of " + copy.target + ": " + ErrorText(error));
+    };
+
+    // A target that cannot be replaced shows when the rename is refused (read-only, no right to
+    // the folder): "Can't rename", with the complete copy kept under its partial name. Files with
+    // a map to write or remove, and files to read back, are finished one at a time below.
+    const bool alone = !damage.empty() || copy.mapOnDisk || m_verifyAfterCopy.load();
+    if (size < kGroupCommitBelow && !alone) {
+        keepTimesAndMode();
         UniqueFd partial = copy.files.releasePartial(size);
         if (partial) {
             // "File copied!" and the entry's removal come with the commit, once data and name are
@@ -424,23 +569,64 @@ void CopySession::complete(FileCopy& copy) {
         }
     }
 
-    const int error = copy.files.closeCopyFiles(size);
-    if (error != 0) {
-        // The data did not reach the disk (a late full disk, a failing device): a write error.
-        failBlock(error);
-        addReportLine("Error: can't write!");
-        if (IsDiskFull(error))
-            addReportLine("Write Error! Disk Full!");
+    if (m_verifyAfterCopy.load()) {
+        if (const int error = copy.files.syncPartial(size); error != 0) {
+            copy.files.closeQuietly();
+            writeFailed(error);
+            return;
+        }
+        setStatusText("Verifying " + copy.name);
+        // Stretches that were zero-filled differ from the source by design (and reading them again
+        // would only meet the same bad spots).
+        const CompareOutcome check =
+            VerifyFromDisk(copy.files.source(), copy.files.partial(), size, damage.ranges());
+        if (!check.same()) {
+            copy.files.closeQuietly();
+            switch (check.result) {
+            case CompareOutcome::Result::Different:
+                addReportLine("Verify error: " + copy.partial + " differs from " + copy.source + " at byte " +
+                              std::to_string(check.firstDifference) + "!");
+                break;
+            case CompareOutcome::Result::SourceError:
+                addReportLine("Verify error: can't read " + copy.source +
+                              " again: " + ErrorText(check.error));
+                break;
+            default:
+                addReportLine("Verify error: can't read " + copy.partial +
+                              " back: " + ErrorText(check.error));
+                break;
+            }
+            failFile();
+            return;
+        }
+    }
+
+    keepTimesAndMode();
+    if (const int error = copy.files.closeCopyFiles(size); error != 0) {
+        writeFailed(error);
         return;
     }
+    // The map is on the disk before the target gets its name, so the target is never seen without
+    // the record of its damage; an old map goes only once the new, undamaged target is in place.
+    const bool mapWanted = !damage.empty() && m_writeDamageMaps.load();
+    if (mapWanted)
+        saveDamageMap(copy, damage, size);
     if (!MoveReplacing(copy.partial, copy.target)) {
-        cannotRename();
+        addReportLine("Can't rename " + copy.partial + " to " + copy.target + "!");
+        failFile();
         return;
     }
     SyncFolderOf(copy.target);
+    if (!mapWanted && copy.mapOnDisk && !RemoveDamageMap(copy.mapPath))
+        addReportLine("Can't remove damage map " + copy.mapPath + ": " + ErrorText(errno));
     if (copy.entry != kNoEntry)
         m_host.removeEntry(copy.entry);
     addReportLine("File copied!");
+    ++m_summary.copied;
+    if (!damage.empty()) {
+        ++m_summary.damagedFiles;
+        m_summary.damagedBytes += damage.damagedBytes();
+    }
     journalRemove(copy.source);
 }
 
@@ -459,9 +645,11 @@ void CopySession::commitCompleted() {
             if (item.entry != kNoEntry)
                 m_host.removeEntry(item.entry);
             addReportLine(named ? FileNameOf(item.target) + ": File copied!" : std::string("File copied!"));
+            ++m_summary.copied;
             journalRemove(item.source);
         } else if (o.renameFailed) {
             addReportLine("Can't rename " + item.partial + " to " + item.target + "!");
+            ++m_summary.failed;
             if (item.entry != kNoEntry)
                 m_host.uncheckEntry(item.entry);
         } else {

@@ -17,6 +17,7 @@ namespace vxn {
 
 class BlockIo;
 class Journal;
+class DamageMap;
 class ReportLog;
 
 /// The state of copying: the options a copy reads (block size, read-error policy, default action,
@@ -94,8 +95,14 @@ class CopySession {
     CopyReport& report() { return m_report; }
     /// What the current (or last) batch did; reset when a batch begins.
     const BatchSummary& summary() const { return m_summary; }
-    void resetSummary() { m_summary = {}; }
+    void resetSummary() {
+        m_summary = {};
+        m_failedStillChecked = 0;
+    }
     BatchSummary& summaryCounts() { return m_summary; }
+    /// Of the failed files, those left checked for another try (a failed block, a full disk): the
+    /// batch counts them as failed, not as pending.
+    std::int64_t failedStillChecked() const { return m_failedStillChecked; }
     /// Adds a report line and shows it.
     void addReportLine(const std::string& message);
 
@@ -107,7 +114,8 @@ class CopySession {
     void setStatusText(const std::string& text);
     void journalRemove(const std::string& source);
     void copyBlocks(FileCopy& copy, std::int64_t startBlock);
-    void complete(FileCopy& copy);
+    void complete(FileCopy& copy, const DamageMap& damage);
+    void saveDamageMap(FileCopy& copy, const DamageMap& damage, std::int64_t copiedUpTo);
     void commitIfDue();
     void failBlock(int error);
 
@@ -129,6 +137,7 @@ class CopySession {
     std::atomic<bool> m_verifyAfterCopy{false};
     ReportLog* m_reportLog = nullptr;
     BatchSummary m_summary;
+    std::int64_t m_failedStillChecked = 0;
 
     SpeedBudget m_speed;
     CopyProgress m_progress;

@@ -73,7 +73,8 @@ TEST_F(BatchTest, AnEntryEndingInASlashIsUncheckedSilentlyAndKeepsItsJournalEntr
     run();
     EXPECT_FALSE(host.entry(folder).checked);
     EXPECT_TRUE(host.entry(a).removed);
-    EXPECT_EQ(host.messages, (std::vector<std::string>{"a...", "File copied!"}));
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"a...", "File copied!",
+                                                       "Done: 1 copied, 0 skipped, 0 failed, 0 pending"}));
     EXPECT_EQ(journal.journalLoad().entries.size(), 1u);
 }
 
@@ -84,7 +85,8 @@ TEST_F(BatchTest, TwoSourcesWithOneNameMeetAsAConflict) {
     session.setDefaultAction(DefaultAction::Skip);
     run();
     EXPECT_EQ(ReadFile(dst + "/same"), "first");
-    EXPECT_EQ(host.messages.back(), dst + "/same exists!");
+    ASSERT_GE(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[host.messages.size() - 2], dst + "/same exists!");
 }
 
 TEST_F(BatchTest, AFailedBlockEndsTheScanWithTheEntryChecked) {
@@ -105,7 +107,9 @@ TEST_F(BatchTest, StopEndsTheScanAfterTheCurrentFile) {
             session.requestStop();
     };
     run();
-    EXPECT_EQ(host.messages.back(), "Copying has been interrupted!");
+    ASSERT_GE(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[host.messages.size() - 2], "Copying has been interrupted!");
+    EXPECT_EQ(host.messages.back(), "Done: 0 copied, 0 skipped, 0 failed, 2 pending");
     EXPECT_TRUE(host.entry(a).checked);
     EXPECT_FALSE(host.entry(b).removed);
 }

@@ -109,7 +109,8 @@ TEST_F(CopyTest, TheSameFileUnderAnotherPathIsNeverCopiedOntoItself) {
 }
 
 TEST_F(CopyTest, ResumeRestartsAtTheLastIncompleteBlockAndTrustsWhatCameBefore) {
-    const std::int64_t size = 20 * 512 + 100;
+    constexpr std::int64_t kMiB = 1 << 20;
+    const std::int64_t size = 3 * kMiB + 100;
     const std::string data = RandomBytes(static_cast<std::size_t>(size), 3);
     const struct {
         const char* what;
@@ -117,23 +118,32 @@ TEST_F(CopyTest, ResumeRestartsAtTheLastIncompleteBlockAndTrustsWhatCameBefore) 
         std::int64_t partialSize;
         std::int64_t restart; // first byte taken from the source
     } cases[] = {
-        {"10.5 blocks", 512, 10 * 512 + 256, 10 * 512},   {"exactly 10 blocks", 512, 10 * 512, 10 * 512},
-        {"the source's size", 512, size, 20 * 512},       {"empty partial", 512, 0, 0},
-        {"other block size", 4096, 10 * 512 + 256, 4096},
+        {"2 MiB and half a block", 512, 2 * kMiB + 256, 2 * kMiB},
+        {"exactly 2 MiB", 512, 2 * kMiB, 2 * kMiB},
+        {"the source's size", 512, size, 3 * kMiB},
+        {"empty partial", 512, 0, 0},
+        {"other block size", 4096, 2 * kMiB + 5000, 2 * kMiB + 4096},
     };
     for (const auto& c : cases) {
         WriteFile(src + "/r", data);
-        // The partial file holds marks, not the source's bytes: what survives shows where the copy restarted.
-        WriteFile(partial("r"), std::string(static_cast<std::size_t>(c.partialSize), 'M'));
+        // The partial file holds marks where the copy may not look again: what survives shows where
+        // it restarted. The last MiB before the restart is compared with the source, so it holds
+        // the source's bytes.
+        const std::int64_t checked = std::min(c.restart, kMiB);
+        std::string start(static_cast<std::size_t>(c.partialSize), 'M');
+        start.replace(
+            static_cast<std::size_t>(c.restart - checked), static_cast<std::size_t>(checked),
+            data.substr(static_cast<std::size_t>(c.restart - checked), static_cast<std::size_t>(checked)));
+        WriteFile(partial("r"), start);
         host.messages.clear();
         session.setBlockSize(c.blockSize);
         host.answers = {{ConflictDecision::Resume, ApplyToAllChoice::None}};
         copy("r");
         const std::string result = ReadFile(dst + "/r");
         ASSERT_EQ(result.size(), data.size()) << c.what;
-        EXPECT_EQ(result.substr(0, c.restart), std::string(static_cast<std::size_t>(c.restart), 'M'))
-            << c.what;
-        EXPECT_EQ(result.substr(c.restart), data.substr(c.restart)) << c.what;
+        const auto kept = static_cast<std::size_t>(c.restart - checked);
+        EXPECT_TRUE(result.substr(0, kept) == std::string(kept, 'M')) << c.what;
+        EXPECT_TRUE(result.substr(kept) == data.substr(kept)) << c.what;
         EXPECT_EQ(host.messages,
                   (std::vector<std::string>{partial("r") + " exists!", "Appending r", "File copied!"}))
             << c.what;

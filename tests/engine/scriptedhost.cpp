@@ -4,8 +4,8 @@
 
 namespace vxn::test {
 
-EntryId ScriptedHost::addEntry(const std::string& source, bool checked) {
-    m_entries.push_back({m_nextId, source, checked});
+EntryId ScriptedHost::addEntry(const std::string& source, bool checked, const std::string& target) {
+    m_entries.push_back({m_nextId, source, checked, false, target});
     return m_nextId++;
 }
 
@@ -41,7 +41,7 @@ std::optional<ListEntry> ScriptedHost::firstCheckedEntry() {
         onScan(++scans);
     for (const auto& e : m_entries)
         if (e.checked && !e.removed)
-            return ListEntry{e.id, e.source};
+            return ListEntry{e.id, e.source, e.target};
     return std::nullopt;
 }
 
@@ -55,6 +55,19 @@ void ScriptedHost::removeEntry(EntryId id) {
     for (auto& e : m_entries)
         if (e.id == id)
             e.removed = true;
+}
+
+void ScriptedHost::setEntryTarget(EntryId id, const std::string& target) {
+    for (auto& e : m_entries)
+        if (e.id == id)
+            e.target = target;
+}
+
+std::int64_t ScriptedHost::checkedEntryCount() {
+    std::int64_t n = 0;
+    for (const auto& e : m_entries)
+        n += e.checked && !e.removed;
+    return n;
 }
 
 void ScriptedHost::refreshTrayTip(const std::string& tip) {

@@ -19,9 +19,10 @@ class ScriptedHost : public CopyHost {
         std::string source;
         bool checked = true;
         bool removed = false;
+        std::string target; ///< the target its copy started with, empty for none
     };
 
-    EntryId addEntry(const std::string& source, bool checked = true);
+    EntryId addEntry(const std::string& source, bool checked = true, const std::string& target = {});
     const Entry& entry(EntryId id) const;
 
     void reportLine(const std::string& message, const std::string& line) override;
@@ -30,6 +31,8 @@ class ScriptedHost : public CopyHost {
     std::optional<ListEntry> firstCheckedEntry() override;
     void uncheckEntry(EntryId id) override;
     void removeEntry(EntryId id) override;
+    void setEntryTarget(EntryId id, const std::string& target) override;
+    std::int64_t checkedEntryCount() override;
     void refreshTrayTip(const std::string& tip) override;
     void yieldTurn() override;
 

@@ -1,0 +1,372 @@
+// The copy's safeguards for damaged media: damage maps, the check before a resume, the read-back
+// after a copy, the free-space check, and the source's date and permissions on the copy.
+
+#include "engine/copy/copysession.h"
+#include "engine/copy/damagemap.h"
+#include "engine/journal/journal.h"
+#include "tests/engine/copyfixture.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace vxn;
+using test::Exists;
+using test::FileSize;
+using test::RandomBytes;
+using test::ReadFile;
+using test::WriteFile;
+
+namespace {
+
+constexpr std::int32_t kBlock = 4096;
+
+class RescueTest : public test::CopyFixture {
+  protected:
+    void SetUp() override {
+        CopyFixture::SetUp();
+        session.setBlockSize(kBlock);
+    }
+    std::string map(const std::string& name) { return dst + "/" + name + ".vxmap"; }
+    bool reported(const std::string& start) const {
+        for (const auto& m : host.messages)
+            if (m.rfind(start, 0) == 0)
+                return true;
+        return false;
+    }
+    std::vector<ByteRange> mapRanges(const std::string& name) {
+        const auto stored = ReadDamageMap(map(name));
+        return stored ? stored->ranges() : std::vector<ByteRange>{};
+    }
+};
+
+// Writes what it is given, except that the byte at `flipAt` of the file is changed on its way to
+// the disk: a stick that silently corrupts data. The in-kernel copy is refused so every byte passes
+// through pwrite.
+class CorruptingIo : public BlockIo {
+  public:
+    explicit CorruptingIo(std::int64_t flipAt) : m_flipAt(flipAt) {}
+    ssize_t pwrite(int fd, const void* buffer, std::size_t count, std::int64_t offset) override {
+        std::string bytes(static_cast<const char*>(buffer), count);
+        if (m_flipAt >= offset && m_flipAt < offset + std::int64_t(count))
+            bytes[std::size_t(m_flipAt - offset)] ^= 0x5a;
+        return BlockIo::pwrite(fd, bytes.data(), count, offset);
+    }
+    ssize_t copyRange(int, std::int64_t, int, std::int64_t, std::size_t) override {
+        errno = EXDEV;
+        return -1;
+    }
+
+  private:
+    std::int64_t m_flipAt;
+};
+
+std::int64_t ModifiedSeconds(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? std::int64_t(st.st_mtim.tv_sec) : -1;
+}
+
+unsigned Mode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+// --- damage maps -------------------------------------------------------------------------------
+
+TEST_F(RescueTest, AZeroFilledStretchIsNamedInAMapBesideTheTarget) {
+    const std::string data = RandomBytes(40 * kBlock, 3);
+    WriteFile(src + "/v.bin", data);
+    io.addBadRange(5 * kBlock, 7 * kBlock);       // blocks 5 and 6
+    io.addBadRange(30 * kBlock, 30 * kBlock + 1); // block 30
+    copy("v.bin");
+
+    ASSERT_TRUE(Exists(dst + "/v.bin"));
+    EXPECT_EQ(mapRanges("v.bin"), (std::vector<ByteRange>{{5 * kBlock, 2 * kBlock}, {30 * kBlock, kBlock}}));
+    std::string expected = data;
+    expected.replace(5 * kBlock, 2 * kBlock, std::string(2 * kBlock, '\0'));
+    expected.replace(30 * kBlock, kBlock, std::string(kBlock, '\0'));
+    EXPECT_TRUE(ReadFile(dst + "/v.bin") == expected);
+    EXPECT_EQ(session.summary().damagedFiles, 1);
+    EXPECT_EQ(session.summary().damagedBytes, 3 * kBlock);
+}
+
+TEST_F(RescueTest, NoMapForACleanCopyOrWhenMapsAreOff) {
+    WriteFile(src + "/clean", RandomBytes(10 * kBlock, 4));
+    copy("clean");
+    EXPECT_TRUE(Exists(dst + "/clean"));
+    EXPECT_FALSE(Exists(map("clean")));
+
+    session.setWriteDamageMaps(false);
+    WriteFile(src + "/bad", RandomBytes(10 * kBlock, 5));
+    io.addBadRange(2 * kBlock, 3 * kBlock);
+    copy("bad");
+    EXPECT_TRUE(Exists(dst + "/bad"));
+    EXPECT_FALSE(Exists(map("bad")));
+    EXPECT_EQ(session.summary().damagedFiles, 1); // the damage is still counted and reported
+}
+
+TEST_F(RescueTest, ARewriteWithoutDamageRemovesTheOldMap) {
+    const std::string data = RandomBytes(12 * kBlock, 6);
+    WriteFile(src + "/r", data);
+    io.addBadRange(3 * kBlock, 4 * kBlock);
+    copy("r");
+    ASSERT_TRUE(Exists(map("r")));
+
+    test::FaultyIo healthy;
+    CopySession again{host, &journal, &healthy};
+    again.setBlockSize(kBlock);
+    again.setDefaultAction(DefaultAction::Rewrite);
+    const EntryId id = host.addEntry(src + "/r");
+    again.copyOneFile(src + "/r", dst + "/r", id);
+    again.commitCompleted();
+    EXPECT_TRUE(ReadFile(dst + "/r") == data);
+    EXPECT_FALSE(Exists(map("r")));
+}
+
+TEST_F(RescueTest, AnInterruptedCopyKeepsItsMapAndTheResumeCarriesItOn) {
+    const std::string data = RandomBytes(2048 * kBlock, 7); // 8 MiB: several checkpoints
+    WriteFile(src + "/big", data);
+    io.addBadRange(10 * kBlock, 11 * kBlock);
+    io.disableCopyRange();
+    host.onYield = [this](int turn) {
+        if (turn == 3)
+            session.requestStop();
+    };
+    copy("big");
+    ASSERT_TRUE(Exists(partial("big")));
+    ASSERT_FALSE(Exists(dst + "/big"));
+    // The damage so far, and the part not yet copied as not tried (which a reader takes as not good).
+    const std::vector<ByteRange> first = mapRanges("big");
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0], (ByteRange{10 * kBlock, kBlock}));
+    EXPECT_EQ(first[1],
+              (ByteRange{FileSize(partial("big")), std::int64_t(data.size()) - FileSize(partial("big"))}));
+    EXPECT_NE(ReadFile(map("big")).find("  ?"), std::string::npos);
+
+    host.onYield = {};
+    io.addBadRange(1500 * kBlock, 1501 * kBlock);
+    session.setDefaultAction(DefaultAction::Resume);
+    copy("big");
+    ASSERT_TRUE(Exists(dst + "/big"));
+    EXPECT_EQ(mapRanges("big"), (std::vector<ByteRange>{{10 * kBlock, kBlock}, {1500 * kBlock, kBlock}}));
+    std::string expected = data;
+    expected.replace(10 * kBlock, kBlock, std::string(kBlock, '\0'));
+    expected.replace(1500 * kBlock, kBlock, std::string(kBlock, '\0'));
+    EXPECT_TRUE(ReadFile(dst + "/big") == expected);
+}
+
+TEST_F(RescueTest, AStrayMapWithoutItsFileIsRemovedByANewCopy) {
+    WriteFile(map("n"), "# stale\n0x0 + 1\n0x0 0x10 -\n");
+    WriteFile(src + "/n", "fresh");
+    copy("n");
+    EXPECT_EQ(ReadFile(dst + "/n"), "fresh");
+    EXPECT_FALSE(Exists(map("n")));
+}
+
+// --- the check before a resume -------------------------------------------------------------------
+
+TEST_F(RescueTest, AResumeAppendsOnlyToAStartOfTheSameSource) {
+    const std::string data = RandomBytes(3 << 20, 8);
+    WriteFile(src + "/s", data);
+    struct Case {
+        const char* what;
+        std::int64_t flipAt; // -1: the partial file is a true start of the source
+        bool resumed;
+    };
+    const Case cases[] = {
+        {"a true start", -1, true},
+        {"differs in the last byte", (2 << 20) - 1, false},
+        {"differs 1 MiB before the end", (1 << 20) + 1, false},
+        // Only the last MiB is compared: an older difference is beyond what the check reads.
+        {"differs before the stretch compared", 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string start = data.substr(0, 2 << 20);
+        if (c.flipAt >= 0)
+            start[std::size_t(c.flipAt)] ^= 1;
+        WriteFile(partial("s"), start);
+        ::unlink((dst + "/s").c_str());
+        host.messages.clear();
+        session.setDefaultAction(DefaultAction::Resume);
+        copy("s");
+        if (c.resumed) {
+            EXPECT_EQ(FileSize(dst + "/s"), std::int64_t(data.size()));
+            EXPECT_TRUE(ReadFile(dst + "/s").substr(2 << 20) == data.substr(2 << 20));
+        } else {
+            EXPECT_FALSE(Exists(dst + "/s"));
+            EXPECT_TRUE(ReadFile(partial("s")) == start); // left exactly as it was
+            EXPECT_TRUE(reported("Not resuming " + partial("s") + ": it differs from "));
+        }
+    }
+}
+
+TEST_F(RescueTest, TheQuestionSaysWhyAResumeIsRefusedAndAResumeAnswerSkips) {
+    const std::string data = RandomBytes(64 * kBlock, 9);
+    WriteFile(src + "/q", data);
+    const std::string older = RandomBytes(10 * kBlock, 99);
+    WriteFile(dst + "/q", older);
+    host.answers.push_back({ConflictDecision::Resume, ApplyToAllChoice::None});
+    copy("q");
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_NE(host.questions[0].resumeRefusal.find("differs from the source at byte 0"), std::string::npos)
+        << host.questions[0].resumeRefusal;
+    EXPECT_TRUE(ReadFile(dst + "/q") == older);
+    EXPECT_FALSE(Exists(partial("q")));
+    EXPECT_EQ(session.summary().skipped, 1);
+
+    // A true start is offered for resume without a word.
+    WriteFile(dst + "/q", data.substr(0, 20 * kBlock));
+    host.answers.push_back({ConflictDecision::Resume, ApplyToAllChoice::None});
+    copy("q");
+    ASSERT_EQ(host.questions.size(), 2u);
+    EXPECT_EQ(host.questions[1].resumeRefusal, "");
+    EXPECT_TRUE(ReadFile(dst + "/q") == data);
+}
+
+TEST_F(RescueTest, ZeroFilledBlocksNamedInTheMapAreNoDifference) {
+    const std::string data = RandomBytes(64 * kBlock, 10);
+    WriteFile(src + "/z", data);
+    std::string start = data.substr(0, 40 * kBlock);
+    start.replace(38 * kBlock, kBlock, std::string(kBlock, '\0'));
+    WriteFile(partial("z"), start);
+    session.setDefaultAction(DefaultAction::Resume);
+
+    copy("z"); // no map: the zeros are a difference
+    EXPECT_FALSE(Exists(dst + "/z"));
+
+    DamageMap damage;
+    damage.add(38 * kBlock, kBlock);
+    ASSERT_EQ(WriteDamageMap(map("z"), damage, std::int64_t(data.size()), 40 * kBlock), 0);
+    copy("z");
+    ASSERT_TRUE(Exists(dst + "/z"));
+    EXPECT_TRUE(ReadFile(dst + "/z").substr(40 * kBlock) == data.substr(40 * kBlock));
+    EXPECT_EQ(mapRanges("z"), (std::vector<ByteRange>{{38 * kBlock, kBlock}})); // carried on
+}
+
+// --- verify after copy ---------------------------------------------------------------------------
+
+TEST_F(RescueTest, VerifyCatchesDataThatChangedOnTheWayToTheDisk) {
+    const std::string data = RandomBytes(50 * kBlock + 123, 11);
+    for (const bool verify : {false, true}) {
+        SCOPED_TRACE(verify ? "verify on" : "verify off");
+        const std::string name = verify ? "checked" : "unchecked";
+        WriteFile(src + "/" + name, data);
+        CorruptingIo corrupting(33 * kBlock + 7);
+        CopySession s{host, &journal, &corrupting};
+        s.setBlockSize(kBlock);
+        s.setVerifyAfterCopy(verify);
+        const std::string source = src + "/" + name;
+        journal.journalAdd(source, dst + "/" + name);
+        const EntryId id = host.addEntry(source);
+        s.copyOneFile(source, dst + "/" + name, id);
+        s.commitCompleted();
+        if (!verify) {
+            EXPECT_TRUE(Exists(dst + "/" + name)); // the damage goes unnoticed
+            continue;
+        }
+        EXPECT_FALSE(Exists(dst + "/" + name));
+        EXPECT_TRUE(Exists(partial(name)));
+        EXPECT_TRUE(inJournal(name));
+        EXPECT_FALSE(host.entry(id).checked);
+        EXPECT_TRUE(reported("Verify error: " + partial(name) + " differs from " + source + " at byte " +
+                             std::to_string(33 * kBlock + 7) + "!"));
+        EXPECT_EQ(s.summary().failed, 1);
+        EXPECT_FALSE(s.stopRequested()); // the batch goes on with the next file
+    }
+}
+
+TEST_F(RescueTest, VerifyPassesGoodCopiesOfEverySizeAndSkipsZeroFilledBlocks) {
+    session.setVerifyAfterCopy(true);
+    for (const std::int64_t size : {0LL, 1LL, 4095LL, 70LL * kBlock + 9}) {
+        const std::string name = "v" + std::to_string(size);
+        const std::string data = RandomBytes(std::size_t(size), 12);
+        WriteFile(src + "/" + name, data);
+        copy(name);
+        EXPECT_TRUE(ReadFile(dst + "/" + name) == data) << name;
+    }
+    WriteFile(src + "/damaged", RandomBytes(20 * kBlock, 13));
+    io.addBadRange(4 * kBlock, 5 * kBlock);
+    copy("damaged");
+    EXPECT_TRUE(Exists(dst + "/damaged"));
+    EXPECT_FALSE(reported("Verify error"));
+    EXPECT_EQ(session.summary().copied, 5);
+}
+
+// --- free space ----------------------------------------------------------------------------------
+
+TEST_F(RescueTest, ACopyThatCannotFitWritesNothingAndStopsAsAFullDisk) {
+    struct statvfs fs {};
+    ASSERT_EQ(::statvfs(dst.c_str(), &fs), 0);
+    const std::int64_t free = std::int64_t(fs.f_bavail) * std::int64_t(fs.f_frsize);
+    // A sparse source larger than the free space takes no room itself.
+    const std::string source = src + "/huge";
+    const int fd = ::open(source.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    const bool sized = ::ftruncate(fd, free + (1LL << 30)) == 0;
+    ::close(fd);
+    if (!sized)
+        GTEST_SKIP() << "this file system cannot hold a sparse file that large";
+
+    const EntryId id = copy("huge");
+    EXPECT_FALSE(Exists(partial("huge")));
+    EXPECT_FALSE(Exists(dst + "/huge"));
+    EXPECT_TRUE(reported("Not enough space for " + dst + "/huge: "));
+    EXPECT_EQ(session.lastCopyError(), ENOSPC);
+    EXPECT_TRUE(session.stopRequested());
+    EXPECT_TRUE(host.entry(id).checked); // still pending for a later try
+    EXPECT_TRUE(inJournal("huge"));
+}
+
+// --- date and permissions ------------------------------------------------------------------------
+
+TEST_F(RescueTest, TheCopyKeepsTheSourcesDateAndPermissionsWithoutSetIdBits) {
+    struct Case {
+        const char* name;
+        std::int64_t size;
+        unsigned mode;
+        unsigned expected;
+        bool verify;
+    };
+    const Case cases[] = {
+        {"small", 100, 0640, 0640, false},             // committed in a group
+        {"large", 65LL << 20, 0600, 0600, false},      // synced alone
+        {"setid", 10, 06755, 0755, false},             // set-id bits are dropped
+        {"sticky", 10, 01644, 01644, false},           // other bits stay
+        {"readback", 3 * kBlock + 1, 0604, 0604, true} // through the read-back
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = src + "/" + c.name;
+        WriteFile(source, std::string(std::size_t(c.size), 'd'));
+        ASSERT_EQ(::chmod(source.c_str(), c.mode), 0);
+        const struct timespec times[2] = {{1000000000, 0}, {1000000000, 123456789}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+        session.setVerifyAfterCopy(c.verify);
+        copy(c.name);
+        const std::string target = dst + "/" + c.name;
+        ASSERT_TRUE(Exists(target));
+        EXPECT_EQ(ModifiedSeconds(target), 1000000000);
+        EXPECT_EQ(Mode(target), c.expected);
+    }
+}
+
+TEST_F(RescueTest, AResumedCopyGetsTheSourcesDateToo) {
+    const std::string data = RandomBytes(30 * kBlock, 14);
+    const std::string source = src + "/res";
+    WriteFile(source, data);
+    const struct timespec times[2] = {{1200000000, 0}, {1200000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+    WriteFile(partial("res"), data.substr(0, 10 * kBlock));
+    session.setDefaultAction(DefaultAction::Resume);
+    copy("res");
+    EXPECT_TRUE(ReadFile(dst + "/res") == data);
+    EXPECT_EQ(ModifiedSeconds(dst + "/res"), 1200000000);
+}
