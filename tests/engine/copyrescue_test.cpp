@@ -5,7 +5,9 @@
 #include "engine/copy/damagemap.h"
 #include "engine/journal/journal.h"
 #include "tests/engine/copyfixture.h"
+#include "tests/engine/runprogram.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -369,4 +371,48 @@ TEST_F(RescueTest, AResumedCopyGetsTheSourcesDateToo) {
     copy("res");
     EXPECT_TRUE(ReadFile(dst + "/res") == data);
     EXPECT_EQ(ModifiedSeconds(dst + "/res"), 1200000000);
+}
+
+// --- the map in the hands of GNU ddrescue --------------------------------------------------------
+
+TEST_F(RescueTest, DdrescueFinishesARescuedCopyFromItsMap) {
+    const std::string ddrescue = test::FindOnPath("ddrescue");
+    const std::string ddrescuelog = test::FindOnPath("ddrescuelog");
+    ASSERT_FALSE(ddrescue.empty() || ddrescuelog.empty())
+        << "GNU ddrescue is needed (scripts/install-deps.sh)";
+
+    // The medium fails in three places while the copy runs; later the same file reads whole.
+    const std::string data = RandomBytes(300 * kBlock + 77, 15);
+    const std::string source = src + "/video";
+    WriteFile(source, data);
+    io.addBadRange(3 * kBlock, 5 * kBlock);
+    io.addBadRange(120 * kBlock + 9, 120 * kBlock + 10);
+    io.addBadRange(300 * kBlock, 300 * kBlock + 77); // the short last block
+    copy("video");
+    const std::string target = dst + "/video";
+    ASSERT_TRUE(Exists(target));
+    ASSERT_FALSE(ReadFile(target) == data);
+
+    const std::string out = dir.file("tool.out");
+    const test::ProgramRun listed =
+        test::RunProgram(ddrescuelog, {"--block-size=1", "--list-blocks=-", map("video")}, out);
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_EQ(std::count(listed.output.begin(), listed.output.end(), '\n'), 3 * kBlock + 77);
+
+    // Marks in the good areas show that ddrescue leaves them alone: only the mapped areas are read.
+    std::string marked = ReadFile(target);
+    for (const std::int64_t at : {0LL, 10LL * kBlock, 200LL * kBlock})
+        marked[std::size_t(at)] = char(marked[std::size_t(at)] ^ 0xff);
+    WriteFile(target, marked);
+    const test::ProgramRun rescued =
+        test::RunProgram(ddrescue, {"-q", "-r1", source, target, map("video")}, out);
+    ASSERT_EQ(rescued.exitCode, 0) << rescued.output;
+
+    std::string expected = data;
+    for (const std::int64_t at : {0LL, 10LL * kBlock, 200LL * kBlock})
+        expected[std::size_t(at)] = char(expected[std::size_t(at)] ^ 0xff);
+    EXPECT_TRUE(ReadFile(target) == expected);
+    const auto after = ReadDamageMap(map("video"));
+    ASSERT_TRUE(after.has_value());
+    EXPECT_TRUE(after->empty());
 }
