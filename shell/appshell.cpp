@@ -3,6 +3,7 @@
 #include "engine/copy/blockpolicy.h"
 #include "engine/journal/journal.h"
 #include "gui/batch/batchcontroller.h"
+#include "gui/batch/batchwindow.h"
 #include "gui/copylist/copylistmodel.h"
 #include "gui/window/appwindow.h"
 #include "gui/window/mainwindow.h"
@@ -15,12 +16,15 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QTimer>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vxn::shell {
 
@@ -191,17 +195,25 @@ bool AppShell::saveSettings() {
 
 void AppShell::restorePendingCopies() {
     gui::CopyListModel* list = m_window->copyList();
-    QByteArrayList sources;
-    sources.reserve(qsizetype(m_pending.entries.size()));
+    std::vector<std::pair<QByteArray, QByteArray>> pending;
+    pending.reserve(m_pending.entries.size());
     for (const vxn::JournalEntry& e : m_pending.entries)
-        sources.append(QByteArray::fromStdString(e.source));
-    // Appended unchecked in journal order; a path already on the list stays where it is.
-    list->addSources(sources, -1, gui::CopyListModel::AddMode::AddOnly);
+        pending.emplace_back(QByteArray::fromStdString(e.source), QByteArray::fromStdString(e.target));
+    // Appended unchecked in journal order, each with the target its copy started with; a path already
+    // on the list stays where it is.
+    list->restorePending(pending);
+
+    // Start-up messages never cover one shown before them (a damaged journal).
+    const auto tell = [this](const QString& text) {
+        if (m_ownWindow->statusLine()->text().isEmpty())
+            static_cast<gui::BatchWindow*>(m_ownWindow.get())->showStatus(text);
+    };
 
     // The partial file is named by the bytes of its path; only the ".vx" may come in any letter case.
     const QByteArray wanted = m_commandLine.partialArgument.trimmed();
     if (!wanted.isEmpty()) {
         const QByteArray wantedTarget = wanted.chopped(3);
+        bool found = false;
         for (const vxn::JournalEntry& e : m_pending.entries) {
             if (QByteArray::fromStdString(e.target).trimmed() != wantedTarget)
                 continue;
@@ -211,12 +223,21 @@ void AppShell::restorePendingCopies() {
             const int row = list->rowOfSource(source);
             if (row < 0)
                 continue;
+            found = true;
             list->removeEntry(list->idAt(row));
             list->add(source, 0, gui::CopyListModel::AddMode::AddOnly);
+            // The copy goes on beside its partial file, whatever "Copy to" says.
+            list->setTarget(list->idAt(0), wantedTarget);
             list->setChecked(list->idAt(0), true);
             m_window->updateListSummary();
         }
+        if (!found)
+            tell(QStringLiteral("No pending copy continues into %1").arg(QFile::decodeName(wanted)));
     }
+    if (const int n = list->pendingCount(); n > 0)
+        tell(QStringLiteral("%1 pending %2 from the last session - Actions > Check Pending Copies")
+                 .arg(n)
+                 .arg(n == 1 ? QStringLiteral("copy") : QStringLiteral("copies")));
     if (!m_pending.entries.empty())
         m_dockRequested = true;
     m_pending = {}; // needed only during the load

@@ -76,7 +76,7 @@ std::optional<vxn::ListEntry> WindowCopyHost::firstCheckedEntry() {
     const auto entry = m_list->firstChecked();
     if (!entry)
         return std::nullopt;
-    return vxn::ListEntry{entry->id, entry->source.toStdString()};
+    return vxn::ListEntry{entry->id, entry->source.toStdString(), entry->target.toStdString()};
 }
 
 void WindowCopyHost::uncheckEntry(vxn::EntryId id) {
@@ -85,6 +85,23 @@ void WindowCopyHost::uncheckEntry(vxn::EntryId id) {
 
 void WindowCopyHost::removeEntry(vxn::EntryId id) {
     onWindowThread([list = m_list, id] { list->removeEntry(id); });
+}
+
+void WindowCopyHost::setEntryTarget(vxn::EntryId id, const std::string& target) {
+    // Queued behind the worker's earlier calls, like the check marks: the entry may be gone by then.
+    onWindowThread(
+        [list = m_list, id, bytes = QByteArray::fromStdString(target)] { list->setTarget(id, bytes); });
+}
+
+std::int64_t WindowCopyHost::checkedEntryCount() {
+    // The answer is wanted now: from the worker, the window's thread is waited for.
+    std::int64_t n = 0;
+    const auto count = [&] { n = m_list->checkedCount(); };
+    if (QThread::currentThread() == m_windowObject->thread())
+        count();
+    else
+        QMetaObject::invokeMethod(m_windowObject, count, Qt::BlockingQueuedConnection);
+    return n;
 }
 
 } // namespace vxn::gui

@@ -36,6 +36,8 @@ class WindowCopyHost : public vxn::CopyHost {
     std::optional<vxn::ListEntry> firstCheckedEntry() override;
     void uncheckEntry(vxn::EntryId id) override;
     void removeEntry(vxn::EntryId id) override;
+    void setEntryTarget(vxn::EntryId id, const std::string& target) override;
+    std::int64_t checkedEntryCount() override;
 
     // The tip was set to something else (the batch ended): the next refresh is passed on whatever
     // it says.

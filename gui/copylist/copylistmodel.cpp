@@ -6,7 +6,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace vxn::gui {
 
@@ -18,6 +20,30 @@ std::string StdBytes(const QByteArray& bytes) {
 
 // Past this many separate runs of rows a single reset is cheaper than one removal per run.
 constexpr int kMaxRemovalRuns = 64;
+
+// The size of the regular file these bytes name, -1 when there is none.
+qint64 FileSize(const QByteArray& path) {
+    std::error_code error;
+    const std::filesystem::path p(StdBytes(path));
+    if (!std::filesystem::is_regular_file(p, error))
+        return -1;
+    const std::uintmax_t size = std::filesystem::file_size(p, error);
+    return error ? -1 : qint64(size);
+}
+
+// Whole percent of `total` that `copied` is, rounded down so that 100 means every byte is there.
+qint64 PercentOf(qint64 copied, qint64 total) {
+    if (total <= 0)
+        return 100;
+    return std::min<qint64>(100, copied / total * 100 + copied % total * 100 / total);
+}
+
+// What follows the path in the row of an entry with a target: an arrow and the target's folder.
+QString RowSuffix(const QByteArray& target) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? target.left(slash) : slash == 0 ? QByteArray("/") : target;
+    return QStringLiteral("  \u2192 ") + QString::fromUtf8(folder);
+}
 
 } // namespace
 
@@ -34,8 +60,11 @@ QVariant CopyListModel::data(const QModelIndex& index, int role) const {
     const Entry& e = m_entries[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
+        return e.target.isEmpty() ? e.text : e.text + RowSuffix(e.target);
     case Qt::EditRole:
         return e.text;
+    case Qt::ToolTipRole:
+        return e.target.isEmpty() ? QVariant() : QVariant(pendingTipAt(index.row()));
     case Qt::CheckStateRole:
         return e.checked ? Qt::Checked : Qt::Unchecked;
     default:
@@ -102,7 +131,7 @@ void CopyListModel::addSources(const QByteArrayList& sources, int position, AddM
         if (found == m_idByKey.cend()) {
             const EntryId id = m_nextId++;
             m_idByKey.insert(source, id);
-            fresh.push_back({id, source, textOf(source), record});
+            fresh.push_back({id, source, textOf(source), record, {}});
             ++held;
             if (record)
                 journalSources.push_back(StdBytes(source));
@@ -156,6 +185,34 @@ void CopyListModel::addSources(const QByteArrayList& sources, int position, AddM
     if (m_journal && !journalSources.empty())
         m_journal->journalAddSources(journalSources);
     notifySummary();
+}
+
+void CopyListModel::restorePending(const std::vector<std::pair<QByteArray, QByteArray>>& entries) {
+    QByteArrayList sources;
+    sources.reserve(qsizetype(entries.size()));
+    for (const auto& [source, target] : entries)
+        sources.append(source);
+    addSources(sources, -1, AddMode::AddOnly);
+
+    int first = -1, last = -1, gained = 0;
+    for (const auto& [source, target] : entries) {
+        if (target.isEmpty())
+            continue;
+        const int row = rowOfSource(source);
+        if (row < 0)
+            continue; // the list was full
+        Entry& e = m_entries[std::size_t(row)];
+        if (!e.target.isEmpty())
+            continue;
+        e.target = target;
+        ++gained;
+        first = first < 0 ? row : std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (first < 0)
+        return;
+    emit dataChanged(index(first), index(last), {Qt::DisplayRole, Qt::ToolTipRole});
+    addPending(gained);
 }
 
 QString CopyListModel::fileWord(qint64 n) {
@@ -258,6 +315,51 @@ bool CopyListModel::removeEntry(EntryId id) {
     return true;
 }
 
+bool CopyListModel::setTarget(EntryId id, const QByteArray& target) {
+    const int row = rowOf(id);
+    if (row < 0)
+        return false;
+    Entry& e = m_entries[std::size_t(row)];
+    if (e.target == target)
+        return true;
+    const int delta = int(!target.isEmpty()) - int(!e.target.isEmpty());
+    e.target = target;
+    emit dataChanged(index(row), index(row), {Qt::DisplayRole, Qt::ToolTipRole});
+    addPending(delta);
+    return true;
+}
+
+QByteArray CopyListModel::targetAt(int row) const {
+    return row >= 0 && row < count() ? m_entries[std::size_t(row)].target : QByteArray();
+}
+
+QString CopyListModel::pendingTipAt(int row) const {
+    const QByteArray target = targetAt(row);
+    if (target.isEmpty())
+        return {};
+    const QString head = QStringLiteral("Continues into %1").arg(QString::fromUtf8(target));
+    const qint64 total = FileSize(m_entries[std::size_t(row)].source);
+    if (total < 0)
+        return head + QStringLiteral(" - source not found");
+    qint64 copied = FileSize(target + ".vx");
+    if (copied < 0)
+        copied = FileSize(target);
+    if (copied < 0)
+        return head + QStringLiteral(" - nothing copied yet");
+    return head + QStringLiteral(" - %1 % copied").arg(PercentOf(copied, total));
+}
+
+int CopyListModel::checkPending() {
+    if (m_pending == 0)
+        return 0;
+    QList<int> rows;
+    for (int row = 0; row < count(); ++row)
+        if (!m_entries[std::size_t(row)].target.isEmpty() && !m_entries[std::size_t(row)].checked)
+            rows.append(row);
+    setCheckedRows(rows, true);
+    return int(rows.size());
+}
+
 bool CopyListModel::deleteRow(int row) {
     if (row < 0 || row >= count())
         return false;
@@ -295,16 +397,20 @@ int CopyListModel::removeChecked() {
     } else {
         beginResetModel();
         std::deque<Entry> kept;
+        int targets = 0;
         for (Entry& e : m_entries) {
-            if (e.checked)
+            if (e.checked) {
                 m_idByKey.remove(e.source);
-            else
+                targets += int(!e.target.isEmpty());
+            } else {
                 kept.push_back(std::move(e));
+            }
         }
         m_entries = std::move(kept);
         m_checked = 0;
         rebuildSlots();
         endResetModel();
+        addPending(-targets);
     }
     notifySummary();
     return int(sources.size());
@@ -317,6 +423,7 @@ void CopyListModel::clear() {
     m_checked = 0;
     rebuildSlots();
     endResetModel();
+    addPending(-m_pending);
     if (m_journal)
         m_journal->journalClearAndSave();
     notifySummary();
@@ -350,10 +457,12 @@ void CopyListModel::removeRowsRange(int first, int last) {
     beginRemoveRows({}, first, last);
     const int n = count();
     const qint64 k = last - first + 1;
+    int targets = 0;
     for (int row = first; row <= last; ++row) {
         const Entry& e = m_entries[std::size_t(row)];
         if (e.checked)
             --m_checked;
+        targets += int(!e.target.isEmpty());
         m_idByKey.remove(e.source);
         m_slotById.remove(e.id);
     }
@@ -371,6 +480,7 @@ void CopyListModel::removeRowsRange(int first, int last) {
         m_checkedFrom = first;
     m_entries.erase(m_entries.begin() + first, m_entries.begin() + last + 1);
     endRemoveRows();
+    addPending(-targets);
 }
 
 void CopyListModel::rebuildSlots() {
@@ -387,6 +497,15 @@ void CopyListModel::markChecked(int row) {
 
 void CopyListModel::notifySummary() {
     emit summaryChanged(summary());
+}
+
+void CopyListModel::addPending(int delta) {
+    if (delta == 0)
+        return;
+    const bool before = m_pending > 0;
+    m_pending += delta;
+    if ((m_pending > 0) != before)
+        emit pendingPresenceChanged(m_pending > 0);
 }
 
 } // namespace vxn::gui

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vxn {
@@ -30,8 +31,12 @@ namespace vxn::gui {
 //
 // The user's commands keep the journal of pending copies in step, one journal save per command:
 // adding checked entries records them, "Delete from list", "Remove Selected" and "Clear List" remove
-// them. The batch's operations by id (setChecked, removeEntry) never touch the journal: the batch
-// owns the journal records of the files it copies.
+// them. The batch's operations by id (setChecked, removeEntry, setTarget) never touch the journal:
+// the batch owns the journal records of the files it copies.
+//
+// An entry whose copy started before carries that copy's target: the row shows the target's folder
+// after the path, and its tool tip (Qt::ToolTipRole) how much of the target is there, read from disk
+// only when the tip is asked for.
 class CopyListModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -42,6 +47,9 @@ class CopyListModel : public QAbstractListModel {
         QByteArray source; // the path's bytes, handed to the engine and the journal as they are
         QString text;      // what the list shows
         bool checked = false;
+        // The target a copy of it started with, as the journal keeps it: the copy continues there.
+        // Empty while no copy of it has started.
+        QByteArray target;
     };
     enum class AddMode {
         AddOnly = 1, // a new entry goes in unchecked; an existing one is left alone
@@ -73,8 +81,15 @@ class CopyListModel : public QAbstractListModel {
     static QByteArray sourceOf(const QString& path);
     static QString textOf(const QByteArray& source);
 
+    // The journal's pending copies at start, as (source, target) pairs in journal order: appended
+    // unchecked, each with the target its copy started with (empty: none). A source already on the
+    // list keeps its place and takes the target when it has none; of duplicates the first counts.
+    void restorePending(const std::vector<std::pair<QByteArray, QByteArray>>& entries);
+
     int count() const { return int(m_entries.size()); }
     int checkedCount() const { return m_checked; }
+    // How many entries have a target: copies started before, waiting to continue.
+    int pendingCount() const { return m_pending; }
     // "n files, m selected", the list's hover tip.
     QString summary() const;
     // "file" for one, "files" for any other number.
@@ -98,6 +113,15 @@ class CopyListModel : public QAbstractListModel {
     bool setChecked(EntryId id, bool checked);
     // Removes the entry from the list only; the caller keeps the journal.
     bool removeEntry(EntryId id);
+    // The batch chose the entry's target (and keeps it in the journal itself). False when the entry
+    // has left the list.
+    bool setTarget(EntryId id, const QByteArray& target);
+    QByteArray targetAt(int row) const;
+    // "Continues into /backup/film.avi - 42 % copied" for an entry with a target (the partial file
+    // target + ".vx", else the target itself, against the source's size), empty for one without.
+    QString pendingTipAt(int row) const;
+    // Checks every entry that has a target; returns how many were checked by this.
+    int checkPending();
 
     // "Delete from list": removes the entry at `row` from the journal and the list.
     bool deleteRow(int row);
@@ -108,6 +132,8 @@ class CopyListModel : public QAbstractListModel {
 
   signals:
     void summaryChanged(const QString& summary);
+    // The list came to hold entries with a target, or lost its last one.
+    void pendingPresenceChanged(bool present);
 
   private:
     void insertEntries(int at, std::vector<Entry>& fresh);
@@ -115,6 +141,7 @@ class CopyListModel : public QAbstractListModel {
     void rebuildSlots();
     void markChecked(int row);
     void notifySummary();
+    void addPending(int delta);
 
     vxn::Journal* m_journal;
     // A deque: the batch removes entries near the top, which moves no other entry.
@@ -127,6 +154,7 @@ class CopyListModel : public QAbstractListModel {
     // No entry above this row is checked: firstChecked() looks from here on.
     mutable int m_checkedFrom = 0;
     int m_checked = 0;
+    int m_pending = 0; // entries with a target
     EntryId m_nextId = 1;
 };
 

@@ -4,8 +4,10 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QUrl>
 
 namespace vxn::gui {
@@ -47,6 +49,17 @@ QByteArrayList CopyListView::droppedSources(const QMimeData* mime) {
 }
 
 bool CopyListView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && model()) {
+        // An entry whose copy continues somewhere has a tip of its own; it is asked for (and its
+        // sizes read) only for the entry under the pointer.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString tip = index.isValid() ? model()->data(index, Qt::ToolTipRole).toString() : QString();
+        if (!tip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+            return true;
+        }
+    }
     if (ShowViewToolTip(this, event))
         return true;
     return QListView::viewportEvent(event);

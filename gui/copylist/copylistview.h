@@ -9,7 +9,8 @@ class QMimeData;
 namespace vxn::gui {
 
 // The copy list on screen (List1): check boxes, files dropped from a file manager, the right
-// button for the list's menu and the summary as the hover tip. The window does the work; this view
+// button for the list's menu and the summary as the hover tip (an entry with a tip of its own, a copy
+// that continues into its target, shows that one instead). The window does the work; this view
 // reports what the user did.
 class CopyListView : public QListView {
     Q_OBJECT

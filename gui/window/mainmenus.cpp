@@ -68,6 +68,9 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.mnuDele =
         NewAction(m.mnuAct, QStringLiteral("Delete &from list"), "mnuDele", QKeySequence(Qt::Key_Delete));
     m.mnuDele->setEnabled(false);
+    // Enabled while the list holds copies that continue into a target of their own.
+    m.mnuPending = NewAction(m.mnuAct, QStringLiteral("Check &Pending Copies"), "mnuPending");
+    m.mnuPending->setEnabled(false);
     m.mnuAct->addSeparator();
     m.mnuRef = NewAction(m.mnuAct, QStringLiteral("&Refresh"), "mnuRef", QKeySequence(Qt::CTRL | Qt::Key_R));
     m.mnuRep = NewAction(m.mnuAct, QStringLiteral("&View report"), "mnuRep");

@@ -22,15 +22,16 @@ struct MainMenus {
     QAction* mnuQ = nullptr;   // Exit
 
     QMenu* mnuAct = nullptr;
-    QAction* mnuDock = nullptr; // Switch to Dock Mode / Switch to Standard Mode
-    QAction* mnuSL = nullptr;   // Set speed limit...
-    QAction* mnuS1 = nullptr;   // Select files by pattern
-    QAction* mnuS2 = nullptr;   // Deselect files by pattern
-    QAction* mnuS3 = nullptr;   // Invert selection
-    QAction* mnuDele = nullptr; // Delete from list
-    QAction* mnuRef = nullptr;  // Refresh
-    QAction* mnuRep = nullptr;  // View report
-    QAction* mnuFI = nullptr;   // File information
+    QAction* mnuDock = nullptr;    // Switch to Dock Mode / Switch to Standard Mode
+    QAction* mnuSL = nullptr;      // Set speed limit...
+    QAction* mnuS1 = nullptr;      // Select files by pattern
+    QAction* mnuS2 = nullptr;      // Deselect files by pattern
+    QAction* mnuS3 = nullptr;      // Invert selection
+    QAction* mnuDele = nullptr;    // Delete from list
+    QAction* mnuPending = nullptr; // Check Pending Copies
+    QAction* mnuRef = nullptr;     // Refresh
+    QAction* mnuRep = nullptr;     // View report
+    QAction* mnuFI = nullptr;      // File information
     QMenu* mnuAdv = nullptr;
     QAction* mnuMo1 = nullptr; // Copy Part of File...
 

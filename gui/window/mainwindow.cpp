@@ -251,6 +251,8 @@ void MainWindow::connectMenus() {
     connect(m.mnuS2, &QAction::triggered, this, [this] { selectFilesByPattern(false); });
     connect(m.mnuS3, &QAction::triggered, this, [this] { m_file->invertSelection(); });
     connect(m.mnuDele, &QAction::triggered, this, &MainWindow::deleteFromList);
+    connect(m.mnuPending, &QAction::triggered, m_model, &CopyListModel::checkPending);
+    connect(m_model, &CopyListModel::pendingPresenceChanged, m.mnuPending, &QAction::setEnabled);
     connect(m.mnuRef, &QAction::triggered, this, &MainWindow::refresh);
 
     for (std::size_t i = 0; i < m.mnuNN.size(); ++i)
