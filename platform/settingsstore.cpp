@@ -44,10 +44,11 @@ std::optional<QString> ReadText(const QSettings& settings, const QString& key) {
 
 const QStringList& SettingsStore::optionKeys() {
     static const QStringList keys{
-        QStringLiteral("Outpath"),   QStringLiteral("Drive"),     QStringLiteral("Dir"),
-        QStringLiteral("ToTray"),    QStringLiteral("Autostart"), QStringLiteral("OnTop"),
-        QStringLiteral("Autoclose"), QStringLiteral("DA"),        QStringLiteral("Hidden"),
-        QStringLiteral("LockDock"),  QStringLiteral("DEE"),
+        QStringLiteral("Outpath"),         QStringLiteral("Drive"),     QStringLiteral("Dir"),
+        QStringLiteral("ToTray"),          QStringLiteral("Autostart"), QStringLiteral("OnTop"),
+        QStringLiteral("Autoclose"),       QStringLiteral("DA"),        QStringLiteral("Hidden"),
+        QStringLiteral("LockDock"),        QStringLiteral("DEE"),       QStringLiteral("DamageMaps"),
+        QStringLiteral("VerifyAfterCopy"),
     };
     return keys;
 }
@@ -85,6 +86,8 @@ StoredSettings SettingsStore::loadSettings(const StoredSettings& defaults) const
     flag(QStringLiteral("Hidden"), s.options.hidden);
     flag(QStringLiteral("LockDock"), s.options.lockDock);
     flag(QStringLiteral("DEE"), s.options.stopOnReadError);
+    flag(QStringLiteral("DamageMaps"), s.options.damageMaps);
+    flag(QStringLiteral("VerifyAfterCopy"), s.options.verifyAfterCopy);
     if (s.options.defaultAction < 2 || s.options.defaultAction > 4)
         s.options.defaultAction = 0;
     return s;
@@ -114,6 +117,8 @@ bool SettingsStore::saveSettings(const StoredSettings& s) {
         {QStringLiteral("Hidden"), BoolText(o.hidden)},
         {QStringLiteral("LockDock"), BoolText(o.lockDock)},
         {QStringLiteral("DEE"), BoolText(o.stopOnReadError)},
+        {QStringLiteral("DamageMaps"), BoolText(o.damageMaps)},
+        {QStringLiteral("VerifyAfterCopy"), BoolText(o.verifyAfterCopy)},
     });
 }
 

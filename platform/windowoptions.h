@@ -15,6 +15,8 @@ struct WindowOptions {
     bool lockDock = false;        // "Lock Dock Mode"
     bool stopOnReadError = false; // "Don't ignore errors"
     int defaultAction = 0;        // 0 ask, 2 rewrite, 3 resume, 4 skip
+    bool damageMaps = true;       // "Write Damage Maps"
+    bool verifyAfterCopy = false; // "Verify After Copy"
 
     bool operator==(const WindowOptions&) const = default;
 };
