@@ -1,5 +1,6 @@
 #include "gui/batch/batchcontroller.h"
 
+#include "engine/copy/reportlog.h"
 #include "engine/io/paths.h"
 #include "engine/journal/journal.h"
 #include "gui/batch/batchwindow.h"
@@ -7,6 +8,8 @@
 #include "gui/batch/reportwindow.h"
 #include "gui/batch/speedlimitcommand.h"
 #include "gui/copylist/copylistmodel.h"
+#include "gui/window/windowservices.h"
+#include "platform/shellrun.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -45,6 +48,9 @@ BatchController::BatchController(BatchWindow& window, CopyListModel& list, vxn::
             // While the program ends, a file that meets a conflict is skipped: no dialog pops up.
             return m_closing ? vxn::ConflictAnswer{} : ConflictDialog::ask(q, m_window.widget());
         });
+    const std::string logPath = vxn::DefaultReportLogPath();
+    if (!logPath.empty())
+        m_reportLog = std::make_unique<vxn::ReportLog>(logPath);
     makeSession(nullptr);
 
     connect(m_timer, &QTimer::timeout, this, &BatchController::tick);
@@ -86,6 +92,7 @@ WindowCopyHost::TipHandler BatchController::tipHandler() {
 void BatchController::makeSession(vxn::BlockIo* io) {
     m_io = io;
     m_session = std::make_unique<vxn::CopySession>(*m_host, m_journal, io);
+    m_session->setReportLog(m_reportLog.get());
     applyOptions();
     m_session->setBlockSize(m_window.blockSize());
 }
@@ -110,6 +117,19 @@ void BatchController::applyOptions() {
     const platform::WindowOptions& o = m_window.options();
     m_session->setStopOnReadError(o.stopOnReadError);
     m_session->setDefaultAction(static_cast<vxn::DefaultAction>(o.defaultAction));
+    m_session->setWriteDamageMaps(o.damageMaps);
+    m_session->setVerifyAfterCopy(o.verifyAfterCopy);
+}
+
+QString BatchController::reportLogPath() const {
+    return m_reportLog ? QString::fromStdString(m_reportLog->path()) : QString();
+}
+
+void BatchController::setReportLogPath(const QString& path) {
+    if (running())
+        return;
+    m_reportLog = path.isEmpty() ? nullptr : std::make_unique<vxn::ReportLog>(path.toStdString());
+    m_session->setReportLog(m_reportLog.get());
 }
 
 void BatchController::copyCommand() {
@@ -179,6 +199,9 @@ void BatchController::finish() {
         m_window.dockable(false);
     m_timer->stop();
     m_host->forgetTrayTip();
+    // The first batch may have made the log: an open report window can offer it now.
+    if (m_report)
+        m_report->refreshLogButton();
     emit progressTip(QStringLiteral("Vexanor"));
     emit finished();
 }
@@ -201,13 +224,18 @@ void BatchController::speedLimitCommand() {
 
 void BatchController::viewReport() {
     if (m_report) {
+        m_report->refreshLogButton();
         m_report->raise();
         m_report->activateWindow();
         return;
     }
     const QString text = QString::fromStdString(m_session->report().textForWindow());
     QWidget* window = m_window.widget();
-    m_report = new ReportWindow(text, window->windowIcon(), window);
+    m_report = new ReportWindow(text, window->windowIcon(), reportLogPath(), window);
+    connect(m_report, &ReportWindow::openLogRequested, this, [this](const QString& path) {
+        if (m_services)
+            platform::ShellRun(m_services->launcher(), platform::LocalTarget(path));
+    });
     m_report->show();
 }
 

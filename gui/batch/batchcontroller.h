@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/copy/batchsummary.h"
 #include "engine/copy/copybatch.h"
 #include "engine/copy/copysession.h"
 #include "gui/batch/reportwindow.h"
@@ -15,6 +16,7 @@ class QTimer;
 namespace vxn {
 class BlockIo;
 class Journal;
+class ReportLog;
 } // namespace vxn
 
 namespace vxn::gui {
@@ -22,6 +24,7 @@ namespace vxn::gui {
 class BatchWindow;
 class CopyListModel;
 class Prompt;
+class WindowServices;
 
 // The Copy command of the main window: the batch over the checked entries of the copy list, each
 // file copied on a worker thread so that the window stays alive (the 500 ms tick, Stop!, repaints)
@@ -42,7 +45,8 @@ class BatchController : public QObject {
     // The Copy button: starts a batch, or, while one runs, asks it to stop.
     void copyCommand();
     bool running() const { return bool(m_batch); }
-    // Takes the window's options that steer a copy ("Don't ignore errors", the default action).
+    // Takes the window's options that steer a copy ("Don't ignore errors", the default action,
+    // damage maps, verify after copy).
     void applyOptions();
     // The block size for the next file copied.
     void setBlockSize(int blockSize);
@@ -54,6 +58,17 @@ class BatchController : public QObject {
     // "View report": opens the report window, or brings an open one forward.
     void viewReport();
     ReportWindow* reportWindow() const { return m_report; }
+    // The launcher that opens the report log for the report window's "Open Log" (not owned).
+    void setServices(WindowServices* services) { m_services = services; }
+
+    // The report log every batch's report lines are appended to; empty when there is none.
+    QString reportLogPath() const;
+    // For tests: a log of their own instead of the user's. Not while a batch runs.
+    void setReportLogPath(const QString& path);
+
+    // What the last batch did (the running one's counts so far); its text is the batch's last report
+    // line.
+    const vxn::BatchSummary& lastSummary() const { return m_session->summary(); }
 
     vxn::CopySession& session() { return *m_session; }
     // For tests: the data calls of the copies (a disk with bad sectors), and the conflict answers.
@@ -95,6 +110,7 @@ class BatchController : public QObject {
     void finish();
     void tick();
     void makeSession(vxn::BlockIo* io);
+    void openReportLog(const QString& path);
     WindowCopyHost::TipHandler tipHandler();
 
     BatchWindow& m_window;
@@ -103,6 +119,8 @@ class BatchController : public QObject {
     Prompt& m_prompt;
     std::unique_ptr<WindowCopyHost> m_host;
     vxn::BlockIo* m_io = nullptr;
+    // Declared before the session, which writes to it: it goes after the session.
+    std::unique_ptr<vxn::ReportLog> m_reportLog;
     std::unique_ptr<vxn::CopySession> m_session;
     std::unique_ptr<vxn::CopyBatch> m_batch;
     QThread* m_thread;
@@ -111,6 +129,7 @@ class BatchController : public QObject {
     bool m_closing = false;
     bool m_abandoned = false;
     QPointer<ReportWindow> m_report;
+    WindowServices* m_services = nullptr;
 };
 
 } // namespace vxn::gui

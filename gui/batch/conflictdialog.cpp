@@ -31,7 +31,10 @@ ConflictDialog::ConflictDialog(const vxn::ConflictQuestion& question, QWidget* o
     setWindowTitle(QStringLiteral("File with such name found on target folder"));
     setAccessibleName(windowTitle());
     setModal(true);
-    setFixedSize(420, 176);
+    const bool refused = !question.resumeRefusal.empty();
+    // A refusal gets its own lines above the buttons; the buttons move down to make room.
+    const int shift = refused ? 40 : 0;
+    setFixedSize(420, 176 + shift);
 
     QLabel* heading =
         NewLabel(this, "Label1", QStringLiteral("File coincidence detected!"), {12, 8, 396, 20});
@@ -49,14 +52,32 @@ ConflictDialog::ConflictDialog(const vxn::ConflictQuestion& question, QWidget* o
         label->setToolTip(text);
     }
 
+    if (refused) {
+        QLabel* why =
+            NewLabel(this, "Label4", QString::fromStdString(question.resumeRefusal), {12, 104, 396, 36});
+        why->setWordWrap(true);
+        why->setTextFormat(Qt::PlainText);
+        why->setToolTip(why->text());
+    }
+
     using D = vxn::ConflictDecision;
     using A = vxn::ApplyToAllChoice;
-    addButton("Command1", QStringLiteral("Rewrite"), D::Rewrite, A::None, 12, 108);
-    addButton("Command2", QStringLiteral("Resume"), D::Resume, A::None, 148, 108);
-    addButton("Command3", QStringLiteral("Skip"), D::Skip, A::None, 284, 108);
-    addButton("Command6", QStringLiteral("Rewrite all"), D::Rewrite, A::RewriteAll, 12, 140);
-    addButton("Command5", QStringLiteral("Resume all"), D::Resume, A::ResumeAll, 148, 140);
-    addButton("Command4", QStringLiteral("Skip all"), D::Skip, A::SkipAll, 284, 140);
+    const int row1 = 108 + shift;
+    const int row2 = 140 + shift;
+    addButton("Command1", QStringLiteral("Rewrite"), D::Rewrite, A::None, 12, row1);
+    QPushButton* resume = addButton("Command2", QStringLiteral("Resume"), D::Resume, A::None, 148, row1);
+    QPushButton* skip = addButton("Command3", QStringLiteral("Skip"), D::Skip, A::None, 284, row1);
+    addButton("Command6", QStringLiteral("Rewrite all"), D::Rewrite, A::RewriteAll, 12, row2);
+    QPushButton* resumeAll =
+        addButton("Command5", QStringLiteral("Resume all"), D::Resume, A::ResumeAll, 148, row2);
+    addButton("Command4", QStringLiteral("Skip all"), D::Skip, A::SkipAll, 284, row2);
+    if (refused) {
+        // The existing file is not the start of this source: appending to it would make a wrong copy.
+        resume->setEnabled(false);
+        resumeAll->setEnabled(false);
+        // The focus starts on the answer that changes nothing on disk.
+        skip->setFocus();
+    }
 
     CentreOnScreen(this);
 }

@@ -11,7 +11,8 @@ namespace vxn::gui {
 
 // The conflict dialog: a file of the target's name (or its partial file) is already there. Shows
 // the source and the partial file with their sizes and offers Rewrite, Resume and Skip, once or
-// for all remaining files of the batch. Closing it without an answer skips the file.
+// for all remaining files of the batch. Closing it without an answer skips the file. When the
+// existing file cannot be resumed (the question says why), it shows the reason and Resume is off.
 class ConflictDialog : public QDialog {
     Q_OBJECT
 

@@ -2,13 +2,31 @@
 
 #include "engine/copy/copyreport.h"
 
+#include <QEvent>
+#include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace vxn::gui {
 
-ReportWindow::ReportWindow(const QString& text, const QIcon& icon, QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+namespace {
+
+// The text box with room for a row of buttons below its text, inside its own frame: the text box
+// still fills the window, and no line of the report hides behind a button.
+class ReportText : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+    using QPlainTextEdit::setViewportMargins;
+};
+
+constexpr int kButtonGap = 4;
+
+} // namespace
+
+ReportWindow::ReportWindow(const QString& text, const QIcon& icon, const QString& logPath, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_logPath(logPath) {
     setObjectName(QStringLiteral("frmRep"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(icon);
@@ -16,7 +34,8 @@ ReportWindow::ReportWindow(const QString& text, const QIcon& icon, QWidget* pare
                    QString::fromStdString(vxn::FormatClock(vxn::LocalTimeNow())));
     setAccessibleName(QStringLiteral("Report"));
 
-    m_text = new QPlainTextEdit(this);
+    auto* box = new ReportText(this);
+    m_text = box;
     m_text->setObjectName(QStringLiteral("Text1"));
     m_text->setAccessibleName(QStringLiteral("Report text"));
     m_text->setReadOnly(true);
@@ -26,10 +45,45 @@ ReportWindow::ReportWindow(const QString& text, const QIcon& icon, QWidget* pare
     shown.remove(QLatin1Char('\r'));
     m_text->setPlainText(shown);
 
+    m_log = new QPushButton(QStringLiteral("Open &Log"), m_text);
+    m_log->setObjectName(QStringLiteral("cmdLog"));
+    m_log->setAccessibleName(QStringLiteral("Open Log"));
+    m_log->setAutoDefault(false);
+    m_log->setToolTip(logPath);
+    m_log->resize(m_log->sizeHint());
+    box->setViewportMargins(0, 0, 0, m_log->height() + 2 * kButtonGap);
+    connect(m_log, &QPushButton::clicked, this, [this] {
+        refreshLogButton();
+        if (m_log->isEnabled())
+            emit openLogRequested(m_logPath);
+    });
+    refreshLogButton();
+    m_text->installEventFilter(this);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_text);
     resize(520, 360);
+}
+
+void ReportWindow::refreshLogButton() {
+    m_log->setEnabled(!m_logPath.isEmpty() && QFileInfo(m_logPath).isFile());
+}
+
+void ReportWindow::placeLogButton() {
+    // Bottom right, left of the scroll bar that runs down the text box's whole height.
+    const QRect inside = m_text->contentsRect();
+    const int scrollBar = m_text->verticalScrollBar()->isVisibleTo(m_text)
+                              ? m_text->verticalScrollBar()->sizeHint().width()
+                              : 0;
+    m_log->move(inside.right() - scrollBar - kButtonGap - m_log->width() + 1,
+                inside.bottom() - kButtonGap - m_log->height() + 1);
+}
+
+bool ReportWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_text && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        placeLogButton();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace vxn::gui

@@ -1,22 +1,43 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class QPlainTextEdit;
+class QPushButton;
 
 namespace vxn::gui {
 
 // The report window: a snapshot of the batch's report, taken when the window opens; the caption
-// tells when. The text box always fills the window.
+// tells when. The text box always fills the window; the "Open Log" button sits in a strip kept free
+// at the foot of the text box and asks for the report log (every batch's report, kept on disk) to be
+// opened with the desktop's viewer.
 class ReportWindow : public QWidget {
     Q_OBJECT
 
   public:
-    ReportWindow(const QString& text, const QIcon& icon, QWidget* parent = nullptr);
+    // `logPath` is the report log's file; empty when there is none.
+    ReportWindow(const QString& text, const QIcon& icon, const QString& logPath, QWidget* parent = nullptr);
     QPlainTextEdit* textBox() const { return m_text; }
+    QPushButton* logButton() const { return m_log; }
+    QString logPath() const { return m_logPath; }
+
+    // "Open Log" works only while the log file exists: a first batch makes it.
+    void refreshLogButton();
+
+  signals:
+    // "Open Log" was pressed: the log file at `path` should be shown.
+    void openLogRequested(const QString& path);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void placeLogButton();
+
     QPlainTextEdit* m_text;
+    QPushButton* m_log;
+    QString m_logPath;
 };
 
 } // namespace vxn::gui

@@ -91,6 +91,8 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.mnuOp6 = NewCheckable(m.mnuOpAdv, QStringLiteral("Show &hidden and system files"), "mnuOp6");
     m.mnuST = NewCheckable(m.mnuOpAdv, QStringLiteral("&Show 'Send To' icon"), "mnuST");
     m.mnuLDM = NewCheckable(m.mnuOpAdv, QStringLiteral("&Lock Dock Mode"), "mnuLDM");
+    m.mnuOpMap = NewCheckable(m.mnuOpAdv, QStringLiteral("Write &Damage Maps"), "mnuOpMap");
+    m.mnuOpVerify = NewCheckable(m.mnuOpAdv, QStringLiteral("&Verify After Copy"), "mnuOpVerify");
     m.mnuDA = NewMenu(m.mnuOpAdv, QStringLiteral("&Default action"), "mnuDA");
     m.mnuo5[0] = NewCheckable(m.mnuDA, QStringLiteral("&Ask"), "mnuo5_0");
     m.mnuo5[1] = m.mnuDA->addSeparator();

@@ -40,12 +40,14 @@ struct MainMenus {
     QAction* mnuOp3 = nullptr; // Always on Top
     QAction* mnuDEE = nullptr; // Don't ignore errors
     QMenu* mnuOpAdv = nullptr;
-    QAction* mnuOp2 = nullptr; // Autostart copying from SendTo
-    QAction* mnuOp4 = nullptr; // Autoclose after Autostart
-    QAction* mnuOp6 = nullptr; // Show hidden and system files
-    QAction* mnuST = nullptr;  // Show 'Send To' icon
-    QAction* mnuLDM = nullptr; // Lock Dock Mode
-    QMenu* mnuDA = nullptr;    // Default action
+    QAction* mnuOp2 = nullptr;      // Autostart copying from SendTo
+    QAction* mnuOp4 = nullptr;      // Autoclose after Autostart
+    QAction* mnuOp6 = nullptr;      // Show hidden and system files
+    QAction* mnuST = nullptr;       // Show 'Send To' icon
+    QAction* mnuLDM = nullptr;      // Lock Dock Mode
+    QAction* mnuOpMap = nullptr;    // Write Damage Maps
+    QAction* mnuOpVerify = nullptr; // Verify After Copy
+    QMenu* mnuDA = nullptr;         // Default action
     // Indexed by the default action they stand for (0 ask, 2 rewrite, 3 resume, 4 skip); 1 is the separator.
     std::array<QAction*, 5> mnuo5{};
 

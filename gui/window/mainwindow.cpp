@@ -111,6 +111,7 @@ MainWindow::MainWindow(vxn::Journal* journal, Prompt* prompt, QWidget* parent)
     if (m_journal)
         m_journal->setBackgroundWriter(true);
     m_batch = new BatchController(*this, *m_model, m_journal, *m_prompt, this);
+    m_batch->setServices(m_services);
     connectBatch();
 }
 
@@ -285,6 +286,10 @@ void MainWindow::connectMenus() {
     connect(m.mnuOp6, &QAction::triggered, this, [this] { switchOption(&platform::WindowOptions::hidden); });
     connect(m.mnuLDM, &QAction::triggered, this,
             [this] { switchOption(&platform::WindowOptions::lockDock); });
+    connect(m.mnuOpMap, &QAction::triggered, this,
+            [this] { switchOption(&platform::WindowOptions::damageMaps); });
+    connect(m.mnuOpVerify, &QAction::triggered, this,
+            [this] { switchOption(&platform::WindowOptions::verifyAfterCopy); });
     auto* actions = new QActionGroup(this);
     actions->setExclusive(true);
     for (int value : {0, 2, 3, 4}) {
@@ -317,6 +322,8 @@ void MainWindow::syncOptionMarks() {
     m.mnuOp6->setChecked(m_options.hidden);
     m.mnuLDM->setChecked(m_options.lockDock);
     m.mnuDEE->setChecked(m_options.stopOnReadError);
+    m.mnuOpMap->setChecked(m_options.damageMaps);
+    m.mnuOpVerify->setChecked(m_options.verifyAfterCopy);
     const int action = m_options.defaultAction;
     const std::size_t marked = action >= 2 && action <= 4 ? std::size_t(action) : 0;
     m.mnuo5[marked]->setChecked(true);

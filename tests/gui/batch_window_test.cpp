@@ -90,6 +90,16 @@ class BatchWindowTest : public WindowTest {
         return WaitFor([&] { return !batch()->running(); }, timeoutMs) && finished.count() == 1;
     }
     QString status() const { return m_window.statusLine()->text(); }
+    // A batch ends with its summary ("Done: ..."), which the status line then shows: this is the
+    // report line the copies themselves said last, before it.
+    QString lastCopyLine() {
+        const QStringList lines = QString::fromStdString(batch()->session().report().text())
+                                      .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        if (lines.size() < 2 || !lines.last().contains(QStringLiteral("] Done: ")))
+            return QStringLiteral("<no summary line at the end>");
+        EXPECT_EQ(status(), lines.last().section(QStringLiteral("] "), 1));
+        return lines[lines.size() - 2].section(QStringLiteral("] "), 1);
+    }
 
     QString m_out;
 };
@@ -120,9 +130,9 @@ TEST_F(BatchWindowTest, CopyFromStandardModeDocksWhileRunningAndComesBack) {
     EXPECT_TRUE(m_window.targetField()->isEnabled());
     EXPECT_TRUE(m_window.addButton()->isEnabled());
     // Small files committed together are named in their lines ("b.txt: File copied!").
-    EXPECT_TRUE(status() == QStringLiteral("File copied!") ||
-                status() == QStringLiteral("b.txt: File copied!"))
-        << status().toStdString();
+    const QString last = lastCopyLine();
+    EXPECT_TRUE(last == QStringLiteral("File copied!") || last == QStringLiteral("b.txt: File copied!"))
+        << last.toStdString();
     EXPECT_FALSE(m_window.progressTimer()->isActive());
 }
 
@@ -170,7 +180,7 @@ TEST_F(BatchWindowTest, StopKeepsThePartialAndTheNextCopyResumesIt) {
     EXPECT_TRUE(indicatorShown);
     EXPECT_TRUE(stripShown);
     EXPECT_FALSE(menus().mnuIndicSL->isVisible());
-    EXPECT_EQ(status(), QStringLiteral("Copying has been interrupted!"));
+    EXPECT_EQ(lastCopyLine(), QStringLiteral("Copying has been interrupted!"));
     EXPECT_EQ(checks(), QList<bool>{true});
     EXPECT_TRUE(m_window.isDockMode()) << "the list still holds the entry";
     EXPECT_TRUE(QFile::exists(target("big.bin.vx")));
@@ -227,7 +237,7 @@ TEST_F(BatchWindowTest, DefaultActionAnswersWithoutADialog) {
     EXPECT_EQ(answers.shown, 0);
     EXPECT_EQ(Read(target("a.txt")), "old");
     // The target is reported as it stands: nothing is renamed before the decision.
-    EXPECT_EQ(status(), target("a.txt") + QStringLiteral(" exists!"));
+    EXPECT_EQ(lastCopyLine(), target("a.txt") + QStringLiteral(" exists!"));
 }
 
 TEST_F(BatchWindowTest, ReadErrorsFollowDontIgnoreErrors) {
@@ -239,7 +249,7 @@ TEST_F(BatchWindowTest, ReadErrorsFollowDontIgnoreErrors) {
 
     menus().mnuDEE->trigger(); // on: stop at the first unreadable block
     ASSERT_TRUE(copy({"bad.bin", "next.txt"}));
-    EXPECT_EQ(status(), QStringLiteral("Break: error read block 513"));
+    EXPECT_EQ(lastCopyLine(), QStringLiteral("Break: error read block 513"));
     EXPECT_EQ(checks(), (QList<bool>{true, true}));
     EXPECT_FALSE(QFile::exists(target("next.txt"))) << "the batch stopped";
 
@@ -282,7 +292,7 @@ TEST_F(BatchWindowTest, TheWindowStaysAliveWhileAReadBlocks) {
     // ...and Stop! is taken: the copy ends at its next checkpoint.
     QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }, 5000));
-    EXPECT_EQ(status(), QStringLiteral("Copying has been interrupted!"));
+    EXPECT_EQ(lastCopyLine(), QStringLiteral("Copying has been interrupted!"));
     batch()->setBlockIo(nullptr);
 }
 
@@ -296,7 +306,7 @@ TEST_F(BatchWindowTest, AFullTargetStopsTheBatch) {
     const bool smallCopied = QFile::exists(target("small.txt"));
     std::system(("umount '" + m_out.toStdString() + "'").c_str());
     ASSERT_TRUE(done);
-    EXPECT_EQ(status(), QStringLiteral("Error: can't write!"));
+    EXPECT_EQ(lastCopyLine(), QStringLiteral("Error: can't write!"));
     EXPECT_FALSE(smallCopied);
     EXPECT_EQ(checks(), (QList<bool>{true, true}));
 }

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char* argv[]) {
-    // Private data and settings folders: nothing a test does reaches the real home.
+    // Private data, settings and state folders: nothing a test does reaches the real home.
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    // The report log and anything else kept as state; programs a test starts inherit these too.
+    qputenv("XDG_STATE_HOME", home.filePath(QStringLiteral("state")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
