@@ -1,5 +1,6 @@
 #include "shell/trayicon.h"
 
+#include "engine/copy/batchsummary.h"
 #include "gui/batch/batchcontroller.h"
 #include "gui/window/appwindow.h"
 
@@ -29,7 +30,10 @@ TrayIcon::TrayIcon(gui::AppWindow* window, const QIcon& icon, std::function<bool
     // The tip follows the copy, and goes back to the product's name when the batch ends.
     const gui::BatchController* batch = &m_window->batchSignals();
     connect(batch, &gui::BatchController::progressTip, this, &TrayIcon::setCopyTip);
-    connect(batch, &gui::BatchController::finished, this, [this] { setCopyTip(kProductTip); });
+    connect(batch, &gui::BatchController::finished, this, [this, batch] {
+        setCopyTip(kProductTip);
+        showBatchSummary(batch->lastSummary());
+    });
     m_window->installEventFilter(this);
 }
 
@@ -78,6 +82,16 @@ void TrayIcon::restoreFromTray() {
     // Lift the window above all others and activate it, then back to the layer the option asks for.
     m_window->ontopf(1);
     m_window->ontopf(0);
+}
+
+void TrayIcon::showBatchSummary(const vxn::BatchSummary& summary) {
+    if (!m_present || !m_window || m_window->isVisible())
+        return;
+    const QString text = QString::fromStdString(vxn::FormatBatchSummary(summary));
+    const QSystemTrayIcon::MessageIcon icon =
+        summary.failed > 0 ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information;
+    m_icon->showMessage(kProductTip, text, icon);
+    emit messageShown(kProductTip, text, icon);
 }
 
 bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
