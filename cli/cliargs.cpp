@@ -22,6 +22,9 @@ enum OptionCode {
     kJournal,
     kStopOnReadError,
     kNoJournal,
+    kNoMap,
+    kVerify,
+    kNoLog,
     kQuiet,
     kHelp,
     kVersion,
@@ -37,6 +40,9 @@ constexpr option kLongOptions[] = {
     {"journal", required_argument, nullptr, kJournal},
     {"stop-on-read-error", no_argument, nullptr, kStopOnReadError},
     {"no-journal", no_argument, nullptr, kNoJournal},
+    {"no-map", no_argument, nullptr, kNoMap},
+    {"verify", no_argument, nullptr, kVerify},
+    {"no-log", no_argument, nullptr, kNoLog},
     {"quiet", no_argument, nullptr, kQuiet},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
@@ -89,6 +95,11 @@ std::string UsageText() {
            "  --limit KBPS            hold the copy to KBPS kilobytes per second (0: no limit)\n"
            "  --journal PATH          journal of pending copies (default: the user's journal)\n"
            "  --no-journal            keep no journal\n"
+           "  --no-map                write no damage map (NAME.vxmap) beside a copy with\n"
+           "                          unreadable blocks\n"
+           "  --verify                read each finished copy back from the disk and compare it\n"
+           "                          with its source before giving it its name\n"
+           "  --no-log                keep no report log (default: the user's report log)\n"
            "  --quiet                 print no report lines\n"
            "  --help                  show this text\n"
            "  --version               show the version\n"
@@ -180,6 +191,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             break;
         case kNoJournal:
             o.noJournal = true;
+            break;
+        case kNoMap:
+            o.noMap = true;
+            break;
+        case kVerify:
+            o.verify = true;
+            break;
+        case kNoLog:
+            o.noLog = true;
             break;
         case kQuiet:
             o.quiet = true;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 
 namespace vxn::cli {
 
@@ -16,10 +17,11 @@ CliHost::CliHost(const std::vector<std::string>& sources, bool quiet, bool showP
         m_entries.push_back({next++, s});
 }
 
-void CliHost::reportLine(const std::string&, const std::string& line) {
+void CliHost::reportLine(const std::string& message, const std::string& line) {
     if (m_quiet)
         return;
     std::lock_guard guard(m_mutex);
+    m_lastMessage = message;
     if (m_progressShown) {
         std::fputs("\r\033[K", stderr);
         m_progressShown = false;
@@ -162,6 +164,37 @@ void CliHost::clearProgress() {
         std::fflush(stderr);
         m_progressShown = false;
     }
+}
+
+std::int64_t CliHost::checkedEntryCount() {
+    std::lock_guard guard(m_mutex);
+    std::int64_t n = 0;
+    for (std::size_t i = m_firstChecked; i < m_entries.size(); ++i)
+        n += m_entries[i].checked && !m_entries[i].removed ? 1 : 0;
+    return n;
+}
+
+namespace {
+
+// Whether two descriptors write to the same file: one terminal, or one file both were sent to.
+bool SameFile(int a, int b) {
+    struct stat sa {
+    }, sb{};
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+void CliHost::showSummary(const std::string& summary) {
+    if (m_quiet)
+        return;
+    clearProgress();
+    std::lock_guard guard(m_mutex);
+    if (m_lastMessage == summary && SameFile(STDOUT_FILENO, STDERR_FILENO))
+        return; // it would be shown twice in a row
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", summary.c_str());
+    std::fflush(stderr);
 }
 
 std::size_t CliHost::notCopiedCount() const {

@@ -27,6 +27,8 @@ class CliHost : public CopyHost {
     std::optional<ListEntry> firstCheckedEntry() override;
     void uncheckEntry(EntryId id) override;
     void removeEntry(EntryId id) override;
+    /// Sources still waiting: neither copied nor skipped or failed yet.
+    std::int64_t checkedEntryCount() override;
 
     /// Ends a conflict question that waits for an answer, and answers every later one, with Skip.
     /// Safe to call from any thread; the signal thread calls it on a stop.
@@ -36,6 +38,10 @@ class CliHost : public CopyHost {
     void showProgress(const std::string& name, std::int64_t done, std::int64_t size,
                       const std::string& speed);
     void clearProgress();
+    /// At the end: clears the progress line and makes `summary` the last line on standard error,
+    /// unless standard error is the file standard output goes to and the summary is already the
+    /// last report line there. Nothing with --quiet.
+    void showSummary(const std::string& summary);
 
     /// Entries that were neither copied nor are still waiting (skipped, failed).
     std::size_t notCopiedCount() const;
@@ -57,6 +63,7 @@ class CliHost : public CopyHost {
     bool m_quiet;
     bool m_showProgress;
     bool m_progressShown = false;
+    std::string m_lastMessage; ///< of the last report line
     std::atomic<bool> m_asking{false};
 
     int m_inputFd;

@@ -2,8 +2,10 @@
 
 #include "cli/cliargs.h"
 #include "cli/clihost.h"
+#include "engine/copy/batchsummary.h"
 #include "engine/copy/copybatch.h"
 #include "engine/copy/copysession.h"
+#include "engine/copy/reportlog.h"
 #include "engine/io/fileaccess.h"
 #include "engine/io/paths.h"
 #include "engine/journal/journal.h"
@@ -149,11 +151,19 @@ int main(int argc, char** argv) {
         journal =
             std::make_unique<Journal>(options.journalPath ? *options.journalPath : DefaultJournalPath());
 
+    // The log keeps the report also with --quiet: it is the record of what was done.
+    std::unique_ptr<ReportLog> log;
+    if (!options.noLog)
+        log = std::make_unique<ReportLog>(DefaultReportLogPath());
+
     const bool showProgress = !options.quiet && ::isatty(STDERR_FILENO);
     CliHost host(sources, options.quiet, showProgress);
     CopySession session(host, journal.get());
     session.setBlockSize(options.blockSize);
     session.setStopOnReadError(options.stopOnReadError);
+    session.setWriteDamageMaps(!options.noMap);
+    session.setVerifyAfterCopy(options.verify);
+    session.setReportLog(log.get());
     ConflictMode mode = options.conflicts;
     if (mode == ConflictMode::Auto)
         mode = ::isatty(STDIN_FILENO) ? ConflictMode::Ask : ConflictMode::Skip;
@@ -169,10 +179,11 @@ int main(int argc, char** argv) {
     if (journal)
         journal->journalAddSources(sources);
     CreateTargetFolders(target);
+    bool started = false;
     {
         Ticker ticker(session, host, journal.get());
         CopyBatch batch(session, target);
-        RunBatch(batch, session);
+        started = RunBatch(batch, session);
     }
     bool journalSaved = true;
     if (journal) {
@@ -182,6 +193,9 @@ int main(int argc, char** argv) {
     }
     signals.finish();
     host.clearProgress();
+    // What the batch did, as the last line a user sees, also when the report went to a file.
+    if (started)
+        host.showSummary(FormatBatchSummary(session.summary()));
 
     if (signals.interrupted())
         return Interrupted;

@@ -138,3 +138,37 @@ TEST(CliArgs, EachCallStartsAfreshAfterAnEarlierOneStoppedMidway) {
         EXPECT_EQ(r.options.targetFolder, "/o");
     }
 }
+
+TEST(CliArgs, CopyCheckOptionsSetTheirFlagsOnly) {
+    const struct {
+        std::vector<std::string> args;
+        bool noMap, verify, noLog;
+    } cases[] = {
+        {{"a", "/o"}, false, false, false},
+        {{"--no-map", "a", "/o"}, true, false, false},
+        {{"a", "--verify", "/o"}, false, true, false},
+        {{"a", "/o", "--no-log"}, false, false, true},
+        {{"--verify", "--no-log", "--no-map", "--quiet", "a", "/o"}, true, true, true},
+        {{"--", "--verify", "/o"}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const auto r = ParseCommandLine(c.args);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.options.noMap, c.noMap) << c.args[0];
+        EXPECT_EQ(r.options.verify, c.verify) << c.args[0];
+        EXPECT_EQ(r.options.noLog, c.noLog) << c.args[0];
+        EXPECT_EQ(r.options.targetFolder, "/o");
+        EXPECT_EQ(r.options.sources.size(), 1u);
+    }
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } refused[] = {
+        {{"--verify=yes", "a", "/o"}, "--verify takes no value"},
+        {{"--no-log=", "a", "/o"}, "--no-log takes no value"},
+        {{"--no-m", "a", "/o"}, "unknown option: --no-m"},
+        {{"--ver", "a", "/o"}, "unknown option: --ver"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(ParseCommandLine(c.args).error, c.error);
+}

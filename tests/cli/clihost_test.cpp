@@ -96,3 +96,17 @@ TEST(CliHost, AStopEndsAWaitingQuestionAndEveryLaterOneWithSkip) {
 }
 
 } // namespace
+
+TEST(CliHostEntries, CheckedEntryCountIsTheSourcesStillWaiting) {
+    CliHost host({"/s/a", "/s/b", "/s/c", "/s/d"}, true, false);
+    EXPECT_EQ(host.checkedEntryCount(), 4);
+    host.removeEntry(1);  // copied
+    host.uncheckEntry(3); // skipped
+    EXPECT_EQ(host.checkedEntryCount(), 2);
+    ASSERT_TRUE(host.firstCheckedEntry().has_value()); // moves the scan past the first entry
+    host.uncheckEntry(2);
+    host.removeEntry(4);
+    EXPECT_EQ(host.checkedEntryCount(), 0);
+    EXPECT_FALSE(host.firstCheckedEntry().has_value());
+    EXPECT_EQ(host.notCopiedCount(), 2u);
+}

@@ -75,7 +75,10 @@ TEST_F(VxnCopyTest, AReadErrorStopIsExitCode3) {
     const Outcome r = run({src + "/big", src + "/next", mnt});
     std::system(("umount " + mnt).c_str());
     EXPECT_EQ(r.exitCode, 3) << r.out;
-    EXPECT_NE(r.out.find("Error: can't write!"), std::string::npos) << r.out;
+    // The size is checked before the first write: nothing is written, and the batch stops as at a
+    // full disk.
+    EXPECT_NE(r.out.find("Not enough space for " + mnt + "/big: 262144 bytes needed"), std::string::npos)
+        << r.out;
     EXPECT_EQ(r.out.find("next..."), std::string::npos) << "the batch ends at a full disk";
 }
 

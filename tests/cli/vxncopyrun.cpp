@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +29,17 @@ pid_t StartVxnCopy(const std::vector<std::string>& args, const std::string& outF
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const char* outPath = outFile.c_str();
+    const char* errPath = setup.errFile.empty() ? nullptr : setup.errFile.c_str();
+    const std::string stateHome =
+        setup.stateHome.empty() ? outFile.substr(0, outFile.rfind('/') + 1) + "state" : setup.stateHome;
+    std::vector<std::string> environment{"XDG_STATE_HOME=" + stateHome};
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).substr(0, 15) != "XDG_STATE_HOME=")
+            environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -36,14 +48,15 @@ pid_t StartVxnCopy(const std::vector<std::string>& args, const std::string& outF
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         const int in = setup.stdinFd >= 0 ? setup.stdinFd : ::open("/dev/null", O_RDONLY);
         const int out = ::open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
+        const int err = errPath ? ::open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0644) : out;
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
             ::_exit(126);
         if (setup.maxOpenFiles > 0) {
             const rlimit limit{setup.maxOpenFiles, setup.maxOpenFiles};
             if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
                 ::_exit(126);
         }
-        ::execv(VXN_COPY_PATH, argv.data());
+        ::execve(VXN_COPY_PATH, argv.data(), envp.data());
         ::_exit(127);
     }
     return pid;

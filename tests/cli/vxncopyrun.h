@@ -23,6 +23,11 @@ struct Outcome {
 struct RunSetup {
     int stdinFd = -1;        ///< standard input; -1 is /dev/null
     rlim_t maxOpenFiles = 0; ///< RLIMIT_NOFILE; 0 keeps the test's own
+    /// XDG_STATE_HOME, where the report log goes; empty: "state" beside `outFile`, so that no run
+    /// writes into the real home.
+    std::string stateHome;
+    /// Standard error goes here when given, instead of into `outFile` with standard output.
+    std::string errFile;
 };
 
 /// Starts vxn-copy with `args`; its standard output and error go to `outFile`.
