@@ -199,9 +199,11 @@ TEST_F(BatchWindowTest, StopKeepsThePartialAndTheNextCopyResumesIt) {
 }
 
 TEST_F(BatchWindowTest, EveryConflictAnswerDoesWhatItSays) {
-    const QByteArray fresh = Bytes('N', 1000);
-    const QByteArray old = Bytes('O', 600);
-    const QByteArray resumed = Bytes('O', 512).append(Bytes('N', 488));
+    // A resume appends only to a start of the same source, and only the last MiB before the resume
+    // point is compared: the old file's first block carries marks that show whether it was kept.
+    const QByteArray fresh = Bytes('N', (1 << 20) + 1000);
+    const QByteArray old = Bytes('O', 512).append(Bytes('N', 1 << 20)).append(Bytes('O', 88));
+    const QByteArray resumed = Bytes('O', 512).append(Bytes('N', (1 << 20) + 488));
     const struct {
         const char* button;
         int dialogs;
@@ -304,9 +306,13 @@ TEST_F(BatchWindowTest, AFullTargetStopsTheBatch) {
     makeSources({{"big.bin", Bytes('b', 256 * 1024)}, {"small.txt", "s"}});
     const bool done = copy({"big.bin", "small.txt"});
     const bool smallCopied = QFile::exists(target("small.txt"));
+    const bool partialWritten = QFile::exists(target("big.bin.vx"));
     std::system(("umount '" + m_out.toStdString() + "'").c_str());
     ASSERT_TRUE(done);
-    EXPECT_EQ(lastCopyLine(), QStringLiteral("Error: can't write!"));
+    // The free space is looked at before the first write: nothing is written at all.
+    EXPECT_TRUE(lastCopyLine().startsWith(QStringLiteral("Not enough space for ") + target("big.bin") + ": "))
+        << lastCopyLine().toStdString();
+    EXPECT_FALSE(partialWritten);
     EXPECT_FALSE(smallCopied);
     EXPECT_EQ(checks(), (QList<bool>{true, true}));
 }
