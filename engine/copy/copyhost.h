@@ -28,6 +28,11 @@ struct ConflictQuestion {
     std::string partialPath;
     std::int64_t sourceSize = -1;
     std::int64_t partialSize = -1;
+    /// Modification times, seconds since the epoch; -1 when unknown.
+    std::int64_t sourceModified = -1;
+    std::int64_t partialModified = -1;
+    /// True when the existing file is an unfinished copy (the partial file), false for a target.
+    bool partialIsUnfinished = false;
     /// Not empty when the existing file is not the start of this source: Resume is not offered, and
     /// this says why.
     std::string resumeRefusal;

@@ -262,7 +262,14 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
         const std::string& existingPath = targetExisted ? target : copy.partial;
         addReportLine(existingPath + " exists!");
 
-        ConflictQuestion question{source, existingPath, copy.sourceSize, SizeOfFile(existingPath), {}};
+        ConflictQuestion question;
+        question.sourcePath = source;
+        question.partialPath = existingPath;
+        question.sourceSize = copy.sourceSize;
+        question.partialSize = SizeOfFile(existingPath);
+        question.sourceModified = ModifiedSecondsOf(source);
+        question.partialModified = ModifiedSecondsOf(existingPath);
+        question.partialIsUnfinished = !targetExisted;
         const DefaultAction defaultAction = m_defaultAction.load();
         const bool automatic = DecidesWithoutAsking(defaultAction, m_applyToAll.load());
         ConflictDecision decision =

@@ -47,6 +47,11 @@ std::int64_t SizeOfFile(const std::string& path) {
     return st.st_size;
 }
 
+std::int64_t ModifiedSecondsOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? std::int64_t(st.st_mtim.tv_sec) : -1;
+}
+
 bool MoveReplacing(const std::string& from, const std::string& to) {
     if (IsReadOnly(to)) {
         errno = EACCES;

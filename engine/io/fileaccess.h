@@ -34,6 +34,10 @@ PathState FileState(const std::string& path);
 /// Size of a plain file, 0 when it cannot be measured.
 std::int64_t SizeOfFile(const std::string& path);
 
+/// The modification time of the file at `path` (links followed), seconds since the epoch; -1 when it
+/// cannot be read.
+std::int64_t ModifiedSecondsOf(const std::string& path);
+
 /// Renames `from` to `to`, replacing `to` in one step. A `to` the user may not write counts as
 /// read-only and is not replaced; then nothing changes. Returns whether the rename happened.
 bool MoveReplacing(const std::string& from, const std::string& to);

@@ -230,6 +230,21 @@ TEST_F(RescueTest, TheQuestionSaysWhyAResumeIsRefusedAndAResumeAnswerSkips) {
     copy("q");
     ASSERT_EQ(host.questions.size(), 2u);
     EXPECT_EQ(host.questions[1].resumeRefusal, "");
+    // The question tells the two files apart: sizes, dates, and what the existing one is.
+    const ConflictQuestion& asked = host.questions[1];
+    EXPECT_EQ(asked.sourceSize, std::int64_t(data.size()));
+    EXPECT_EQ(asked.partialSize, 20 * kBlock);
+    EXPECT_EQ(asked.sourceModified, ModifiedSeconds(src + "/q"));
+    EXPECT_FALSE(asked.partialIsUnfinished);
+
+    WriteFile(partial("q2"), data.substr(0, kBlock));
+    const struct timespec old[2] = {{900000000, 0}, {900000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, partial("q2").c_str(), old, 0), 0);
+    WriteFile(src + "/q2", data);
+    copy("q2"); // the script is empty: skipped
+    ASSERT_EQ(host.questions.size(), 3u);
+    EXPECT_TRUE(host.questions[2].partialIsUnfinished);
+    EXPECT_EQ(host.questions[2].partialModified, 900000000);
     EXPECT_TRUE(ReadFile(dst + "/q") == data);
 }
 
