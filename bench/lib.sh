@@ -20,6 +20,8 @@ bin=$build_dir/bin
 small=
 [ "${BENCH_SCALE:-}" = small ] && small=1
 data=${BENCH_DIR:-/var/tmp/vxn-bench${small:+-small}}
+# The programs' report log goes beside the data, not into the user's own.
+export XDG_STATE_HOME=$data/state
 
 # Sizes: full, or shrunk for BENCH_SCALE=small.
 if [ -n "$small" ]; then

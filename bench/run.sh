@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The whole benchmark (`make bench`): vxn-copy and the window against cp + sync on the same data,
-# interleaved round by round (bench/copy_bench.sh); the program's start and a Send To of 2,000 files
+# interleaved round by round (bench/copy_bench.sh); what --verify and the check before a resume cost
+# (bench/verify_bench.sh); the program's start and a Send To of 2,000 files
 # (bench/shell_start_bench.sh, under a virtual X display); adding 30,000 paths to the journal.
-# About 10 to 15 minutes on a 2-core machine at 9 rounds. Source data stays in $BENCH_DIR
-# (default /var/tmp/vxn-bench, about 1.7 GiB, plus 1.6 GiB while copying) for the next run.
+# About 15 to 20 minutes on a 2-core machine at 9 rounds. Source data stays in $BENCH_DIR
+# (default /var/tmp/vxn-bench, about 2.4 GiB, plus 1.6 GiB while copying) for the next run.
 #
 # Usage: bench/run.sh [ROUNDS]   (default 9; build first: make build)
 # Env: see bench/lib.sh (BENCH_SCALE=small to check the scripts quickly, BENCH_DIR, BUILD_DIR).
@@ -31,6 +32,7 @@ if [ -n "$gui" ] && ! start_display; then
 fi
 
 "$here/copy_bench.sh" "$rounds"
+"$here/verify_bench.sh" "$rounds"
 if [ -n "$gui" ] && [ -n "${DISPLAY:-}" ]; then "$here/shell_start_bench.sh" "$rounds"; fi
 
 # The journal: all paths added in one save, then a batch's per-file updates written behind.
