@@ -235,9 +235,7 @@ void AppShell::restorePendingCopies() {
             tell(QStringLiteral("No pending copy continues into %1").arg(QFile::decodeName(wanted)));
     }
     if (const int n = list->pendingCount(); n > 0)
-        tell(QStringLiteral("%1 pending %2 from the last session - Actions > Check Pending Copies")
-                 .arg(n)
-                 .arg(n == 1 ? QStringLiteral("copy") : QStringLiteral("copies")));
+        tell(QStringLiteral("%1 pending: Actions > Check Pending Copies").arg(n));
     if (!m_pending.entries.empty())
         m_dockRequested = true;
     m_pending = {}; // needed only during the load

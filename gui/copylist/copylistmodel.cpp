@@ -2,8 +2,11 @@
 
 #include "engine/journal/journal.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QSet>
+#include <QStyle>
 
 #include <algorithm>
 #include <filesystem>
@@ -38,6 +41,12 @@ qint64 PercentOf(qint64 copied, qint64 total) {
     return std::min<qint64>(100, copied / total * 100 + copied % total * 100 / total);
 }
 
+// The mark at the start of the row of an entry with a target, visible however narrow the list.
+const QIcon& PendingIcon() {
+    static const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MediaSeekForward);
+    return icon;
+}
+
 // What follows the path in the row of an entry with a target: an arrow and the target's folder.
 QString RowSuffix(const QByteArray& target) {
     const qsizetype slash = target.lastIndexOf('/');
@@ -65,6 +74,8 @@ QVariant CopyListModel::data(const QModelIndex& index, int role) const {
         return e.text;
     case Qt::ToolTipRole:
         return e.target.isEmpty() ? QVariant() : QVariant(pendingTipAt(index.row()));
+    case Qt::DecorationRole:
+        return e.target.isEmpty() ? QVariant() : QVariant(PendingIcon());
     case Qt::CheckStateRole:
         return e.checked ? Qt::Checked : Qt::Unchecked;
     default:
@@ -211,7 +222,7 @@ void CopyListModel::restorePending(const std::vector<std::pair<QByteArray, QByte
     }
     if (first < 0)
         return;
-    emit dataChanged(index(first), index(last), {Qt::DisplayRole, Qt::ToolTipRole});
+    emit dataChanged(index(first), index(last), {Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole});
     addPending(gained);
 }
 
@@ -324,7 +335,7 @@ bool CopyListModel::setTarget(EntryId id, const QByteArray& target) {
         return true;
     const int delta = int(!target.isEmpty()) - int(!e.target.isEmpty());
     e.target = target;
-    emit dataChanged(index(row), index(row), {Qt::DisplayRole, Qt::ToolTipRole});
+    emit dataChanged(index(row), index(row), {Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole});
     addPending(delta);
     return true;
 }

@@ -34,9 +34,9 @@ namespace vxn::gui {
 // them. The batch's operations by id (setChecked, removeEntry, setTarget) never touch the journal:
 // the batch owns the journal records of the files it copies.
 //
-// An entry whose copy started before carries that copy's target: the row shows the target's folder
-// after the path, and its tool tip (Qt::ToolTipRole) how much of the target is there, read from disk
-// only when the tip is asked for.
+// An entry whose copy started before carries that copy's target: the row shows a mark in front and
+// the target's folder after the path, and its tool tip (Qt::ToolTipRole) how much of the target is there,
+// read from disk only when the tip is asked for.
 class CopyListModel : public QAbstractListModel {
     Q_OBJECT
 

@@ -86,6 +86,9 @@ TEST_F(PendingCopiesTest, RestoredEntriesKeepTheirJournalTargetsAndAreMarkedInTh
         EXPECT_EQ(list()->data(list()->index(row), Qt::EditRole).toString(), sources[row]) << row;
         EXPECT_EQ(list()->data(list()->index(row), Qt::ToolTipRole).isValid(), !targets[row].isEmpty())
             << row;
+        // A mark in front that no narrow list cuts off.
+        EXPECT_EQ(list()->data(list()->index(row), Qt::DecorationRole).isValid(), !targets[row].isEmpty())
+            << row;
     }
     EXPECT_EQ(checks(), (QList<bool>{false, false, false, false, false}));
     EXPECT_EQ(list()->pendingCount(), 4);

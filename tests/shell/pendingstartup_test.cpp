@@ -52,11 +52,11 @@ TEST_F(ShellTest, TheStatusLineTellsHowManyPendingCopiesWaitAndHowToResumeThem) 
         {"entries never started", {{"/src/a", ""}, {"/src/b", ""}}, QString(), {"", ""}},
         {"one started",
          {{"/src/a", ""}, {"/src/b", "/t/b"}},
-         "1 pending copy from the last session - Actions > Check Pending Copies",
+         "1 pending: Actions > Check Pending Copies",
          {"", "/t/b"}},
         {"three started",
          {{"/src/a", "/t/a"}, {"/src/b", ""}, {"/src/c", "/u/c"}, {"/src/d", "/t/d"}},
-         "3 pending copies from the last session - Actions > Check Pending Copies",
+         "3 pending: Actions > Check Pending Copies",
          {"/t/a", "", "/u/c", "/t/d"}},
     };
     for (const Case& c : cases) {
@@ -82,8 +82,7 @@ TEST_F(ShellTest, APartialFileArgumentContinuesIntoItsOwnFolderOrSaysThereIsNoSu
         QByteArrayList targets;
         QString status;
     };
-    const QString pending =
-        QStringLiteral("2 pending copies from the last session - Actions > Check Pending Copies");
+    const QString pending = QStringLiteral("2 pending: Actions > Check Pending Copies");
     const Case cases[] = {
         {"matching partial file",
          "/backup/film.avi.vx",
