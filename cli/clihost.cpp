@@ -121,7 +121,7 @@ std::optional<ListEntry> CliHost::firstCheckedEntry() {
     if (m_firstChecked == m_entries.size())
         return std::nullopt;
     const Entry& e = m_entries[m_firstChecked];
-    return ListEntry{e.id, e.source};
+    return ListEntry{e.id, e.source, {}};
 }
 
 CliHost::Entry* CliHost::entryOf(EntryId id) {

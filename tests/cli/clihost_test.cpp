@@ -35,7 +35,15 @@ struct AnswerPipe {
     }
 };
 
-const ConflictQuestion kQuestion{"/src/f", "/dst/f", 10, 5};
+ConflictQuestion MakeQuestion() {
+    ConflictQuestion q;
+    q.sourcePath = "/src/f";
+    q.partialPath = "/dst/f";
+    q.sourceSize = 10;
+    q.partialSize = 5;
+    return q;
+}
+const ConflictQuestion kQuestion = MakeQuestion();
 
 struct AnswerCase {
     const char* input;

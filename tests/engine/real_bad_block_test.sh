@@ -12,6 +12,7 @@ fail() { echo "FAILED: $*"; exit 1; }
 /usr/bin/python3 -c 'import fusepy' 2>/dev/null || skip "python3-fusepy is not installed"
 
 work=$(mktemp -d)
+export XDG_STATE_HOME="$work/state" # the report log stays in the test's folder
 fs_pid=
 cleanup() {
     if [ -n "$fs_pid" ]; then
@@ -39,6 +40,14 @@ grep -q "Unreadable data in 512 bytes at position 4097, written as zeros" <<<"$r
 expected="$work/expected.bin"
 { head -c 4096 "$work/src.bin"; head -c 512 /dev/zero; tail -c +4609 "$work/src.bin"; } > "$expected"
 cmp "$expected" "$work/out/src.bin" || fail "the copy is not the source with one zeroed block"
+
+# The damage map names exactly that block, and GNU ddrescue, given the map and the source readable
+# again, fills exactly that block.
+command -v ddrescue >/dev/null && command -v ddrescuelog >/dev/null || fail "GNU ddrescue is not installed"
+bad=$(ddrescuelog --block-size=512 --list-blocks=- "$work/out/src.bin.vxmap") || fail "ddrescuelog refused the map"
+[ "$bad" = 8 ] || fail "the map lists blocks '$bad' instead of block 8"
+ddrescue -q -r1 "$work/src.bin" "$work/out/src.bin" "$work/out/src.bin.vxmap" || fail "ddrescue failed"
+cmp "$work/src.bin" "$work/out/src.bin" || fail "ddrescue did not complete the copy from the map"
 
 # With stop on read error: the batch stops there, and the partial file ends before the bad block.
 rm -f "$work/out/src.bin"
