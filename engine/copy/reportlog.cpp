@@ -1,32 +1,16 @@
 #include "engine/copy/reportlog.h"
 
+#include "engine/io/paths.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 
 namespace vxn {
 namespace {
-
-// Every missing level is made private to the user (0700); std::filesystem::create_directories
-// would leave the new levels to the umask.
-void MakePrivateFolders(const std::string& folder) {
-    std::filesystem::path level;
-    for (const auto& name : std::filesystem::path(folder)) {
-        level /= name;
-        ::mkdir(level.c_str(), 0700); // an existing level refuses, which is fine
-    }
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 UniqueFd OpenForAppend(const std::string& path) {
     return UniqueFd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
@@ -62,8 +46,8 @@ ReportLog::ReportLog(std::string path, std::int64_t cap) : m_path(std::move(path
 void ReportLog::beginBatch() {
     std::lock_guard guard(m_mutex);
     m_fd.reset();
-    if (const std::string folder = FolderOf(m_path); !folder.empty())
-        MakePrivateFolders(folder); // the folder may have gone since the program started
+    if (const std::string folder = FolderOf(m_path); folder != ".")
+        CreatePrivateFolders(folder); // the folder may have gone since the program started
     struct stat st {};
     if (::stat(m_path.c_str(), &st) == 0 && st.st_size >= m_cap)
         ::rename(m_path.c_str(), (m_path + ".1").c_str());
@@ -89,16 +73,7 @@ void ReportLog::endBatch() {
 }
 
 std::string DefaultReportLogPath() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.local/state";
-    else
-        base = ".";
-    const std::string folder = base + "/VxN";
-    MakePrivateFolders(folder);
-    return folder + "/report.log";
+    return PrivateProgramFolder("XDG_STATE_HOME", ".local/state") + "/report.log";
 }
 
 } // namespace vxn

@@ -1,12 +1,13 @@
 #include "engine/io/freespace.h"
 
+#include "engine/io/paths.h"
+
 #include <sys/statvfs.h>
 
 namespace vxn {
 
 std::optional<std::int64_t> FreeBytesFor(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = FolderOf(path);
     struct statvfs fs {};
     if (::statvfs(folder.c_str(), &fs) != 0 || fs.f_blocks == 0)
         return std::nullopt;

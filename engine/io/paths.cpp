@@ -1,6 +1,8 @@
 #include "engine/io/paths.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace vxn {
@@ -34,6 +36,28 @@ void CreateTargetFolders(const std::string& path) {
 
 std::string PartialPathOf(const std::string& target) {
     return target + ".vx";
+}
+
+void CreatePrivateFolders(const std::string& folder) {
+    std::filesystem::path level;
+    for (const auto& name : std::filesystem::path(folder)) {
+        level /= name;
+        ::mkdir(level.c_str(), 0700); // an existing level refuses, which is fine
+    }
+}
+
+std::string PrivateProgramFolder(const char* variable, const char* underHome) {
+    std::string base;
+    if (const char* xdg = std::getenv(variable); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/" + underHome;
+    else
+        base = ".";
+    // The base itself (~/.local/share, ~/.local/state) may not exist on a fresh account.
+    const std::string folder = base + "/VxN";
+    CreatePrivateFolders(folder);
+    return folder;
 }
 
 } // namespace vxn

@@ -19,6 +19,15 @@ void CreateTargetFolders(const std::string& path);
 /// a bare name.
 std::string FolderOf(const std::string& path);
 
+/// The program's own folder under an XDG base directory: $`variable`/VxN when the variable holds an
+/// absolute path, else $HOME/`underHome`/VxN (relative values are ignored, as the base-directory rule
+/// says). Every level that is missing is made private to the user (0700).
+std::string PrivateProgramFolder(const char* variable, const char* underHome);
+
+/// Creates every missing level of `folder` with mode 0700 (std::filesystem::create_directories would
+/// leave new levels to the umask); errors are ignored.
+void CreatePrivateFolders(const std::string& folder);
+
 /// The name of the partial file that a copy to `target` writes into.
 std::string PartialPathOf(const std::string& target);
 

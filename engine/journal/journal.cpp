@@ -12,7 +12,6 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -637,22 +636,7 @@ void Journal::tell(const Problems& problems) const {
 }
 
 std::string DefaultJournalPath() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.local/share";
-    else
-        base = ".";
-    const std::string folder = base + "/VxN";
-    // ~/.local/share may not exist on a fresh account. Every level made here is private to the user
-    // (0700); std::filesystem::create_directories would leave the new levels to the umask.
-    std::filesystem::path level;
-    for (const auto& name : std::filesystem::path(folder)) {
-        level /= name;
-        ::mkdir(level.c_str(), 0700); // an existing level refuses, which is fine
-    }
-    return folder + "/transact.vxn";
+    return PrivateProgramFolder("XDG_DATA_HOME", ".local/share") + "/transact.vxn";
 }
 
 } // namespace vxn
