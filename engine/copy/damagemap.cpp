@@ -2,6 +2,7 @@
 
 #include "engine/io/lockedfile.h"
 #include "engine/io/uniquefd.h"
+#include "engine/io/writeall.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -278,17 +279,7 @@ int WriteDamageMap(const std::string& path, const DamageMap& map, std::int64_t f
     UniqueFd file(CreateTempBeside(path, temp));
     if (!file)
         return errno;
-    int error = 0;
-    std::size_t done = 0;
-    while (!error && done < text.size()) {
-        const ssize_t n = ::write(file.get(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = n < 0 ? errno : ENOSPC;
-        else
-            done += static_cast<std::size_t>(n);
-    }
+    int error = WriteAll(file.get(), text.data(), text.size());
     if (!error && ::fsync(file.get()) != 0)
         error = errno;
     if (file.close() != 0 && !error)

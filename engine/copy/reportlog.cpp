@@ -1,6 +1,7 @@
 #include "engine/copy/reportlog.h"
 
 #include "engine/io/paths.h"
+#include "engine/io/writeall.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,15 +20,7 @@ UniqueFd OpenForAppend(const std::string& path) {
 // One write, so that lines of two programs logging at once do not interleave inside a line.
 void WriteLine(int fd, const std::string& line) {
     const std::string text = line + "\n";
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // a full disk or a gone file: the log never stops a copy
-        done += static_cast<std::size_t>(n);
-    }
+    WriteAll(fd, text.data(), text.size()); // a full disk or a gone file: the log never stops a copy
 }
 
 std::string HeaderLine() {

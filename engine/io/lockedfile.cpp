@@ -1,6 +1,7 @@
 #include "engine/io/lockedfile.h"
 
 #include "engine/io/paths.h"
+#include "engine/io/writeall.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -27,17 +28,8 @@ bool ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8
     UniqueFd file(::mkostemp(temp.data(), O_CLOEXEC));
     if (!file)
         return false;
-    int error = 0; // the first failure is the one worth telling (mkostemp made the file 0600, private)
-    std::size_t done = 0;
-    while (!error && done < bytes.size()) {
-        const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = n < 0 ? errno : ENOSPC;
-        else
-            done += static_cast<std::size_t>(n);
-    }
+    // The first failure is the one worth telling (mkostemp made the file 0600, private).
+    int error = WriteAll(file.get(), bytes.data(), bytes.size());
     if (!error && ::fdatasync(file.get()) != 0)
         error = errno;
     if (file.close() != 0 && !error)

@@ -2,6 +2,7 @@
 
 #include "tests/cli/vxncopyrun.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/textlines.h"
 
 #include <sstream>
 #include <sys/stat.h>
@@ -10,19 +11,12 @@
 
 using namespace vxn;
 using test::Exists;
+using test::Lines;
 using test::Outcome;
 using test::ReadFile;
 using test::WriteFile;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 std::string LastLine(const std::string& text) {
     const auto lines = Lines(text);

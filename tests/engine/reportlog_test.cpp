@@ -1,5 +1,6 @@
 #include "engine/copy/reportlog.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/textlines.h"
 
 #include <cstdlib>
 #include <map>
@@ -13,18 +14,11 @@
 
 using namespace vxn;
 using test::Exists;
+using test::Lines;
 using test::ReadFile;
 using test::WriteFile;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 bool IsHeader(const std::string& line) {
     static const std::regex header(R"(=== \d{4}-\d\d-\d\d \d\d:\d\d:\d\d ===)");

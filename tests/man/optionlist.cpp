@@ -1,19 +1,13 @@
 #include "tests/man/optionlist.h"
 
+#include "tests/support/textlines.h"
+
 #include <sstream>
 #include <vector>
 
 namespace vxn::test {
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 std::size_t Indent(const std::string& line) {
     const std::size_t first = line.find_first_not_of(' ');
