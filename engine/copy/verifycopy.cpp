@@ -15,7 +15,9 @@
 namespace vxn {
 namespace {
 
-constexpr std::int64_t kChunk = 1 << 20;
+// Small enough to stay in the CPU cache between the two reads and the comparison; a MiB cost more in
+// page faults and cache misses than the reads themselves.
+constexpr std::int64_t kChunk = 256 << 10;
 // Direct I/O wants buffer, offset and length aligned to the device's logical block; 4096 covers
 // every block size in use.
 constexpr std::int64_t kDirectAlign = 4096;
