@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,15 +40,6 @@ QString IconPathFor(const QString& programFolder) {
     const QString installed =
         QDir::cleanPath(programFolder + QStringLiteral("/../share/vexanor/") + kIconFile);
     return QFileInfo::exists(installed) ? installed : QString();
-}
-
-// The current folder as the system names it (QDir::currentPath would decode it to text).
-QByteArray CurrentFolderBytes() {
-    std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    if (error)
-        return QFile::encodeName(QDir::currentPath());
-    return QByteArray::fromStdString(current.native());
 }
 
 QByteArrayList EncodeArguments(const QStringList& arguments) {
@@ -123,7 +113,7 @@ void AppShell::start() {
     // The window's load.
     loadSettings();
 
-    m_commandLine = CommandLine::parse(m_arguments, CurrentFolderBytes());
+    m_commandLine = CommandLine::parse(m_arguments, CommandLine::currentFolder());
     m_closeAfterBatch = false;
     if (m_commandLine.startedFromSendTo) {
         const platform::WindowOptions& o = m_window->options();
@@ -273,14 +263,78 @@ void AppShell::onOptionsChanged() {
 }
 
 void AppShell::autostart() {
-    if (!m_commandLine.startedFromSendTo || !m_window->options().autostart)
+    if (m_commandLine.startedFromSendTo)
+        pressCopyForSendTo(m_closeAfterBatch);
+}
+
+void AppShell::pressCopyForSendTo(bool closeAfterBatch) {
+    if (!m_window->options().autostart)
         return;
     // Only a press that starts a batch can end one; with nothing checked no batch runs, and a batch
     // the user starts later must not close the program.
-    if (m_closeAfterBatch && m_window->copyList()->firstChecked())
+    if (closeAfterBatch && m_window->copyList()->firstChecked())
         connect(&m_window->batchSignals(), &gui::BatchController::finished, m_window, &QWidget::close,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     m_window->pressCopy();
+}
+
+void AppShell::receiveCommandLine(const QByteArrayList& arguments, const QByteArray& currentFolder) {
+    if (!m_window || m_ended)
+        return;
+    const CommandLine line = CommandLine::parse(arguments, currentFolder);
+    bool copyNow = false;
+    if (line.startedFromSendTo && !line.sendToPaths.isEmpty()) {
+        m_window->copyList()->addSources(line.sendToPaths, 0,
+                                         gui::CopyListModel::AddMode::AddCheckedAndRecord);
+        m_window->dockable(true);
+        // A batch that runs takes the new entries in its turn; pressing Copy now would stop it.
+        copyNow = !m_window->batchSignals().running();
+    } else if (!line.partialArgument.isEmpty()) {
+        if (continuePendingCopy(line.partialArgument))
+            m_window->dockable(true);
+        else
+            static_cast<gui::BatchWindow*>(m_ownWindow.get())
+                ->showStatus(QStringLiteral("No pending copy continues into %1")
+                                 .arg(QFile::decodeName(line.partialArgument.trimmed())));
+    }
+    bringForward();
+    // Queued: the start that handed the paths over is answered first, whatever the copy then asks.
+    if (copyNow) {
+        const bool closeAfterBatch = m_window->options().autoclose;
+        QTimer::singleShot(0, this, [this, closeAfterBatch] {
+            if (!m_ended && !m_window->batchSignals().running())
+                pressCopyForSendTo(closeAfterBatch);
+        });
+    }
+}
+
+bool AppShell::continuePendingCopy(const QByteArray& partial) {
+    // The entries on the list with a target are the journal's pending copies of this run.
+    const QByteArray wantedTarget = partial.trimmed().chopped(3);
+    gui::CopyListModel* list = m_window->copyList();
+    QByteArrayList sources;
+    for (int row = 0; row < list->count(); ++row)
+        if (list->targetAt(row).trimmed() == wantedTarget)
+            sources.append(list->sourceAt(row));
+    for (const QByteArray& source : std::as_const(sources)) {
+        list->removeEntry(list->idAt(list->rowOfSource(source)));
+        list->add(source, 0, gui::CopyListModel::AddMode::AddOnly);
+        // The copy goes on beside its partial file, whatever "Copy to" says.
+        list->setTarget(list->idAt(0), wantedTarget);
+        list->setChecked(list->idAt(0), true);
+    }
+    if (!sources.isEmpty())
+        m_window->updateListSummary();
+    return !sources.isEmpty();
+}
+
+void AppShell::bringForward() {
+    if (m_window->isVisible() && m_window->isMinimized())
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    // Out of the tray when hidden there, then lifted above the others.
+    m_tray->restoreFromTray();
+    m_window->raise();
+    m_window->activateWindow();
 }
 
 void AppShell::shutdown() {

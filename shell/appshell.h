@@ -60,6 +60,11 @@ class AppShell : public QObject {
     void loadSettings();
     // Sets the check mark of "Show 'Send To' icon" to whether the entry exists.
     void refreshSendToCheck();
+    // A later start's command line, handed over while this one runs; relative paths are taken
+    // against `currentFolder`. Send To paths are added as at a Send To start (on top, checked,
+    // recorded, dock mode, and a copy starts with Autostart when none runs); a partial file's pending
+    // copy goes to the top, checked. The window comes to the front either way.
+    void receiveCommandLine(const QByteArrayList& arguments, const QByteArray& currentFolder);
 
     const platform::ProgramInfo& program() const { return m_program; }
     const CommandLine& commandLine() const { return m_commandLine; }
@@ -98,6 +103,9 @@ class AppShell : public QObject {
     void sendToCommand(bool checked);
     void onOptionsChanged();
     void autostart();
+    void pressCopyForSendTo(bool closeAfterBatch);
+    bool continuePendingCopy(const QByteArray& partial);
+    void bringForward();
     void shutdown();
 
     platform::ShellEnvironment m_env;

@@ -1,6 +1,9 @@
 #include "shell/commandline.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <filesystem>
 
 namespace vxn::shell {
 
@@ -45,6 +48,14 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& curr
     for (const QString& a : arguments)
         bytes.append(QFile::encodeName(a));
     return parse(bytes, QFile::encodeName(currentFolder));
+}
+
+QByteArray CommandLine::currentFolder() {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (error)
+        return QFile::encodeName(QDir::currentPath());
+    return QByteArray::fromStdString(current.native());
 }
 
 } // namespace vxn::shell

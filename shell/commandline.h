@@ -27,6 +27,8 @@ struct CommandLine {
     static CommandLine parse(const QByteArrayList& arguments, const QByteArray& currentFolder);
     // The same for arguments given as text (their bytes are the system's encoding of the text).
     static CommandLine parse(const QStringList& arguments, const QString& currentFolder);
+    // The process's current folder as the system names it (QDir::currentPath would decode it to text).
+    static QByteArray currentFolder();
 };
 
 } // namespace vxn::shell

@@ -1,5 +1,6 @@
 #include "platform/shellenvironment.h"
 #include "shell/appshell.h"
+#include "shell/singleinstance.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -23,6 +24,13 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         arguments.append(QByteArray(argv[i]));
 
+    // A vxn that already runs takes the command line over, and this start ends; else this one
+    // listens for later starts. A running vxn that does not answer is not waited for.
+    vxn::shell::SingleInstance instance(vxn::shell::SingleInstance::runtimeFolder());
+    if (instance.claim({arguments, vxn::shell::CommandLine::currentFolder()}) ==
+        vxn::shell::SingleInstance::Claim::HandedOver)
+        return 0;
+
     vxn::platform::ShellEnvironment environment = vxn::platform::ShellEnvironment::fromSystem();
     environment.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     vxn::shell::AppShell shell(environment, arguments);
@@ -40,6 +48,10 @@ int main(int argc, char* argv[]) {
             QCoreApplication::exit(shell.exitStatus());
         },
         Qt::QueuedConnection);
+    QObject::connect(&instance, &vxn::shell::SingleInstance::received, &shell,
+                     [&shell](const vxn::shell::InstanceMessage& m) {
+                         shell.receiveCommandLine(m.arguments, m.currentFolder);
+                     });
     shell.start();
     return QApplication::exec();
 }

@@ -56,11 +56,14 @@ QStringList JournalSources(const QString& path) {
     return sources;
 }
 
-// The program's environment with private settings and data folders under `tmp`, and no screen.
+// The program's environment with private settings, data and runtime folders under `tmp`, and no
+// screen.
 QProcessEnvironment PrivateEnvironment(const QTemporaryDir& tmp) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), tmp.filePath(QStringLiteral("data")));
+    // Its own socket folder: a vxn of another test or of the user's session is not handed the paths.
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
 }

@@ -48,7 +48,7 @@ bool MainThreadEnded(pid_t pid) {
     return true;
 }
 
-// A private home, settings and data folder for one run of vxn.
+// A private home, settings, data and runtime folder for one run of vxn.
 class ProgramRun : public ::testing::Test {
   protected:
     ProgramRun() {
@@ -58,6 +58,8 @@ class ProgramRun : public ::testing::Test {
         m_env.insert(QStringLiteral("HOME"), home());
         m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_tmp.filePath(QStringLiteral("config")));
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_tmp.filePath(QStringLiteral("data")));
+        // Its own socket folder: a vxn of another test or of the user's session is not handed the paths.
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_tmp.path());
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // Not a first run: no Send To entry is made.
         setting(QStringLiteral("App"), m_tmp.path());
