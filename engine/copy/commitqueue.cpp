@@ -40,6 +40,7 @@ void CommitQueue::add(Item item) {
     if (m_items.empty())
         m_oldest = Clock::now();
     m_bytes += item.size;
+    m_openFiles += item.sourceFd ? 2 : 1;
     m_targets.insert(item.target);
     m_items.push_back(std::move(item));
 }
@@ -57,7 +58,7 @@ bool CommitQueue::holdsTarget(const std::string& target) const {
 bool CommitQueue::due() const {
     std::lock_guard guard(m_mutex);
     return !m_items.empty() &&
-           (m_items.size() >= m_maxFiles || m_bytes >= kMaxBytes || Clock::now() - m_oldest >= kMaxAge);
+           (m_openFiles >= m_maxFiles || m_bytes >= kMaxBytes || Clock::now() - m_oldest >= kMaxAge);
 }
 
 std::vector<CommitQueue::Outcome> CommitQueue::commit() {
@@ -67,6 +68,7 @@ std::vector<CommitQueue::Outcome> CommitQueue::commit() {
         items.swap(m_items);
         m_targets.clear();
         m_bytes = 0;
+        m_openFiles = 0;
     }
     std::vector<Outcome> outcomes;
     if (items.empty())
@@ -88,13 +90,18 @@ std::vector<CommitQueue::Outcome> CommitQueue::commit() {
         Outcome outcome;
         if (groupFailed && ::fdatasync(item.fd.get()) != 0)
             outcome.error = errno;
+        // The read-back comes after the sync, so that it reads what the disk holds.
+        if (outcome.error == 0 && item.sourceFd) {
+            outcome.verify = VerifyFromDisk(item.sourceFd.get(), item.fd.get(), item.size);
+            item.sourceFd.reset();
+        }
         if (item.fd.close() != 0 && outcome.error == 0)
             outcome.error = errno;
-        if (outcome.error == 0 && !MoveReplacing(item.partial, item.target)) {
+        if (outcome.error == 0 && outcome.verify.same() && !MoveReplacing(item.partial, item.target)) {
             outcome.error = errno != 0 ? errno : EACCES;
             outcome.renameFailed = true;
         }
-        if (outcome.error == 0) {
+        if (outcome.error == 0 && outcome.verify.same()) {
             const std::string folder = FolderOf(item.target);
             if (std::none_of(renamedIn.begin(), renamedIn.end(),
                              [&](const std::string& t) { return FolderOf(t) == folder; }))

@@ -2,6 +2,7 @@
 
 #include "engine/copy/copyhost.h"
 #include "engine/copy/copyprogress.h"
+#include "engine/copy/verifycopy.h"
 #include "engine/io/targetlock.h"
 #include "engine/io/uniquefd.h"
 
@@ -34,12 +35,15 @@ class CommitQueue {
         /// claim, so that it is closed before the claim ends whatever way the item goes.
         UniqueFd fd;
         std::uint64_t device = 0; ///< the file system of the partial file
+        /// With a read-back: the source, open until the synced copy has been compared with it.
+        UniqueFd sourceFd;
     };
     /// How an item ended.
     struct Outcome {
         Item item;
         int error = 0;             ///< 0: on disk and renamed
         bool renameFailed = false; ///< the data is on disk; only the name could not be given
+        CompareOutcome verify;     ///< the read-back, for items that carried their source
     };
 
     CommitQueue();
@@ -63,6 +67,7 @@ class CommitQueue {
     std::vector<Item> m_items;
     std::unordered_set<std::string> m_targets;
     std::int64_t m_bytes = 0;
+    std::size_t m_openFiles = 0;
     Clock::time_point m_oldest;
     std::size_t m_maxFiles = 512;
 };

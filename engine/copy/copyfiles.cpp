@@ -167,7 +167,6 @@ int CopyFiles::closeCopyFiles(std::int64_t writePosition) {
 }
 
 UniqueFd CopyFiles::releasePartial(std::int64_t writePosition) {
-    m_source.reset();
     if (!m_partial)
         return {};
     // A complete copy never wrote past its end; only an older, longer file needs the cut.

@@ -56,10 +56,12 @@ class CopyFiles {
     /// Closes the source; cuts the partial file at `writePosition`, syncs it to the disk and closes
     /// it. Returns 0, or the error of the cut, sync or close (so a late ENOSPC is not missed).
     int closeCopyFiles(std::int64_t writePosition);
-    /// Closes the source, cuts the partial file at `writePosition` and hands its still open
+    /// Cuts the partial file at `writePosition` and hands its still open
     /// descriptor over to the caller (who syncs and closes it later, and keeps its lock until then).
     /// Empty when the cut failed; the partial file then stays here, open.
     UniqueFd releasePartial(std::int64_t writePosition);
+    /// Hands the open source over to the caller (for a read-back after a later sync).
+    UniqueFd releaseSource() { return std::move(m_source); }
     /// Closes both files without touching the partial file's content (nothing was written).
     void closeQuietly();
 

@@ -559,24 +559,27 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
 
     // A target that cannot be replaced shows when the rename is refused (read-only, no right to
     // the folder): "Can't rename", with the complete copy kept under its partial name. Files with
-    // a map to write or remove, and files to read back, are finished one at a time below.
-    const bool alone = !damage.empty() || copy.mapOnDisk || m_verifyAfterCopy.load();
+    // a map to write or remove are finished one at a time below; small files to read back are read
+    // back in their group, after its one sync.
+    const bool verify = m_verifyAfterCopy.load();
+    const bool alone = !damage.empty() || copy.mapOnDisk;
     if (size < kGroupCommitBelow && !alone) {
         keepTimesAndMode();
         UniqueFd partial = copy.files.releasePartial(size);
         if (partial) {
+            UniqueFd source = verify ? copy.files.releaseSource() : UniqueFd();
             // "File copied!" and the entry's removal come with the commit, once data and name are
             // on the disk; unchecked now, so that the batch moves on to the next entry.
             if (copy.entry != kNoEntry)
                 m_host.uncheckEntry(copy.entry);
             m_commits.add({copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock),
-                           std::move(partial), copy.files.partialDevice()});
+                           std::move(partial), copy.files.partialDevice(), std::move(source)});
             commitIfDue();
             return;
         }
     }
 
-    if (m_verifyAfterCopy.load()) {
+    if (verify) {
         if (const int error = copy.files.syncPartial(size); error != 0) {
             copy.files.closeQuietly();
             writeFailed(error);
@@ -589,20 +592,7 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
             VerifyFromDisk(copy.files.source(), copy.files.partial(), size, damage.ranges());
         if (!check.same()) {
             copy.files.closeQuietly();
-            switch (check.result) {
-            case CompareOutcome::Result::Different:
-                addReportLine("Verify error: " + copy.partial + " differs from " + copy.source + " at byte " +
-                              std::to_string(check.firstDifference) + "!");
-                break;
-            case CompareOutcome::Result::SourceError:
-                addReportLine("Verify error: can't read " + copy.source +
-                              " again: " + ErrorText(check.error));
-                break;
-            default:
-                addReportLine("Verify error: can't read " + copy.partial +
-                              " back: " + ErrorText(check.error));
-                break;
-            }
+            reportVerifyError(check, copy.source, copy.partial);
             failFile();
             return;
         }
@@ -637,6 +627,22 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
     journalRemove(copy.source);
 }
 
+void CopySession::reportVerifyError(const CompareOutcome& check, const std::string& source,
+                                    const std::string& partial) {
+    switch (check.result) {
+    case CompareOutcome::Result::Different:
+        addReportLine("Verify error: " + partial + " differs from " + source + " at byte " +
+                      std::to_string(check.firstDifference) + "!");
+        break;
+    case CompareOutcome::Result::SourceError:
+        addReportLine("Verify error: can't read " + source + " again: " + ErrorText(check.error));
+        break;
+    default:
+        addReportLine("Verify error: can't read " + partial + " back: " + ErrorText(check.error));
+        break;
+    }
+}
+
 void CopySession::commitIfDue() {
     if (m_commits.due())
         commitCompleted();
@@ -648,7 +654,11 @@ void CopySession::commitCompleted() {
     const bool named = outcomes.size() > 1;
     for (auto& o : outcomes) {
         const CommitQueue::Item& item = o.item;
-        if (o.error == 0) {
+        if (!o.verify.same()) {
+            // Synced but not what the source holds: the partial file and the journal entry stay.
+            reportVerifyError(o.verify, item.source, item.partial);
+            ++m_summary.failed;
+        } else if (o.error == 0) {
             if (item.entry != kNoEntry)
                 m_host.removeEntry(item.entry);
             addReportLine(named ? FileNameOf(item.target) + ": File copied!" : std::string("File copied!"));

@@ -18,6 +18,7 @@ namespace vxn {
 class BlockIo;
 class Journal;
 class DamageMap;
+struct CompareOutcome;
 class ReportLog;
 
 /// The state of copying: the options a copy reads (block size, read-error policy, default action,
@@ -115,6 +116,8 @@ class CopySession {
     void journalRemove(const std::string& source);
     void copyBlocks(FileCopy& copy, std::int64_t startBlock);
     void complete(FileCopy& copy, const DamageMap& damage);
+    void reportVerifyError(const CompareOutcome& check, const std::string& source,
+                           const std::string& partial);
     void saveDamageMap(FileCopy& copy, const DamageMap& damage, std::int64_t copiedUpTo);
     void commitIfDue();
     void failBlock(int error);
