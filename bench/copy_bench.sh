@@ -113,16 +113,6 @@ run_case() { # run_case CASE ROUND
     fi
 }
 
-# run_group ROUNDS CASE...: the cases interleaved, the first one moving on by one each round.
-run_group() {
-    local n=$1 r c
-    shift
-    for ((r = 1; r <= n; r++)); do
-        note "  round $r of $n: $(rotated $((r - 1)) "$@" | paste -sd' ')"
-        for c in $(rotated $((r - 1)) "$@"); do run_case "$c" "$r"; done
-    done
-}
-
 big_cases=(cp_big vxn_big_512 vxn_big_32k)
 [ -n "$window" ] && big_cases+=(win_offscreen)
 [ -n "$shown" ] && big_cases+=(win_shown)

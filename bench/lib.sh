@@ -91,15 +91,17 @@ results_init() { results=$(mktemp -d "${TMPDIR:-/tmp}/vxn-bench-results.XXXXXX")
 record() { echo "$2 $3" >>"$results/$1.t"; }         # record CASE ROUND SECONDS
 record_mem() { echo "$2 $3" >>"$results/$1.mem"; }   # record_mem CASE ROUND KIB
 
-# timed_copy CASE ROUND OUT COMMAND...: the timed run of one copying contender. Inside the clock:
-# clear OUT, copy (under /usr/bin/time for the peak memory), sync OUT's file system.
-timed_copy() {
-    local name=$1 round=$2 out=$3
-    shift 3
+# timed_run CASE ROUND OUT CLEAR COMMAND...: the timed run of one contender. Inside the clock: with
+# CLEAR 1, clear OUT; run the command (under /usr/bin/time for the peak memory); sync OUT's file system.
+timed_run() {
+    local name=$1 round=$2 out=$3 clear=$4
+    shift 4
     local t0 t1 rc=0
     t0=$EPOCHREALTIME
-    rm -rf -- "$out"
-    mkdir -- "$out"
+    if [ "$clear" = 1 ]; then
+        rm -rf -- "$out"
+        mkdir -- "$out"
+    fi
     /usr/bin/time -f '%M' -o "$results/mem.last" "$@" >"$results/out.last" 2>&1 || rc=$?
     sync -f -- "$out"
     t1=$EPOCHREALTIME
@@ -110,6 +112,20 @@ timed_copy() {
     fi
     record "$name" "$round" "$(elapsed "$t0" "$t1")"
     record_mem "$name" "$round" "$(tail -n 1 "$results/mem.last")"
+}
+
+# timed_copy CASE ROUND OUT COMMAND...: a copying contender, into an OUT cleared inside the clock.
+timed_copy() { timed_run "$1" "$2" "$3" 1 "${@:4}"; }
+
+# run_group ROUNDS CASE...: the cases interleaved, the first one moving on by one each round. The
+# calling script defines run_case CASE ROUND.
+run_group() {
+    local n=$1 r c
+    shift
+    for ((r = 1; r <= n; r++)); do
+        note "  round $r of $n: $(rotated $((r - 1)) "$@" | paste -sd' ')"
+        for c in $(rotated $((r - 1)) "$@"); do run_case "$c" "$r"; done
+    done
 }
 
 # rotated START WORD...: the words starting at position START (0-based, wrapping around).

@@ -63,21 +63,8 @@ make_partials() { # make_partials OUT
 # timed_resume CASE ROUND OUT COMMAND...: like timed_copy, but OUT holds the partial files made
 # before the clock starts.
 timed_resume() {
-    local name=$1 round=$2 out=$3
-    shift 3
-    make_partials "$out"
-    local t0 t1 rc=0
-    t0=$EPOCHREALTIME
-    /usr/bin/time -f '%M' -o "$results/mem.last" "$@" >"$results/out.last" 2>&1 || rc=$?
-    sync -f -- "$out"
-    t1=$EPOCHREALTIME
-    if [ $rc -ne 0 ]; then
-        echo "bench: $name failed with status $rc in round $round:" >&2
-        tail -n 20 "$results/out.last" >&2
-        exit 1
-    fi
-    record "$name" "$round" "$(elapsed "$t0" "$t1")"
-    record_mem "$name" "$round" "$(tail -n 1 "$results/mem.last")"
+    make_partials "$3"
+    timed_run "$1" "$2" "$3" 0 "${@:4}"
 }
 
 # same_files OUT SOURCE...: OUT holds exactly a copy of each SOURCE, and nothing else.
@@ -116,16 +103,6 @@ run_case() { # run_case CASE ROUND
         esac
     fi
     rm -rf -- "$out" # the next contender starts from the same free space
-}
-
-# run_group ROUNDS CASE...: the cases interleaved, the first one moving on by one each round.
-run_group() {
-    local n=$1 r c
-    shift
-    for ((r = 1; r <= n; r++)); do
-        note "  round $r of $n: $(rotated $((r - 1)) "$@" | paste -sd' ')"
-        for c in $(rotated $((r - 1)) "$@"); do run_case "$c" "$r"; done
-    done
 }
 
 if has_group verify; then
