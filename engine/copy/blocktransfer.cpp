@@ -17,22 +17,37 @@ bool BlockTransfer::moveBlocks(std::int64_t first, std::int64_t count) {
     if (count <= 0)
         return true;
     const std::int64_t offset = first * m_blockSize;
+    // Just past a damaged stretch the next run may hang on the disk's retries as well: it still
+    // counts as working through the damage until it comes back whole.
+    if (inDamagedArea())
+        setDamagedPosition(offset);
     if (moveRunFast(offset, count * m_blockSize)) {
         m_lastError = 0;
         reportZeroedRun();
         m_writePosition = offset + count * m_blockSize;
+        setDamagedPosition(-1);
         return true;
     }
-    for (std::int64_t w = first; w < first + count; ++w)
+    for (std::int64_t w = first; w < first + count; ++w) {
+        setDamagedPosition(w * m_blockSize);
         if (!moveOne(w * m_blockSize, m_blockSize))
             return false;
+    }
     return true;
 }
 
 bool BlockTransfer::moveFinalPart(std::int64_t block, std::int32_t rest) {
     if (rest <= 0)
         return true; // nothing to move; the last error stays as it was
+    if (inDamagedArea())
+        setDamagedPosition(block * m_blockSize);
     return moveOne(block * m_blockSize, rest);
+}
+
+void BlockTransfer::setDamagedPosition(std::int64_t position) {
+    m_inDamagedArea = position >= 0;
+    if (m_damagedAt)
+        m_damagedAt->store(position);
 }
 
 bool BlockTransfer::moveRunFast(std::int64_t offset, std::int64_t length) {

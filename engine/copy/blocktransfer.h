@@ -2,6 +2,7 @@
 
 #include "engine/copy/damagemap.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,6 +50,13 @@ class BlockTransfer {
     /// Without a check, every read error counts as an unreadable spot.
     void setGoneCheck(GoneCheck check) { m_goneCheck = std::move(check); }
 
+    /// `position` (not owned; null for none) follows the block-by-block path that comes after a
+    /// failed run: the offset of each block read there, and -1 once a run moves at full speed again.
+    /// The tick thread reads it, to say that the copy is working through unreadable blocks.
+    void setDamagedAt(std::atomic<std::int64_t>* position) { m_damagedAt = position; }
+    /// True from a failed run until a run moves at full speed again.
+    bool inDamagedArea() const { return m_inDamagedArea; }
+
     /// Reports the pending run of unreadable blocks that were written as zeros, if any.
     void reportZeroedRun();
 
@@ -63,6 +71,7 @@ class BlockTransfer {
     bool readFully(std::int64_t offset, std::size_t count, int& error);
     bool writeFully(std::int64_t offset, std::size_t count, int& error);
     void noteZeroed(std::int64_t offset, std::int32_t count);
+    void setDamagedPosition(std::int64_t position);
 
     BlockIo& m_io;
     int m_source;
@@ -79,6 +88,8 @@ class BlockTransfer {
     std::int64_t m_zeroedStart = -1; ///< first byte of the current run of zeroed blocks, -1 for none
     std::int64_t m_zeroedLength = 0;
     DamageMap m_damage;
+    std::atomic<std::int64_t>* m_damagedAt = nullptr;
+    bool m_inDamagedArea = false;
 };
 
 } // namespace vxn

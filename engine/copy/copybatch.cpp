@@ -7,6 +7,7 @@
 #include "engine/journal/journal.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace vxn {
 
@@ -35,14 +36,17 @@ std::optional<CopyBatch::FileJob> CopyBatch::next() {
             // Per-file journal updates may now trail by up to a second; finish() writes them.
             if (m_session.journal())
                 m_session.journal()->setWriteBehind(true);
+            countBatch();
             if (m_onSetUp)
                 m_onSetUp();
         }
         if (!m_session.clearStopForNextFile())
             return std::nullopt; // Stop! came between two files
         const std::string name = FileNameOf(entry->source);
+        const std::int64_t size = sizeOf(entry->id, entry->source);
         if (name.empty()) {
             host.uncheckEntry(entry->id);
+            m_session.batchProgress().fileFinished(size);
             continue;
         }
         // A copy that was started before continues into the target it started with.
@@ -52,13 +56,48 @@ std::optional<CopyBatch::FileJob> CopyBatch::next() {
             host.setEntryTarget(entry->id, job.target);
         if (m_session.journal())
             m_session.journal()->journalAdd(job.source, job.target);
+        // What a file left behind that ended early is not the next one's progress.
+        m_session.progress().BytesDone = 0;
+        m_currentSize = size;
+        m_session.batchProgress().startFile(size);
         host.showStatus("Please wait...");
         host.yieldTurn();
         return job;
     }
 }
 
+void CopyBatch::countBatch() {
+    // Once per batch: one stat per source, so the list may be long without costing the ticks.
+    std::int64_t files = 0;
+    std::int64_t bytes = 0;
+    for (const ListEntry& entry : m_session.host().checkedEntries()) {
+        struct stat info {};
+        const std::int64_t size =
+            ::stat(entry.source.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
+        if (m_sizes.emplace(entry.id, size).second) {
+            ++files;
+            bytes += size;
+        }
+    }
+    m_session.batchProgress().begin(files, bytes, Clock::now());
+}
+
+std::int64_t CopyBatch::sizeOf(EntryId entry, const std::string& source) {
+    if (const auto known = m_sizes.find(entry); known != m_sizes.end())
+        return known->second;
+    // Added to the list while the batch runs, or a host that does not list its entries.
+    struct stat info {};
+    const std::int64_t size = ::stat(source.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
+    m_sizes.emplace(entry, size);
+    m_session.batchProgress().addFile(size);
+    return size;
+}
+
 bool CopyBatch::afterFile() {
+    // A file the user stopped is still pending; any other end (copied, skipped, failed) counts.
+    if (m_currentSize >= 0 && (!m_session.stopRequested() || m_session.fileFailed()))
+        m_session.batchProgress().fileFinished(m_currentSize);
+    m_currentSize = -1;
     if (IsDiskFull(m_session.lastCopyError()))
         return false;
     m_session.clearLastCopyError();
@@ -77,6 +116,7 @@ void CopyBatch::finish() {
         if (m_session.reportLog())
             m_session.reportLog()->endBatch();
     }
+    m_session.batchProgress().end();
     m_session.endBatchStop();
     if (m_session.journal())
         m_session.journal()->setWriteBehind(false);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace vxn {
 
@@ -38,11 +39,17 @@ class CopyBatch {
     bool started() const { return m_started; }
 
   private:
+    void countBatch();
+    std::int64_t sizeOf(EntryId entry, const std::string& source);
+
     CopySession& m_session;
     std::string m_targetFolder;
     std::function<void()> m_onSetUp;
     bool m_started = false;
     bool m_finished = false;
+    /// The sizes found when the batch was counted, by entry.
+    std::unordered_map<EntryId, std::int64_t> m_sizes;
+    std::int64_t m_currentSize = -1; ///< of the file handed out by next(), -1 for none
 };
 
 /// Runs a whole batch on the calling thread. Returns whether any checked entry was met.

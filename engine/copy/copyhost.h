@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vxn {
 
@@ -69,6 +70,9 @@ class CopyHost {
     }
     /// How many checked entries the list holds (the batch's files still pending when it ends).
     virtual std::int64_t checkedEntryCount() { return 0; }
+    /// Every checked entry, from the top: what a batch sets out to copy, counted once at its start.
+    /// A host that cannot list them leaves the batch to count the files as it meets them.
+    virtual std::vector<ListEntry> checkedEntries() { return {}; }
 
     /// A turn of the event loop: a point where the copy looks at its stop flag.
     virtual void yieldTurn() {}

@@ -1,5 +1,7 @@
 #include "engine/copy/copyprogress.h"
 
+#include "engine/copy/batchprogress.h"
+
 #include <cmath>
 
 namespace vxn {
@@ -26,6 +28,11 @@ std::string FormatSpeed(std::int64_t bytes, double elapsedSeconds, const std::st
             text += static_cast<char>('0' + fraction % 10);
     }
     return text;
+}
+
+std::string FormatDamagedArea(const std::string& fileName, std::int64_t position,
+                              const std::string& decimalSeparator) {
+    return fileName + ": reading damaged area at " + FormatSize(position, decimalSeparator) + "...";
 }
 
 void SpeedBudget::setBudget(std::int64_t bytesPerTick) {

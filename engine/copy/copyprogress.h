@@ -19,6 +19,9 @@ struct CopyProgress {
     std::atomic<std::int64_t> Units{0};     ///< width of the progress strip in pixels (300 = complete)
     std::atomic<std::int64_t> BytesDone{0}; ///< bytes in the partial file, including a resumed part
     std::atomic<std::int64_t> TickBytes{0}; ///< bytes moved since the last tick
+    /// Where the copy reads block by block after a failed read (unreadable blocks become zeros);
+    /// -1 while it moves at full speed.
+    std::atomic<std::int64_t> DamagedAt{-1};
 };
 
 /// SourceSize / 300 rounded to the nearest whole number, halves to the even neighbour.
@@ -27,6 +30,11 @@ std::int64_t UnitBytesFor(std::int64_t sourceSize);
 /// The speed shown in the status line: below 100 KB/s cut (not rounded) to two decimals, above
 /// that cut to a whole number; written with `decimalSeparator` and without trailing zeros.
 std::string FormatSpeed(std::int64_t bytes, double elapsedSeconds, const std::string& decimalSeparator);
+
+/// The status while the copy reads block by block through unreadable blocks:
+/// "video.mkv: reading damaged area at 1.2 GB...".
+std::string FormatDamagedArea(const std::string& fileName, std::int64_t position,
+                              const std::string& decimalSeparator);
 
 /// The speed limit: how many bytes the copy may move per 500 ms window, and the wait for the next
 /// window when they are used up. The tick opens windows; the copy consumes them.

@@ -374,14 +374,22 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     m_progress.BytesDone = startBlock * copy.blockSize;
     m_progress.Units = 0;
     m_progress.TickBytes = 0;
+    m_progress.DamagedAt = -1;
     m_speed.openWindow();
     {
         std::lock_guard guard(m_statusMutex);
         m_tickStart = Clock::now();
+        m_fileName = copy.name;
     }
 
     BlockTransfer transfer(m_io, copy.files.source(), copy.files.partial(), copy.blockSize,
                            m_stopOnReadError.load(), [this](const std::string& m) { addReportLine(m); });
+    // The tick says so while the copy works through unreadable blocks; never past this file.
+    transfer.setDamagedAt(&m_progress.DamagedAt);
+    struct LeaveDamagedArea {
+        std::atomic<std::int64_t>& position;
+        ~LeaveDamagedArea() { position = -1; }
+    } leaveDamagedArea{m_progress.DamagedAt};
     transfer.setGoneCheck([&copy](int error) { return copy.files.sourceGone(error); });
     // Until a block is written, the partial file keeps what it had up to the resume point.
     transfer.setWritePosition(std::min(startBlock * copy.blockSize, copy.files.partialSize()));
@@ -679,7 +687,8 @@ void CopySession::commitCompleted() {
     }
 }
 
-CopySession::TickResult CopySession::progressTick(const std::string& decimalSeparator) {
+CopySession::TickResult CopySession::progressTick(const std::string& decimalSeparator,
+                                                  Clock::time_point now) {
     TickResult result;
     const std::int64_t unitBytes = m_progress.UnitBytes.load();
     if (unitBytes > 0)
@@ -687,13 +696,24 @@ CopySession::TickResult CopySession::progressTick(const std::string& decimalSepa
     result.units = m_progress.Units.load();
     m_speed.openWindow();
 
-    const Clock::time_point now = Clock::now();
     std::lock_guard guard(m_statusMutex);
     const double elapsed = std::chrono::duration<double>(now - m_tickStart).count();
     const std::int64_t bytes = m_progress.TickBytes.exchange(0);
+    m_batchProgress.addMoved(bytes);
+    result.damagedAt = m_progress.DamagedAt.load();
+    if (result.damagedAt >= 0)
+        result.damaged = FormatDamagedArea(m_fileName, result.damagedAt, decimalSeparator);
+    if (m_batchProgress.active()) {
+        result.batch = m_batchProgress.snapshot(m_progress.BytesDone.load(), now);
+        result.overall = FormatBatchProgress(result.batch, decimalSeparator);
+    }
     if (elapsed > 0) {
         result.speed = FormatSpeed(bytes, elapsed, decimalSeparator);
-        result.statusLine = m_statusText + " [" + result.speed + " KB/s]";
+        // "[0 KB/s]" never stands alone while the copy works through unreadable blocks.
+        result.statusLine =
+            result.damaged.empty() ? m_statusText + " [" + result.speed + " KB/s]" : result.damaged;
+        if (!result.overall.empty())
+            result.statusLine += " - " + result.overall;
     }
     m_tickStart = now;
     return result;

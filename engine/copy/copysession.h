@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/copy/batchprogress.h"
 #include "engine/copy/batchsummary.h"
 #include "engine/copy/blockpolicy.h"
 #include "engine/copy/commitqueue.h"
@@ -83,12 +84,24 @@ class CopySession {
     // --- progress ------------------------------------------------------------------------------
     struct TickResult {
         std::int64_t units = 0; ///< progress strip width
-        std::string statusLine; ///< StatusText + " [speed KB/s]"; empty when no time passed
-        std::string speed;      ///< the speed alone, as written in the status line
+        /// StatusText + " [speed KB/s]", or "name: reading damaged area at 1.2 GB..." while the copy
+        /// works through unreadable blocks; then, in a batch, " - " + `overall`. Empty when no time
+        /// passed.
+        std::string statusLine;
+        std::string speed;           ///< the speed alone, as written in the status line
+        std::int64_t damagedAt = -1; ///< where the copy reads block by block, -1 when it does not
+        std::string damaged;         ///< "name: reading damaged area at 1.2 GB...", empty when not
+        /// "file 12 of 2,999, 1.2 GB of 8.0 GB (15 %), 3 min left"; empty outside a batch.
+        std::string overall;
+        /// The batch's counts the texts were made from (all 0 outside a batch).
+        BatchProgress::Snapshot batch;
     };
-    /// The 500 ms tick: strip width, the speed of the last tick, and a new speed-limit window.
-    TickResult progressTick(const std::string& decimalSeparator);
+    /// The 500 ms tick: strip width, the speed of the last tick, the batch's progress and a new
+    /// speed-limit window. `now` is the tick's time.
+    TickResult progressTick(const std::string& decimalSeparator, Clock::time_point now = Clock::now());
     CopyProgress& progress() { return m_progress; }
+    /// The whole batch's counts: the batch fills them, the tick reads them.
+    BatchProgress& batchProgress() { return m_batchProgress; }
     std::string statusText() const;
     /// Size of the file being copied (0 between files).
     std::int64_t sourceSize() const { return m_sourceSize.load(); }
@@ -144,9 +157,11 @@ class CopySession {
 
     SpeedBudget m_speed;
     CopyProgress m_progress;
+    BatchProgress m_batchProgress;
     std::atomic<std::int64_t> m_sourceSize{0};
     mutable std::mutex m_statusMutex;
     std::string m_statusText;
+    std::string m_fileName; ///< of the file whose blocks are being moved
     Clock::time_point m_tickStart = Clock::now();
 };
 
