@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 namespace vxn::cli {
@@ -141,18 +143,82 @@ void CliHost::removeEntry(EntryId id) {
         e->removed = true;
 }
 
-void CliHost::showProgress(const std::string& name, std::int64_t done, std::int64_t size,
-                           const std::string& speed) {
-    if (!m_showProgress || m_asking || size <= 0)
-        return;
-    std::lock_guard guard(m_mutex);
-    const long long percent = static_cast<long long>(done * 100 / size);
-    std::fprintf(stderr, "\r\033[K%s  %lld%%  %s KB/s", name.c_str(), percent, speed.c_str());
-    const double kbps = std::strtod(speed.c_str(), nullptr);
-    if (kbps > 0) {
-        const long long seconds = static_cast<long long>((size - done) / 1024.0 / kbps);
-        std::fprintf(stderr, "  ETA %lld:%02lld", seconds / 60, seconds % 60);
+namespace {
+
+// Characters, not bytes: the continuation bytes of UTF-8 take no column of their own.
+std::size_t Columns(const std::string& text) {
+    std::size_t n = 0;
+    for (const char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+// The first `keep` characters of `text` from its start (or its end), never half of one.
+std::string Characters(const std::string& text, std::size_t keep, bool fromEnd) {
+    std::size_t seen = 0;
+    if (!fromEnd) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == keep)
+                return text.substr(0, i);
+        return text;
     }
+    for (std::size_t i = text.size(); i-- > 0;)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++seen == keep)
+            return text.substr(i);
+    return text;
+}
+
+// A line wider than the terminal wraps, and the next "\r" would then redraw only its last row.
+std::string FitName(const std::string& name, std::size_t room) {
+    const std::size_t width = Columns(name);
+    if (width <= room)
+        return name;
+    if (room < 5)
+        return Characters(name, room, true);
+    // The end (the file's name) matters more than the folders at the start.
+    const std::size_t tail = (room - 3) * 2 / 3;
+    return Characters(name, room - 3 - tail, false) + "..." + Characters(name, tail, true);
+}
+
+} // namespace
+
+std::string CliHost::progressLine(const std::string& name, std::int64_t done, std::int64_t size,
+                                  const std::string& speed, const std::string& damaged,
+                                  const std::string& overall, std::size_t columns) {
+    std::string head = damaged.empty() ? name : damaged;
+    std::string rest;
+    if (damaged.empty()) {
+        if (size > 0)
+            rest += "  " + std::to_string(done * 100 / size) + "%";
+        rest += "  " + speed + " KB/s";
+        const double kbps = std::strtod(speed.c_str(), nullptr);
+        if (overall.empty() && size > 0 && kbps > 0) {
+            const long long seconds = static_cast<long long>((size - done) / 1024.0 / kbps);
+            char eta[48];
+            std::snprintf(eta, sizeof eta, "  ETA %lld:%02lld", seconds / 60, seconds % 60);
+            rest += eta;
+        }
+    }
+    if (!overall.empty())
+        rest += "  " + overall;
+    // One column stays free: a line that fills the last one makes some terminals wrap.
+    if (columns > 0) {
+        const std::size_t room = columns - 1 > Columns(rest) ? columns - 1 - Columns(rest) : 0;
+        head = FitName(head, room);
+    }
+    return head + rest;
+}
+
+void CliHost::showProgress(const std::string& name, std::int64_t done, std::int64_t size,
+                           const std::string& speed, const std::string& damaged, const std::string& overall) {
+    if (!m_showProgress || m_asking || (size <= 0 && overall.empty()))
+        return;
+    winsize window{};
+    const std::size_t columns =
+        ::ioctl(STDERR_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 ? window.ws_col : 0;
+    const std::string line = progressLine(name, done, size, speed, damaged, overall, columns);
+    std::lock_guard guard(m_mutex);
+    std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
     m_progressShown = true;
 }
@@ -164,6 +230,15 @@ void CliHost::clearProgress() {
         std::fflush(stderr);
         m_progressShown = false;
     }
+}
+
+std::vector<ListEntry> CliHost::checkedEntries() {
+    std::lock_guard guard(m_mutex);
+    std::vector<ListEntry> entries;
+    for (std::size_t i = m_firstChecked; i < m_entries.size(); ++i)
+        if (m_entries[i].checked && !m_entries[i].removed)
+            entries.push_back({m_entries[i].id, m_entries[i].source, {}});
+    return entries;
 }
 
 std::int64_t CliHost::checkedEntryCount() {

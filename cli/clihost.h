@@ -29,14 +29,23 @@ class CliHost : public CopyHost {
     void removeEntry(EntryId id) override;
     /// Sources still waiting: neither copied nor skipped or failed yet.
     std::int64_t checkedEntryCount() override;
+    std::vector<ListEntry> checkedEntries() override;
 
     /// Ends a conflict question that waits for an answer, and answers every later one, with Skip.
     /// Safe to call from any thread; the signal thread calls it on a stop.
     void interruptQuestion();
 
-    /// Draws the progress line (terminal only).
-    void showProgress(const std::string& name, std::int64_t done, std::int64_t size,
-                      const std::string& speed);
+    /// Draws the progress line (terminal only): see progressLine. Between files (`size` 0) only
+    /// a batch's overall part has anything to say.
+    void showProgress(const std::string& name, std::int64_t done, std::int64_t size, const std::string& speed,
+                      const std::string& damaged = {}, const std::string& overall = {});
+    /// The progress line's text: "name...  42%  1234 KB/s  file 12 of 2,999, 1.2 GB of 8.0 GB
+    /// (15 %), 3 min left". `damaged` ("name: reading damaged area at 1.2 GB...") stands in for
+    /// the name, percentage and speed; without `overall` the file's own "ETA m:ss" ends the line.
+    /// The name is shortened in the middle so that the line fits `columns` characters (0: no limit).
+    static std::string progressLine(const std::string& name, std::int64_t done, std::int64_t size,
+                                    const std::string& speed, const std::string& damaged,
+                                    const std::string& overall, std::size_t columns);
     void clearProgress();
     /// At the end: clears the progress line and makes `summary` the last line on standard error,
     /// unless standard error is the file standard output goes to and the summary is already the

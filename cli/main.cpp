@@ -88,7 +88,8 @@ class StopOnSignals {
     std::atomic<bool> m_interrupted{false};
 };
 
-// The 500 ms tick: speed text, progress line, a new speed-limit window, journal write-behind.
+// The 500 ms tick: speed text, progress line with the batch's overall progress, a new speed-limit window,
+// journal write-behind.
 class Ticker {
   public:
     Ticker(CopySession& session, CliHost& host, Journal* journal) {
@@ -101,7 +102,7 @@ class Ticker {
                     journal->flushIfDue();
                 if (!tick.speed.empty())
                     host.showProgress(session.statusText(), session.progress().BytesDone.load(),
-                                      session.sourceSize(), tick.speed);
+                                      session.sourceSize(), tick.speed, tick.damaged, tick.overall);
             }
         });
     }
