@@ -186,6 +186,8 @@ void BatchController::fileDone() {
 
 void BatchController::finish() {
     const bool started = m_batch->started();
+    // The batch's last line (its summary) is shown again.
+    m_host->setStatusHeld(false);
     m_batch->finish();
     m_batch.reset();
     m_window.speedIndicator()->setVisible(false);
@@ -210,8 +212,13 @@ void BatchController::tick() {
     const vxn::CopySession::TickResult result =
         m_session->progressTick(QLocale().decimalPoint().toStdString());
     m_window.setProgressWidth(int(std::min<std::int64_t>(result.units, 1 << 20)));
-    if (!result.statusLine.empty())
+    if (!result.statusLine.empty()) {
+        m_host->setStatusHeld(true);
         m_window.showStatus(QString::fromStdString(result.statusLine));
+    }
+    if (!result.overall.empty())
+        m_host->setOverallTip(
+            vxn::FormatBatchProgressShort(result.batch, QLocale().decimalPoint().toStdString()));
     if (m_journal)
         m_journal->flushIfDue();
 }

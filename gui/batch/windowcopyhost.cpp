@@ -24,12 +24,18 @@ void WindowCopyHost::onWindowThread(std::function<void()> work) {
 
 void WindowCopyHost::reportLine(const std::string& message, const std::string&) {
     const QString text = QString::fromStdString(message);
-    onWindowThread([w = m_window, text] { w->showStatus(text); });
+    onWindowThread([w = m_window, held = m_statusHeld, text] {
+        if (!*held)
+            w->showStatus(text);
+    });
 }
 
 void WindowCopyHost::showStatus(const std::string& text) {
     const QString status = QString::fromStdString(text);
-    onWindowThread([w = m_window, status] { w->showStatus(status); });
+    onWindowThread([w = m_window, held = m_statusHeld, status] {
+        if (!*held)
+            w->showStatus(status);
+    });
 }
 
 void WindowCopyHost::setProgressVisible(bool visible) {
@@ -42,19 +48,52 @@ void WindowCopyHost::setProgressWidth(std::int64_t pixels) {
 }
 
 void WindowCopyHost::refreshTrayTip(const std::string& tip) {
-    {
-        std::lock_guard guard(m_tipMutex);
-        if (tip == m_lastTip)
-            return;
-        m_lastTip = tip;
-    }
-    const QString text = QString::fromStdString(tip);
+    std::lock_guard guard(m_tipMutex);
+    m_fileTip = tip;
+    passTip();
+}
+
+void WindowCopyHost::setOverallTip(const std::string& overall) {
+    std::lock_guard guard(m_tipMutex);
+    m_overallTip = overall;
+    if (!m_fileTip.empty())
+        passTip();
+}
+
+void WindowCopyHost::passTip() {
+    const QString text = trayTip(QString::fromStdString(m_fileTip), QString::fromStdString(m_overallTip));
+    std::string tip = text.toStdString();
+    if (tip == m_lastTip)
+        return;
+    m_lastTip = std::move(tip);
     onWindowThread([show = m_showTip, text] { show(text); });
 }
 
 void WindowCopyHost::forgetTrayTip() {
     std::lock_guard guard(m_tipMutex);
     m_lastTip.clear();
+    m_fileTip.clear();
+    m_overallTip.clear();
+}
+
+QString WindowCopyHost::trayTip(const QString& fileTip, const QString& overall, int maxLength) {
+    if (overall.isEmpty())
+        return fileTip;
+    const QString joint = QStringLiteral(" - ");
+    if (fileTip.size() + joint.size() + overall.size() <= maxLength)
+        return fileTip + joint + overall;
+    const int room = maxLength - joint.size() - overall.size();
+    if (room < 8)
+        return fileTip; // no room for both: the copy's own tip, as before
+    // The end (name and percentage) matters more than the folders at the start.
+    const QChar ellipsis(0x2026);
+    int tail = (room - 1) * 2 / 3;
+    int head = room - 1 - tail;
+    if (fileTip.at(fileTip.size() - tail).isLowSurrogate())
+        --tail;
+    if (head > 0 && fileTip.at(head - 1).isHighSurrogate())
+        --head;
+    return fileTip.left(head) + ellipsis + fileTip.right(tail) + joint + overall;
 }
 
 vxn::ConflictAnswer WindowCopyHost::askConflict(const vxn::ConflictQuestion& question) {
@@ -91,6 +130,22 @@ void WindowCopyHost::setEntryTarget(vxn::EntryId id, const std::string& target) 
     // Queued behind the worker's earlier calls, like the check marks: the entry may be gone by then.
     onWindowThread(
         [list = m_list, id, bytes = QByteArray::fromStdString(target)] { list->setTarget(id, bytes); });
+}
+
+std::vector<vxn::ListEntry> WindowCopyHost::checkedEntries() {
+    std::vector<vxn::ListEntry> entries;
+    const auto list = [&] {
+        entries.reserve(std::size_t(m_list->checkedCount()));
+        for (int row = 0, n = m_list->count(); row < n; ++row)
+            if (m_list->isCheckedAt(row))
+                entries.push_back({m_list->idAt(row), m_list->sourceAt(row).toStdString(),
+                                   m_list->targetAt(row).toStdString()});
+    };
+    if (QThread::currentThread() == m_windowObject->thread())
+        list();
+    else
+        QMetaObject::invokeMethod(m_windowObject, list, Qt::BlockingQueuedConnection);
+    return entries;
 }
 
 std::int64_t WindowCopyHost::checkedEntryCount() {

@@ -6,8 +6,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace vxn::gui {
 
@@ -38,10 +40,27 @@ class WindowCopyHost : public vxn::CopyHost {
     void removeEntry(vxn::EntryId id) override;
     void setEntryTarget(vxn::EntryId id, const std::string& target) override;
     std::int64_t checkedEntryCount() override;
+    std::vector<vxn::ListEntry> checkedEntries() override;
 
     // The tip was set to something else (the batch ended): the next refresh is passed on whatever
-    // it says.
+    // it says, and the batch's overall part is gone.
     void forgetTrayTip();
+    // The batch's overall part of the tray tip ("file 12 of 2,999 (15 %), 3 min left"), set by the
+    // tick on the window's thread; the tip is passed on when its text changes.
+    void setOverallTip(const std::string& overall);
+
+    // While held, the status line belongs to the batch's 500 ms tick: the lines of each file
+    // ("Please wait...", "name...", "File copied!") go to the report only. With many small files
+    // they came so fast that the tick's progress was never seen. Window's thread only.
+    void setStatusHeld(bool held) { *m_statusHeld = held; }
+    bool statusHeld() const { return *m_statusHeld; }
+
+    // Tray tips are cut at this many characters.
+    static constexpr int kTrayTipLength = 63;
+    // "path - N % - file 12 of 2,999 (15 %), 3 min left": the copy's own tip and the batch's part.
+    // Where the two do not fit `maxLength`, the copy's tip loses characters from its middle (the
+    // path's folders), so the file name, its percentage and the batch's part stay.
+    static QString trayTip(const QString& fileTip, const QString& overall, int maxLength = kTrayTipLength);
 
   private:
     // Runs `work` on the window's thread: at once when already there, else queued behind what
@@ -53,11 +72,16 @@ class WindowCopyHost : public vxn::CopyHost {
     QObject* m_windowObject;
     CopyListModel* m_list;
     TipHandler m_showTip;
+    // Shared with the calls queued for the window's thread, which may outlive this host.
+    std::shared_ptr<bool> m_statusHeld = std::make_shared<bool>(false);
     ConflictAsker m_asker;
     // The tip last passed on: a copy refreshes it at every checkpoint, but its text changes only
     // with the percentage, and each message to the window's thread wakes it.
     std::mutex m_tipMutex;
     std::string m_lastTip;
+    std::string m_fileTip;    // what the copy said last: "path - N %"
+    std::string m_overallTip; // what the tick said last
+    void passTip();           // composes the tip and passes it on when it changed; m_tipMutex is held
 };
 
 } // namespace vxn::gui

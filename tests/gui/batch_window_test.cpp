@@ -172,7 +172,9 @@ TEST_F(BatchWindowTest, StopKeepsThePartialAndTheNextCopyResumesIt) {
     QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] {
         stripShown = stripShown || m_window.progressStrip()->isVisible();
-        speedShown = speedShown || status().endsWith(QStringLiteral(" KB/s]"));
+        // The speed, then the batch's overall progress.
+        speedShown = speedShown || (status().startsWith(QStringLiteral("big.bin... [")) &&
+                                    status().contains(QStringLiteral(" KB/s] - file 1 of 1, ")));
         return batch()->session().progress().BytesDone.load() > (1 << 20) && speedShown;
     }));
     QTest::mouseClick(m_window.copyButton(), Qt::LeftButton); // Stop!
@@ -290,7 +292,7 @@ TEST_F(BatchWindowTest, TheWindowStaysAliveWhileAReadBlocks) {
     selectFiles({"slow.bin"});
     QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
     // While the worker sleeps in a read, the 500 ms tick still shows the speed...
-    ASSERT_TRUE(WaitFor([&] { return status().endsWith(QStringLiteral(" KB/s]")); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return status().contains(QStringLiteral(" KB/s] - file 1 of 1, ")); }, 3000));
     // ...and Stop! is taken: the copy ends at its next checkpoint.
     QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }, 5000));
