@@ -12,6 +12,9 @@ namespace vxn::platform {
 namespace {
 
 const QString kGroup = QStringLiteral("Settings");
+const QString kWindowSize = QStringLiteral("WindowSize");
+// Beyond any screen: a larger stored number is a damaged file, not a size.
+constexpr int kLargestSide = 100000;
 
 QString BoolText(bool value) {
     return value ? QStringLiteral("True") : QStringLiteral("False");
@@ -90,6 +93,11 @@ StoredSettings SettingsStore::loadSettings(const StoredSettings& defaults) const
     flag(QStringLiteral("VerifyAfterCopy"), s.options.verifyAfterCopy);
     if (s.options.defaultAction < 2 || s.options.defaultAction > 4)
         s.options.defaultAction = 0;
+    if (const auto size = ReadText(settings, kWindowSize)) {
+        const QSize stored = parseWindowSize(*size);
+        if (stored.isValid())
+            s.windowSize = stored;
+    }
     return s;
 }
 
@@ -103,9 +111,26 @@ bool SettingsStore::writeAll(const QList<std::pair<QString, QString>>& values) {
     return settings.status() == QSettings::NoError;
 }
 
+QSize SettingsStore::parseWindowSize(const QString& text) {
+    const QStringList sides = text.trimmed().split(QLatin1Char('x'), Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    if (sides.size() != 2)
+        return {};
+    bool wideOk = false;
+    bool highOk = false;
+    const int width = sides[0].trimmed().toInt(&wideOk);
+    const int height = sides[1].trimmed().toInt(&highOk);
+    if (!wideOk || !highOk || width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
+        return {};
+    return {width, height};
+}
+
+QString SettingsStore::windowSizeText(const QSize& size) {
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
 bool SettingsStore::saveSettings(const StoredSettings& s) {
     const WindowOptions& o = s.options;
-    return writeAll({
+    QList<std::pair<QString, QString>> values{
         {QStringLiteral("Outpath"), s.outpath},
         {QStringLiteral("Drive"), s.drive},
         {QStringLiteral("Dir"), s.dir},
@@ -119,7 +144,10 @@ bool SettingsStore::saveSettings(const StoredSettings& s) {
         {QStringLiteral("DEE"), BoolText(o.stopOnReadError)},
         {QStringLiteral("DamageMaps"), BoolText(o.damageMaps)},
         {QStringLiteral("VerifyAfterCopy"), BoolText(o.verifyAfterCopy)},
-    });
+    };
+    if (!s.windowSize.isEmpty())
+        values.append({kWindowSize, windowSizeText(s.windowSize)});
+    return writeAll(values);
 }
 
 QString SettingsStore::appFolder() const {

@@ -3,6 +3,7 @@
 #include "platform/windowoptions.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <utility>
@@ -16,6 +17,9 @@ struct StoredSettings {
     QString drive;   // "Drive", the drive selector's mount point
     QString dir;     // "Dir", the folder pane's path
     WindowOptions options;
+    // "WindowSize", the main window's client size as "<width>x<height>" in pixels. Not an option key:
+    // an invalid size is not written, and a missing or unreadable key keeps the default.
+    QSize windowSize;
 
     bool operator==(const StoredSettings&) const = default;
 };
@@ -38,7 +42,8 @@ class SettingsStore {
     // Reads the option keys. A missing key keeps its value from `defaults`; a switch whose text is no
     // truth value reads as off; "DA" other than 2, 3 or 4 reads as 0 (ask).
     StoredSettings loadSettings(const StoredSettings& defaults) const;
-    // Writes all option keys. False when the file could not be written.
+    // Writes all option keys, and the window size when it is valid. False when the file could not be
+    // written.
     bool saveSettings(const StoredSettings& settings);
 
     // "App": the program folder written on the first run; empty when missing.
@@ -48,6 +53,10 @@ class SettingsStore {
     // "BSize": the stored default block size as text, "0" when missing.
     QString blockSizeText() const;
     bool setBlockSize(int blockSize);
+
+    // "WindowSize" text as a size: two positive whole numbers joined by "x"; invalid otherwise.
+    static QSize parseWindowSize(const QString& text);
+    static QString windowSizeText(const QSize& size);
 
   private:
     QString text(const QString& key, const QString& missing) const;

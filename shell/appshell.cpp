@@ -163,6 +163,8 @@ void AppShell::loadSettings() {
     // Setting the drive from a path selects the mount point that holds it.
     defaults.drive = m_env.homeFolder;
     defaults.dir = m_env.homeFolder;
+    // Without a stored size the window keeps the size it starts with, its smallest.
+    defaults.windowSize = m_window->standardSize();
     const platform::StoredSettings s = m_settings.loadSettings(defaults);
     m_window->setTargetFolder(s.outpath);
     // The drive first, so that the folder pane follows the stored drive and then the stored folder. A
@@ -170,6 +172,7 @@ void AppShell::loadSettings() {
     m_window->setDrive(s.drive);
     m_window->setFolder(s.dir);
     m_window->setOptions(s.options);
+    m_window->setStandardSize(s.windowSize);
 }
 
 bool AppShell::saveSettings() {
@@ -180,6 +183,7 @@ bool AppShell::saveSettings() {
     s.drive = m_window->drive();
     s.dir = m_window->folder();
     s.options = m_window->options();
+    s.windowSize = m_window->standardSize();
     return m_settings.saveSettings(s);
 }
 

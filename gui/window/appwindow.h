@@ -3,6 +3,7 @@
 #include "platform/windowoptions.h"
 
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 
 namespace vxn::gui {
@@ -31,6 +32,10 @@ class AppWindow : public QMainWindow {
     virtual const platform::WindowOptions& options() const = 0;
     // Options as loaded: check marks and file filters; the stacking order follows with ontopf(0).
     virtual void setOptions(const platform::WindowOptions& options) = 0;
+    // The client area's size in the normal (not maximised) state, as the settings keep it; setting
+    // it gives the window that size, at least its smallest and at most what fits on its screen.
+    virtual QSize standardSize() const = 0;
+    virtual void setStandardSize(const QSize& size) = 0;
     // The block-size menu's command at `position` (1 to 6 the sizes).
     virtual void chooseBlockSize(int position) = 0;
     // The check mark of "Show 'Send To' icon": whether the entry exists.

@@ -38,13 +38,32 @@ namespace vxn::gui {
 
 namespace {
 
+// The client area's size as the controls are laid out: the smallest and the starting size.
 constexpr QSize kClientSize(354, 244);
+// The progress strip's width in the engine's units when it is full, and at the smallest size.
+constexpr int kFullStrip = 300;
+
+// How the controls follow the client area as it grows (see ClientArea::Anchors): the folder column
+// and the file pane split the extra width, the panes and the copy list take the extra height, and
+// everything below them moves with the bottom edge.
+constexpr ClientArea::Anchors kStay{};
+constexpr ClientArea::Anchors kFolderColumnTop{0, 0, 0.5, 0};
+constexpr ClientArea::Anchors kFolderColumn{0, 0, 0.5, 1};
+constexpr ClientArea::Anchors kFileColumn{0.5, 0, 1, 1};
+constexpr ClientArea::Anchors kFill{0, 0, 1, 1};
+constexpr ClientArea::Anchors kBottomLeft{0, 1, 0, 1};
+constexpr ClientArea::Anchors kBottomWide{0, 1, 1, 1};
+constexpr ClientArea::Anchors kBottomRight{1, 1, 1, 1};
 
 template <typename W>
-W* Place(W* widget, const char* name, const QString& accessibleName, const QRect& geometry) {
+W* Place(W* widget, const char* name, const QString& accessibleName, const QRect& geometry,
+         const ClientArea::Anchors& anchors = kStay) {
     widget->setObjectName(QLatin1String(name));
     widget->setAccessibleName(accessibleName);
-    widget->setGeometry(geometry);
+    if (auto* area = qobject_cast<ClientArea*>(widget->parentWidget()))
+        area->place(widget, geometry, anchors);
+    else
+        widget->setGeometry(geometry);
     return widget;
 }
 
@@ -77,13 +96,14 @@ MainWindow::MainWindow(vxn::Journal* journal, Prompt* prompt, QWidget* parent)
     setObjectName(QStringLiteral("frmBC"));
     setAccessibleName(QStringLiteral("Vexanor main window"));
     setWindowTitle(QStringLiteral("Vexanor"));
-    // A fixed single border: no maximise button, no resizing.
+    // A sizeable border with a maximise button: the window grows from its smallest size, which is
+    // also the size it starts with.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
     buildControls();
     m_menus = MainMenus::build(this);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    resize(sizeHint());
 
     setTabOrders();
     connectPanes();
@@ -128,30 +148,38 @@ void MainWindow::buildControls() {
     m_client = new ClientArea(kClientSize, this);
     m_client->setObjectName(QStringLiteral("clientArea"));
     setCentralWidget(m_client);
+    connect(m_client, &ClientArea::laidOut, this, [this] {
+        fitProgressStrip();
+        if (!isMaximized() && !isFullScreen())
+            m_normalSize = m_client->size();
+    });
 
-    m_drive = Place(new DriveSelector(m_client), "Drive1", QStringLiteral("Drive"), {8, 8, 159, 21});
-    m_dir = Place(new FolderPane(m_client), "Dir1", QStringLiteral("Folders"), {8, 29, 159, 111});
-    m_file = Place(new FilePane(m_client), "File1", QStringLiteral("Files"), {176, 8, 169, 132});
+    m_drive = Place(new DriveSelector(m_client), "Drive1", QStringLiteral("Drive"), {8, 8, 159, 21},
+                    kFolderColumnTop);
+    m_dir =
+        Place(new FolderPane(m_client), "Dir1", QStringLiteral("Folders"), {8, 29, 159, 111}, kFolderColumn);
+    m_file = Place(new FilePane(m_client), "File1", QStringLiteral("Files"), {176, 8, 169, 132}, kFileColumn);
 
     m_model = new CopyListModel(m_journal, this);
     m_model->setObjectName(QStringLiteral("List1Model"));
-    m_list = Place(new CopyListView(m_client), "List1", QStringLiteral("Copy list"), {8, 8, 337, 137});
+    m_list = Place(new CopyListView(m_client), "List1", QStringLiteral("Copy list"), {8, 8, 337, 137}, kFill);
     m_list->setModel(m_model);
     m_list->hide();
 
     m_targetCaption = Place(new QLabel(QStringLiteral("Copy to "), m_client), "Label1",
-                            QStringLiteral("Copy to"), {-18, 160, 80, 17});
+                            QStringLiteral("Copy to"), {-18, 160, 80, 17}, kBottomLeft);
     m_targetCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_targetCaption->setAttribute(Qt::WA_TranslucentBackground);
-    m_target = Place(new QLineEdit(m_client), "Text1", QStringLiteral("Target folder"), {68, 159, 219, 18});
+    m_target = Place(new QLineEdit(m_client), "Text1", QStringLiteral("Target folder"), {68, 159, 219, 18},
+                     kBottomWide);
     m_targetCaption->setBuddy(m_target);
 
-    m_browse =
-        Place(new QToolButton(m_client), "Image1", QStringLiteral("Select a folder"), {292, 160, 16, 16});
+    m_browse = Place(new QToolButton(m_client), "Image1", QStringLiteral("Select a folder"),
+                     {292, 160, 16, 16}, kBottomRight);
     m_browse->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
     m_browse->setToolTip(QStringLiteral("Select a folder"));
     m_openFolder = Place(new QToolButton(m_client), "Image3", QStringLiteral("Open folder with Explorer"),
-                         {313, 159, 16, 16});
+                         {313, 159, 16, 16}, kBottomRight);
     m_openFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     m_openFolder->setToolTip(QStringLiteral("Open folder with Explorer"));
     for (QToolButton* icon : {m_browse, m_openFolder}) {
@@ -161,23 +189,25 @@ void MainWindow::buildControls() {
     }
 
     m_copy = Place(new QPushButton(QStringLiteral("Copy"), m_client), "Command1", QStringLiteral("Copy"),
-                   {16, 192, 145, 25});
+                   {16, 192, 145, 25}, kBottomLeft);
     QFont bold = m_copy->font();
     bold.setBold(true);
     m_copy->setFont(bold);
     m_add = Place(new QPushButton(QStringLiteral("Add files to list"), m_client), "Command2",
-                  QStringLiteral("Add files to list"), {192, 192, 145, 25});
+                  QStringLiteral("Add files to list"), {192, 192, 145, 25}, kBottomRight);
     for (QPushButton* button : {m_copy, m_add})
         button->setAutoDefault(false); // Enter in the target field is handled as Copy by the window
 
     // The status text lies over the progress strip, so it stays readable while the strip grows.
-    m_progress = Place(new QLabel(m_client), "Label3", QStringLiteral("Progress"), {26, 223, 300, 17});
+    m_progress =
+        Place(new QLabel(m_client), "Label3", QStringLiteral("Progress"), {26, 223, 300, 17}, kBottomWide);
     m_progress->setAutoFillBackground(true);
     QPalette strip = m_progress->palette();
     strip.setColor(QPalette::Window, strip.color(QPalette::Inactive, QPalette::Highlight));
     m_progress->setPalette(strip);
     m_progress->hide();
-    m_status = Place(new QLabel(m_client), "Label2", QStringLiteral("Status"), {25, 223, 302, 17});
+    m_status =
+        Place(new QLabel(m_client), "Label2", QStringLiteral("Status"), {25, 223, 302, 17}, kBottomWide);
     m_status->setFrameShape(QFrame::Box);
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setAttribute(Qt::WA_TranslucentBackground);
@@ -394,7 +424,17 @@ void MainWindow::setProgressVisible(bool visible) {
 }
 
 void MainWindow::setProgressWidth(int pixels) {
-    m_progress->resize(pixels, m_progress->height());
+    m_progressUnits = pixels;
+    fitProgressStrip();
+}
+
+void MainWindow::fitProgressStrip() {
+    // The engine measures the strip in units of its width at the smallest size; a wider window
+    // stretches them over the strip's room, which is as wide as the status line inside its border.
+    if (!m_status || !m_progress)
+        return; // still being built
+    const int room = m_status->width() - 2;
+    m_progress->resize(int(qint64(m_progressUnits) * room / kFullStrip), m_progress->height());
 }
 
 void MainWindow::showBatchRunning(bool running) {
@@ -461,7 +501,40 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (m_centred)
         return;
     m_centred = true;
+    // A size restored before the window had a frame is fitted again now that its screen is known.
+    setStandardSize(standardSize());
     CentreOnScreen(this);
+}
+
+// --- size -----------------------------------------------------------------------------------------
+
+QSize MainWindow::chromeSize() const {
+    // The menu bar (and anything else around the client area). Before the first show the layout
+    // has not run yet, so the hints tell it.
+    return isVisible() ? size() - m_client->size() : sizeHint() - m_client->sizeHint();
+}
+
+QSize MainWindow::standardSize() const {
+    if (isMaximized() || isFullScreen()) {
+        const QRect normal = normalGeometry();
+        const QSize restored = normal.isValid() ? normal.size() - chromeSize() : m_normalSize;
+        return restored.expandedTo(kClientSize);
+    }
+    return m_client->size();
+}
+
+void MainWindow::setStandardSize(const QSize& size) {
+    QSize room = size.expandedTo(kClientSize);
+    if (const QScreen* s = screen()) {
+        const QSize frame = isVisible() ? frameGeometry().size() - this->size() : QSize(0, 0);
+        room = room.boundedTo(s->availableGeometry().size() - frame - chromeSize()).expandedTo(kClientSize);
+    }
+    if (isMaximized() || isFullScreen()) {
+        // The size comes back when the window is restored.
+        m_normalSize = room;
+        return;
+    }
+    resize(room + chromeSize());
 }
 
 // --- the copy list --------------------------------------------------------------------------------

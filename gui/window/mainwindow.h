@@ -107,6 +107,11 @@ class MainWindow : public AppWindow, public BatchWindow {
     QLabel* progressStrip() const { return m_progress; }
     QToolButton* browseIcon() const { return m_browse; }
     QToolButton* openFolderIcon() const { return m_openFolder; }
+    // The client area's size in the normal (not maximised) state, which the settings keep; and
+    // setting it, at least the smallest size and at most what fits on the screen's free area.
+    QSize standardSize() const override;
+    void setStandardSize(const QSize& size) override;
+
     QTimer* progressTimer() const;
     QWidget* clientArea() const;
     const MainMenus& menus() const { return m_menus; }
@@ -146,6 +151,10 @@ class MainWindow : public AppWindow, public BatchWindow {
     QAction* speedIndicator() const override { return m_menus.mnuIndicSL; }
 
     void buildControls();
+    // The progress strip's width for the last progress and the status line's current width.
+    void fitProgressStrip();
+    // What the window adds around its client area (the menu bar).
+    QSize chromeSize() const;
     void connectBatch();
     void connectMenus();
     void connectPanes();
@@ -169,6 +178,10 @@ class MainWindow : public AppWindow, public BatchWindow {
     // The folder last shown on each drive, so that going back to a drive finds it.
     QHash<QString, QString> m_folderOnDrive;
     bool m_centred = false;
+    // The progress in the engine's strip units (300 a full strip), kept for a resize.
+    int m_progressUnits = 300;
+    // The client size before the window was maximised.
+    QSize m_normalSize;
     int m_blockSize = 512;
     // The Copy button's caption while no batch runs; it reads "Stop!" during one.
     QString m_idleCaption;

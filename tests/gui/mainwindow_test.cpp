@@ -50,8 +50,11 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThemAndSayWhatTheyAre) {
     EXPECT_EQ(m_window.windowTitle(), QStringLiteral("Vexanor"));
     EXPECT_FALSE(m_window.accessibleName().isEmpty());
     EXPECT_EQ(m_window.clientArea()->size(), QSize(354, 244));
-    EXPECT_EQ(m_window.minimumSize(), m_window.maximumSize()); // fixed size
-    EXPECT_FALSE(m_window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    // It starts at its smallest size and can grow from there.
+    EXPECT_EQ(m_window.clientArea()->minimumSize(), QSize(354, 244));
+    EXPECT_LT(m_window.minimumWidth(), m_window.maximumWidth());
+    EXPECT_LT(m_window.minimumHeight(), m_window.maximumHeight());
+    EXPECT_TRUE(m_window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     // The label sits over the progress strip.
     EXPECT_GT(m_window.clientArea()->children().indexOf(m_window.statusLine()),
               m_window.clientArea()->children().indexOf(m_window.progressStrip()));
