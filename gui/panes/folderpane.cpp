@@ -2,6 +2,7 @@
 
 #include "gui/panes/folderwatch.h"
 #include "gui/panes/pathprobe.h"
+#include "gui/panes/widthfitdelegate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,6 +36,10 @@ FolderPane::FolderPane(QWidget* parent)
     : QListWidget(parent), m_watch(new FolderWatch(this)), m_probe(new PathProbe(this)) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    // A long name loses its middle rather than its end, which tells names apart; the pane grows
+    // with the window instead of scrolling sideways.
+    setTextElideMode(Qt::ElideMiddle);
+    setItemDelegate(new WidthFitDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(m_watch, &FolderWatch::changed, this, [this] { refresh(); });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { openHighlighted(); });
