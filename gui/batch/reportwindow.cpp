@@ -1,6 +1,7 @@
 #include "gui/batch/reportwindow.h"
 
 #include "engine/copy/copyreport.h"
+#include "gui/window/centreonscreen.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -64,6 +65,16 @@ ReportWindow::ReportWindow(const QString& text, const QIcon& icon, const QString
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_text);
     resize(520, 360);
+    PlaceOverOwner(this, parent);
+}
+
+void ReportWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // Placed again now that the frame around it may be known: all of it must be on the screen.
+    PlaceOverOwner(this, parentWidget());
 }
 
 void ReportWindow::refreshLogButton() {

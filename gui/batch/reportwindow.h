@@ -31,6 +31,8 @@ class ReportWindow : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The window opens over the main window, wholly on the screen that holds it.
+    void showEvent(QShowEvent* event) override;
 
   private:
     void placeLogButton();
@@ -38,6 +40,7 @@ class ReportWindow : public QWidget {
     QPlainTextEdit* m_text;
     QPushButton* m_log;
     QString m_logPath;
+    bool m_placed = false;
 };
 
 } // namespace vxn::gui

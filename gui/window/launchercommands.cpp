@@ -25,6 +25,8 @@ namespace {
 
 const QString kHelpFile = QStringLiteral("vxn.html");
 const QString kPartCopier = QStringLiteral("resizer");
+// ShellRun's results from here up mean the desktop took the request.
+constexpr int kShellTookIt = 32;
 
 } // namespace
 
@@ -49,11 +51,22 @@ QString LauncherCommands::findHelpFile(const QString& programFolder) {
                                   QStringLiteral("vexanor/") + kHelpFile);
 }
 
+QString LauncherCommands::helpNotOpenedText(const QString& helpFile) {
+    return QStringLiteral("The manual could not be opened: no web browser or viewer for it was found.\n\n"
+                          "You can open it yourself from\n") +
+           QDir::toNativeSeparators(helpFile);
+}
+
 void LauncherCommands::openHelp() {
     // Without a help file nothing happens: there is nothing the user could do about it here.
     const QString help = findHelpFile(m_services->programFolder());
-    if (!help.isEmpty())
-        platform::ShellRun(m_services->launcher(), platform::LocalTarget(help));
+    if (help.isEmpty())
+        return;
+    // A desktop with nothing to show HTML would otherwise swallow F1 without a word; the path lets
+    // the user open the manual some other way.
+    if (platform::ShellRun(m_services->launcher(), platform::LocalTarget(help)) < kShellTookIt)
+        m_services->dialogs().message(m_window, QMessageBox::Information, QStringLiteral("Help"),
+                                      helpNotOpenedText(help));
 }
 
 void LauncherCommands::copyPartOfFile() {

@@ -20,6 +20,8 @@ class LauncherCommands : public QObject {
     // The user manual: next to the program (build tree), in the installed share/vexanor/ beside the
     // program's bin/, or in the system's data folders. Empty when there is none.
     static QString findHelpFile(const QString& programFolder);
+    // The message of F1 when the desktop could not open `helpFile`; it names the file.
+    static QString helpNotOpenedText(const QString& helpFile);
 
     void openHelp();
     void copyPartOfFile();
