@@ -2,28 +2,96 @@
 
 #include "gui/window/centreonscreen.h"
 
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vxn::gui {
 
 namespace {
 
-QString SizeLine(const std::string& path, std::int64_t size) {
-    return QString::fromStdString(path) + QStringLiteral(" - ") + QString::number(size) +
-           QStringLiteral(" bytes");
+// A path line grows the dialog up to this width; a longer path is elided in the middle.
+constexpr int kWidestPathLine = 640;
+
+// "path - N bytes" on one line, the path elided in the middle to the label's width so that the
+// file name and the size stay visible. The accessible name and tool tip keep the whole path.
+class PathLabel : public QLabel {
+  public:
+    PathLabel(const QString& path, const QString& suffix, QWidget* parent)
+        : QLabel(parent), m_path(path), m_suffix(suffix) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(false);
+        setToolTip(path);
+        setAccessibleName(path + suffix);
+        setText(path + suffix);
+    }
+
+    QSize sizeHint() const override {
+        const int whole = fontMetrics().horizontalAdvance(m_path + m_suffix) + margins();
+        return {std::min(whole, kWidestPathLine), QLabel::sizeHint().height()};
+    }
+
+    QSize minimumSizeHint() const override {
+        // Room for the size and a few characters of each end of the path.
+        const int least = fontMetrics().horizontalAdvance(m_suffix) + 16 * fontMetrics().averageCharWidth();
+        return {least + margins(), QLabel::minimumSizeHint().height()};
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        const int room = contentsRect().width() - fontMetrics().horizontalAdvance(m_suffix);
+        setText(fontMetrics().elidedText(m_path, Qt::ElideMiddle, std::max(room, 0)) + m_suffix);
+    }
+
+  private:
+    int margins() const { return contentsMargins().left() + contentsMargins().right() + 2 * margin(); }
+
+    QString m_path;
+    QString m_suffix;
+};
+
+QString SizeSuffix(std::int64_t size) {
+    return size < 0 ? QStringLiteral(" - size unknown")
+                    : QStringLiteral(" - ") + QString::number(size) + QStringLiteral(" bytes");
 }
 
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
     label->setAccessibleName(text);
-    label->setGeometry(place);
+    return label;
+}
+
+QLabel* NewPathLabel(QWidget* parent, const char* name, const std::string& path, std::int64_t size) {
+    auto* label = new PathLabel(QString::fromStdString(path), SizeSuffix(size), parent);
+    label->setObjectName(QLatin1String(name));
     return label;
 }
 
 } // namespace
+
+QString ConflictDialog::readableSize(std::int64_t bytes) {
+    if (bytes < 0)
+        return QStringLiteral("size unknown");
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString ConflictDialog::modifiedText(std::int64_t secondsSinceEpoch) {
+    if (secondsSinceEpoch < 0)
+        return QStringLiteral("date unknown");
+    return QStringLiteral("modified ") +
+           QLocale().toString(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch), QLocale::ShortFormat);
+}
 
 ConflictDialog::ConflictDialog(const vxn::ConflictQuestion& question, QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -31,65 +99,78 @@ ConflictDialog::ConflictDialog(const vxn::ConflictQuestion& question, QWidget* o
     setWindowTitle(QStringLiteral("File with such name found on target folder"));
     setAccessibleName(windowTitle());
     setModal(true);
-    const bool refused = !question.resumeRefusal.empty();
-    // A refusal gets its own lines above the buttons; the buttons move down to make room.
-    const int shift = refused ? 40 : 0;
-    setFixedSize(420, 176 + shift);
 
-    QLabel* heading =
-        NewLabel(this, "Label1", QStringLiteral("File coincidence detected!"), {12, 8, 396, 20});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 10);
+    column->setSpacing(2);
+
+    QLabel* heading = NewLabel(this, "Label1", QStringLiteral("File coincidence detected!"));
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
+    column->addWidget(heading);
+    column->addSpacing(4);
 
-    // Two lines each: a long path wraps anywhere rather than pushing the size out of sight.
-    for (const auto& [name, text, y] :
-         {std::tuple{"Label2", SizeLine(question.sourcePath, question.sourceSize), 32},
-          std::tuple{"Label3", SizeLine(question.partialPath, question.partialSize), 68}}) {
-        QLabel* label = NewLabel(this, name, text, {12, y, 396, 34});
-        label->setWordWrap(true);
-        label->setTextFormat(Qt::PlainText);
-        label->setToolTip(text);
-    }
+    column->addWidget(NewPathLabel(this, "Label2", question.sourcePath, question.sourceSize));
+    column->addWidget(
+        NewLabel(this, "Label5",
+                 QStringLiteral("Source: %1, %2")
+                     .arg(readableSize(question.sourceSize), modifiedText(question.sourceModified))));
+    column->addSpacing(6);
+    column->addWidget(NewPathLabel(this, "Label3", question.partialPath, question.partialSize));
+    const QString kind =
+        question.partialIsUnfinished ? QStringLiteral("unfinished copy") : QStringLiteral("complete file");
+    column->addWidget(
+        NewLabel(this, "Label6",
+                 QStringLiteral("Existing: %1, %2, %3")
+                     .arg(kind, readableSize(question.partialSize), modifiedText(question.partialModified))));
 
+    const bool refused = !question.resumeRefusal.empty();
     if (refused) {
-        QLabel* why =
-            NewLabel(this, "Label4", QString::fromStdString(question.resumeRefusal), {12, 104, 396, 36});
+        column->addSpacing(6);
+        QLabel* why = NewLabel(this, "Label4", QString::fromStdString(question.resumeRefusal));
         why->setWordWrap(true);
-        why->setTextFormat(Qt::PlainText);
         why->setToolTip(why->text());
+        column->addWidget(why);
     }
+    column->addSpacing(10);
 
     using D = vxn::ConflictDecision;
     using A = vxn::ApplyToAllChoice;
-    const int row1 = 108 + shift;
-    const int row2 = 140 + shift;
-    addButton("Command1", QStringLiteral("Rewrite"), D::Rewrite, A::None, 12, row1);
-    QPushButton* resume = addButton("Command2", QStringLiteral("Resume"), D::Resume, A::None, 148, row1);
-    QPushButton* skip = addButton("Command3", QStringLiteral("Skip"), D::Skip, A::None, 284, row1);
-    addButton("Command6", QStringLiteral("Rewrite all"), D::Rewrite, A::RewriteAll, 12, row2);
-    QPushButton* resumeAll =
-        addButton("Command5", QStringLiteral("Resume all"), D::Resume, A::ResumeAll, 148, row2);
-    addButton("Command4", QStringLiteral("Skip all"), D::Skip, A::SkipAll, 284, row2);
+    auto* buttons = new QGridLayout;
+    buttons->setHorizontalSpacing(12);
+    buttons->setVerticalSpacing(6);
+    buttons->addWidget(addButton("Command1", QStringLiteral("Rewrite"), D::Rewrite, A::None), 0, 0);
+    QPushButton* resume = addButton("Command2", QStringLiteral("Resume"), D::Resume, A::None);
+    buttons->addWidget(resume, 0, 1);
+    QPushButton* skip = addButton("Command3", QStringLiteral("Skip"), D::Skip, A::None);
+    buttons->addWidget(skip, 0, 2);
+    buttons->addWidget(addButton("Command6", QStringLiteral("Rewrite all"), D::Rewrite, A::RewriteAll), 1, 0);
+    QPushButton* resumeAll = addButton("Command5", QStringLiteral("Resume all"), D::Resume, A::ResumeAll);
+    buttons->addWidget(resumeAll, 1, 1);
+    buttons->addWidget(addButton("Command4", QStringLiteral("Skip all"), D::Skip, A::SkipAll), 1, 2);
+    column->addLayout(buttons);
+
     if (refused) {
         // The existing file is not the start of this source: appending to it would make a wrong copy.
         resume->setEnabled(false);
         resumeAll->setEnabled(false);
-        // The focus starts on the answer that changes nothing on disk.
-        skip->setFocus();
     }
+    // Enter and the first key pressed land on the answer that changes nothing on disk.
+    skip->setDefault(true);
+    skip->setFocus();
 
+    fitOnScreen();
     CentreOnScreen(this);
 }
 
 QPushButton* ConflictDialog::addButton(const char* name, const QString& caption,
-                                       vxn::ConflictDecision decision, vxn::ApplyToAllChoice all, int x,
-                                       int y) {
+                                       vxn::ConflictDecision decision, vxn::ApplyToAllChoice all) {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QLatin1String(name));
     button->setAccessibleName(caption);
-    button->setGeometry(x, y, 124, 26);
-    // No button answers Enter by itself: a key pressed by habit must not rewrite a file.
+    button->setMinimumSize(124, 26);
+    // Only Skip answers Enter: a key pressed by habit on another button must not rewrite a file.
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, decision, all] {
         m_answer.decision = decision;
@@ -97,6 +178,19 @@ QPushButton* ConflictDialog::addButton(const char* name, const QString& caption,
         accept();
     });
     return button;
+}
+
+void ConflictDialog::fitOnScreen() {
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        adjustSize();
+        return;
+    }
+    // Room for the frame, which is not known before the dialog is shown. Not adjustSize(): it stops
+    // a window at two thirds of the screen, which on a small or scaled screen elides more than needed.
+    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+    setMaximumSize(room.expandedTo(minimumSizeHint()));
+    resize(sizeHint().expandedTo(minimumSizeHint()).boundedTo(maximumSize()));
 }
 
 void ConflictDialog::keyPressEvent(QKeyEvent* event) {
