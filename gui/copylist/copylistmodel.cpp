@@ -360,6 +360,16 @@ QString CopyListModel::pendingTipAt(int row) const {
     return head + QStringLiteral(" - %1 % copied").arg(PercentOf(copied, total));
 }
 
+int CopyListModel::checkedPendingCount() const {
+    // Both counts are kept, so the common cases need no scan.
+    if (m_pending == 0 || m_checked == 0)
+        return 0;
+    int n = 0;
+    for (const Entry& e : m_entries)
+        n += int(e.checked && !e.target.isEmpty());
+    return n;
+}
+
 int CopyListModel::checkPending() {
     if (m_pending == 0)
         return 0;

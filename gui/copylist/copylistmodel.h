@@ -90,6 +90,8 @@ class CopyListModel : public QAbstractListModel {
     int checkedCount() const { return m_checked; }
     // How many entries have a target: copies started before, waiting to continue.
     int pendingCount() const { return m_pending; }
+    // How many checked entries have a target: the pending copies "Remove Selected" would drop.
+    int checkedPendingCount() const;
     // "n files, m selected", the list's hover tip.
     QString summary() const;
     // "file" for one, "files" for any other number.

@@ -1,6 +1,7 @@
 #include "gui/dialogs/dialogprompt.h"
 
 #include <QInputDialog>
+#include <QMessageBox>
 
 namespace vxn::gui {
 
@@ -9,6 +10,12 @@ QString DialogPrompt::getText(QWidget* parent, const QString& title, const QStri
     bool ok = false;
     const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, defaultText, &ok);
     return ok ? text : QString();
+}
+
+bool DialogPrompt::askYesNo(QWidget* parent, const QString& title, const QString& question, bool defaultYes) {
+    const auto answer = QMessageBox::question(parent, title, question, QMessageBox::Yes | QMessageBox::No,
+                                              defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    return answer == QMessageBox::Yes;
 }
 
 } // namespace vxn::gui

@@ -6,7 +6,7 @@ class QWidget;
 
 namespace vxn::gui {
 
-// The modal text question the window asks (pattern boxes and later the speed limit). The window
+// The modal questions the window asks (pattern boxes, the speed limit, confirmations). The window
 // asks through this interface so that tests can answer from a script.
 class Prompt {
   public:
@@ -14,6 +14,9 @@ class Prompt {
     // Returns the typed text; Cancel gives an empty text.
     virtual QString getText(QWidget* parent, const QString& title, const QString& label,
                             const QString& defaultText) = 0;
+    // A Yes/No question; returns true for Yes. `defaultYes` picks the button Enter presses.
+    virtual bool askYesNo(QWidget* parent, const QString& title, const QString& question,
+                          bool defaultYes) = 0;
 };
 
 } // namespace vxn::gui

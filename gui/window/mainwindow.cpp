@@ -16,6 +16,7 @@
 #include "gui/window/foldercommands.h"
 #include "gui/window/keychords.h"
 #include "gui/window/launchercommands.h"
+#include "gui/window/listcommands.h"
 #include "gui/window/windowservices.h"
 
 #include <QAction>
@@ -292,8 +293,10 @@ void MainWindow::connectMenus() {
 
     connect(m.mnuST, &QAction::triggered, this, &AppWindow::sendToSwitched);
 
-    connect(m.mnuCL, &QAction::triggered, this, [this] { m_model->clear(); });
-    connect(m.mnuRC, &QAction::triggered, this, [this] { m_model->removeChecked(); });
+    connect(m.mnuCL, &QAction::triggered, this,
+            [this] { ListCommands::clearList(*m_model, *m_prompt, this); });
+    connect(m.mnuRC, &QAction::triggered, this,
+            [this] { ListCommands::removeSelected(*m_model, *m_prompt, this); });
     connect(m.mnuSBP, &QAction::triggered, this, [this] {
         selectByPattern(QStringLiteral("Select items by pattern"), QStringLiteral("Select in list"), true,
                         PatternTarget::CopyList);
