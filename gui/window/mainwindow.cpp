@@ -419,6 +419,8 @@ void MainWindow::reportJournalProblem(const QString& message) {
 
 void MainWindow::showStatus(const QString& text) {
     m_status->setText(text);
+    // The name stays "Status" so the line is found by it; what it says is its description.
+    m_status->setAccessibleDescription(text);
 }
 
 void MainWindow::setProgressVisible(bool visible) {
@@ -448,15 +450,19 @@ void MainWindow::showBatchRunning(bool running) {
             menu->menuAction()->setEnabled(false);
         m_idleCaption = m_copy->text();
         m_copy->setText(QStringLiteral("Stop!"));
+        m_copy->setAccessibleDescription(QStringLiteral("Stops the copy in progress"));
         m_add->setEnabled(false);
     } else {
         m_copy->setText(m_idleCaption);
+        m_copy->setAccessibleDescription(QString());
         if (!isDockMode())
             m_add->setEnabled(true);
         for (QMenu* menu : menus)
             menu->menuAction()->setEnabled(true);
     }
     m_target->setEnabled(!running);
+    // A screen reader says what the button does now, not what it said when the window was built.
+    m_copy->setAccessibleName(m_copy->text());
 }
 
 // --- views and stacking ---------------------------------------------------------------------------
