@@ -17,6 +17,7 @@
 #include "gui/window/keychords.h"
 #include "gui/window/launchercommands.h"
 #include "gui/window/listcommands.h"
+#include "gui/window/statuslabel.h"
 #include "gui/window/windowservices.h"
 
 #include <QAction>
@@ -208,7 +209,7 @@ void MainWindow::buildControls() {
     m_progress->setPalette(strip);
     m_progress->hide();
     m_status =
-        Place(new QLabel(m_client), "Label2", QStringLiteral("Status"), {25, 223, 302, 17}, kBottomWide);
+        Place(new StatusLabel(m_client), "Label2", QStringLiteral("Status"), {25, 223, 302, 17}, kBottomWide);
     m_status->setFrameShape(QFrame::Box);
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setAttribute(Qt::WA_TranslucentBackground);
