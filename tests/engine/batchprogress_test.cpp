@@ -273,11 +273,11 @@ TEST_F(BatchProgressRun, TheTickAddsTheOverallPartToTheSpeedLine) {
         const std::string speedPart = " [" + t.speed + " KB/s] - ";
         ASSERT_NE(t.statusLine.find(speedPart), std::string::npos) << t.statusLine;
         EXPECT_EQ(t.statusLine.substr(t.statusLine.find(speedPart) + speedPart.size()), t.overall);
-        sawFirst = sawFirst || t.statusLine.rfind("first.bin... [", 0) == 0 &&
-                                   t.overall.rfind("file 1 of 2, ", 0) == 0 &&
-                                   t.overall.find(" of 3.0 KB (") != std::string::npos;
-        sawSecond = sawSecond ||
-                    t.statusLine.rfind("second.bin... [", 0) == 0 && t.overall.rfind("file 2 of 2, ", 0) == 0;
+        sawFirst = sawFirst || (t.statusLine.rfind("first.bin... [", 0) == 0 &&
+                                t.overall.rfind("file 1 of 2, ", 0) == 0 &&
+                                t.overall.find(" of 3.0 KB (") != std::string::npos);
+        sawSecond = sawSecond || (t.statusLine.rfind("second.bin... [", 0) == 0 &&
+                                  t.overall.rfind("file 2 of 2, ", 0) == 0);
         EXPECT_TRUE(t.damaged.empty());
     }
     EXPECT_TRUE(sawFirst);
@@ -309,8 +309,9 @@ TEST_F(BatchProgressRun, UnreadableBlocksAreNamedInsteadOfTheSpeed) {
             continue;
         }
         EXPECT_EQ(t.damaged, "bad.bin: reading damaged area at " + FormatSize(t.damagedAt, ".") + "...");
-        if (!t.statusLine.empty())
+        if (!t.statusLine.empty()) {
             EXPECT_EQ(t.statusLine, t.damaged + " - " + t.overall);
+        }
         EXPECT_EQ(t.statusLine.find("KB/s"), std::string::npos) << t.statusLine;
         if (offsets[i] == 512) {
             sawBlock1 = true;

@@ -37,11 +37,13 @@ TEST(TrayTip, TheCopysTipAndTheBatchsPartFitTheTray) {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
     const QString tip = WindowCopyHost::trayTip(
         QString(20, QLatin1Char('e')).replace(3, 1, emoji) + QStringLiteral("/a - 1 %"), overall, 50);
-    for (int i = 0; i < tip.size(); ++i)
-        if (tip[i].isHighSurrogate())
+    for (int i = 0; i < tip.size(); ++i) {
+        if (tip[i].isHighSurrogate()) {
             EXPECT_TRUE(i + 1 < tip.size() && tip[i + 1].isLowSurrogate()) << tip.toStdString();
-        else if (tip[i].isLowSurrogate())
+        } else if (tip[i].isLowSurrogate()) {
             EXPECT_TRUE(i > 0 && tip[i - 1].isHighSurrogate()) << tip.toStdString();
+        }
+    }
 }
 
 class BatchProgressWindowTest : public WindowTest {

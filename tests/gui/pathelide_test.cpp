@@ -43,15 +43,17 @@ TEST(CopyListRowText, ThePathLosesItsMiddleAndKeepsItsFileName) {
         const QString shown = CopyListView::fitRowText(metrics, c.path, c.suffix, c.width);
         EXPECT_LE(metrics.horizontalAdvance(shown), c.width) << c.name;
         EXPECT_EQ(shown.contains(kEllipsis), c.cut) << c.name;
-        if (!c.cut)
+        if (!c.cut) {
             EXPECT_EQ(shown, c.path + c.suffix) << c.name;
+        }
         // The start of the path and its file name are both there.
         const QString fileName = c.path.mid(c.path.lastIndexOf(QLatin1Char('/')) + 1);
         EXPECT_TRUE(shown.startsWith(c.path.left(2))) << c.name;
         const QString pathPart =
             c.suffix.isEmpty() ? shown : shown.left(shown.indexOf(QStringLiteral("  \u2192")));
-        if (c.width >= 150)
+        if (c.width >= 150) {
             EXPECT_TRUE(pathPart.endsWith(fileName)) << c.name << ": " << shown.toStdString();
+        }
     }
     // The target takes at most a third of the room when the path needs the rest.
     const QString both = CopyListView::fitRowText(metrics, longPath, suffix, 450);
@@ -67,7 +69,7 @@ class PathElideTest : public WindowTest {
     // The tip shown when hovering row `row`.
     QString tipAt(int row) {
         QToolTip::hideText();
-        QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1000);
+        (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1000); // a tip may stay up
         const QPoint at = view()->visualRect(list()->index(row)).center();
         QHelpEvent help(QEvent::ToolTip, at, view()->viewport()->mapToGlobal(at));
         QApplication::sendEvent(view()->viewport(), &help);

@@ -19,14 +19,15 @@ class WindowFaultsTest : public DesktopWindowTest {
     ReportWindow* openReport() {
         menus().mnuRep->trigger();
         ReportWindow* report = m_window.batch()->reportWindow();
-        if (report)
-            QTest::qWaitForWindowExposed(report);
+        if (report) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(report));
+        }
         return report;
     }
     void closeReport() {
         if (ReportWindow* report = m_window.batch()->reportWindow())
             report->close();
-        QTest::qWaitFor([this] { return m_window.batch()->reportWindow() == nullptr; });
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_window.batch()->reportWindow() == nullptr; }));
     }
 };
 
@@ -80,7 +81,8 @@ TEST_F(WindowFaultsTest, TheReportOpensWhollyOnTheScreenOfTheMainWindow) {
                               free.center()};
     for (const QPoint& corner : corners) {
         m_window.move(corner);
-        QTest::qWaitFor([&] { return m_window.frameGeometry().topLeft() == corner; });
+        // A window manager may keep the window from a corner; the report is placed wherever it is.
+        (void)QTest::qWaitFor([&] { return m_window.frameGeometry().topLeft() == corner; });
         ReportWindow* report = openReport();
         ASSERT_NE(report, nullptr);
         EXPECT_TRUE(free.contains(report->frameGeometry()))

@@ -141,7 +141,7 @@ TEST_F(WindowSizeTest, ASizeIsKeptBetweenTheSmallestAndWhatFitsOnTheScreen) {
     for (const Case& c : cases) {
         const std::string asked = std::to_string(c.asked.width()) + "x" + std::to_string(c.asked.height());
         m_window.setStandardSize(c.asked);
-        QTest::qWaitFor([&] { return m_window.clientArea()->size() == m_window.standardSize(); });
+        (void)QTest::qWaitFor([&] { return m_window.clientArea()->size() == m_window.standardSize(); });
         const QSize got = m_window.standardSize();
         EXPECT_EQ(m_window.clientArea()->size(), got) << asked;
         if (c.width)
