@@ -23,7 +23,9 @@ TEST(InstanceMessage, RoundTripsArgumentsAsBytes) {
         {{}, "/"},
         {{"+st", "/a b/c.txt", "rel/\"q\".txt"}, "/home/u/with blank"},
         // Names that are not UTF-8, an empty argument and a newline stay exactly as given.
-        {{"\xff\xfe name", "", "two\nlines"}, "/m\xe9" "dia"},
+        {{"\xff\xfe name", "", "two\nlines"},
+         "/m\xe9"
+         "dia"},
         {{"film.avi.vx"}, "/backup"},
     };
     for (const InstanceMessage& m : cases) {
