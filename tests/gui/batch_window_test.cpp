@@ -7,6 +7,7 @@
 #include "gui/batch/reportwindow.h"
 #include "tests/engine/faultyio.h"
 #include "tests/gui/windowfixture.h"
+#include "tests/support/qttesttools.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -25,16 +26,8 @@ QByteArray Bytes(char c, int n) {
     return QByteArray(n, c);
 }
 
-void Write(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using vxn::test::Read;
+using vxn::test::Write;
 
 // Answers the conflict dialogs as they open: clicks the named button, or "close" for the close box.
 class DialogAnswers : public QObject {

@@ -4,6 +4,7 @@
 #include "engine/copy/copysession.h"
 #include "gui/batch/batchcontroller.h"
 #include "tests/gui/windowfixture.h"
+#include "tests/support/qttesttools.h"
 
 #include <QHelpEvent>
 #include <QLabel>
@@ -19,17 +20,8 @@ namespace {
 
 using Pending = std::vector<std::pair<QByteArray, QByteArray>>;
 
-void Write(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using vxn::test::Read;
+using vxn::test::Write;
 
 QByteArray B(const QString& path) {
     return QFile::encodeName(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/singleinstance.h"
+#include "tests/support/qttesttools.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,16 +18,7 @@
 
 namespace vxn::shell::test {
 
-// Runs the event loop until `done` holds or `ms` pass; whether it held.
-template <typename F> bool PumpUntil(F done, int ms = 20000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using vxn::test::PumpUntil;
 
 // A later start's claim, made from another thread while this one's event loop serves the socket
 // (a claim waits for its answer, which the listening side gives from its event loop).

@@ -2,6 +2,7 @@
 
 #include "gui/batch/batchcontroller.h"
 #include "tests/shell/shellfixture.h"
+#include "tests/support/qttesttools.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,17 +11,6 @@
 namespace vxn::shell {
 
 namespace {
-
-// Lets the event loop run (the journal's message comes over as a queued call) until `done` holds.
-template <typename F> bool Settle(F done, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 QString Status(AppShell& shell) {
     return shell.window()->statusLine()->text();
@@ -39,7 +29,7 @@ TEST_F(ShellTest, ADamagedJournalFoundAtStartIsShown) {
     damaged.close();
 
     AppShell& shell = start();
-    EXPECT_TRUE(Settle([&] { return !Status(shell).isEmpty(); })) << "nothing was shown";
+    EXPECT_TRUE(vxn::test::PumpUntil([&] { return !Status(shell).isEmpty(); })) << "nothing was shown";
     EXPECT_TRUE(Reported(shell, Status(shell))) << Status(shell).toStdString();
 }
 
@@ -55,7 +45,7 @@ TEST_F(ShellTest, AJournalThatCannotBeSavedIsShown) {
 
     shell.window()->addToCopyList(path(QStringLiteral("a.txt")), 0,
                                   gui::CopyListModel::AddMode::AddCheckedAndRecord);
-    EXPECT_TRUE(Settle([&] { return !Status(shell).isEmpty(); })) << "nothing was shown";
+    EXPECT_TRUE(vxn::test::PumpUntil([&] { return !Status(shell).isEmpty(); })) << "nothing was shown";
     EXPECT_TRUE(Reported(shell, Status(shell))) << Status(shell).toStdString();
     EXPECT_EQ(shell.window()->copyList()->count(), 1); // the list goes on regardless
 }

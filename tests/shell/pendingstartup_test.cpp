@@ -4,6 +4,7 @@
 #include "engine/copy/copysession.h"
 #include "gui/batch/batchcontroller.h"
 #include "tests/shell/shellfixture.h"
+#include "tests/support/qttesttools.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -28,17 +29,8 @@ QByteArrayList Targets(AppShell& shell) {
     return targets;
 }
 
-void Write(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using vxn::test::Read;
+using vxn::test::Write;
 
 TEST_F(ShellTest, TheStatusLineTellsHowManyPendingCopiesWaitAndHowToResumeThem) {
     struct Case {
