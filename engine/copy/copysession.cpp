@@ -375,7 +375,8 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     m_progress.Units = 0;
     m_progress.TickBytes = 0;
     m_progress.DamagedAt = -1;
-    m_speed.openWindow();
+    // No new speed-limit window here: only the tick opens them, or a batch of small files would
+    // get a fresh budget with every file and run at full speed.
     {
         std::lock_guard guard(m_statusMutex);
         m_tickStart = Clock::now();
@@ -438,6 +439,13 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
             break;
         }
     };
+
+    // A window that earlier files filled holds this one back too, whatever its size.
+    if (m_speed.limited() && m_speed.windowFull() &&
+        (m_stopRequested || !m_speed.waitWhileFull(m_stopRequested))) {
+        endEarly("Copying has been interrupted!");
+        return;
+    }
 
     const std::int64_t interval = copy.checkpointInterval;
     // How many checkpoint intervals one run may cover. On a healthy disk a run of 128 KiB is over
@@ -509,6 +517,8 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
         moveFailed(true);
         return;
     }
+    if (m_speed.limited())
+        m_speed.consume(rest); // the last part counts against the limit like every block
     transfer.reportZeroedRun();
     if (copy.files.sourceChanged()) {
         endEarly(nullptr);

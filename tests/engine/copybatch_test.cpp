@@ -6,7 +6,10 @@
 #include "tests/engine/scriptedhost.h"
 #include "tests/support/tempdir.h"
 
+#include <atomic>
+#include <chrono>
 #include <sys/stat.h>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -164,4 +167,38 @@ TEST_F(BatchTest, JournalTargetsAreOnDiskWhenTheBatchEnds) {
     const auto entries = Journal(dir.file("transact.vxn")).journalLoad().entries;
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].target, dst + "/a");
+}
+
+TEST_F(BatchTest, ASpeedLimitHoldsAcrossSmallFiles) {
+    // 16 KiB a window, and files of 8 KiB: two files fill a window. Windows open only when the test
+    // opens them, as the 500 ms tick would.
+    for (const char* name : {"a", "b", "c", "d"})
+        add(name, std::string(8192, name[0]));
+    session.speedBudget().setBudget(16384);
+    std::atomic<bool> finished{false};
+    std::thread copier([&] {
+        run();
+        finished = true;
+    });
+    const auto waitFor = [](auto done, int ms) {
+        for (int waited = 0; !done() && waited < ms; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+    EXPECT_TRUE(waitFor([&] { return session.speedBudget().windowFull(); }, 10000));
+    // Held at the full window: the batch does not go on by itself.
+    EXPECT_FALSE(waitFor([&] { return finished.load(); }, 300));
+    int copied = 0;
+    for (const char* name : {"a", "b", "c", "d"})
+        copied += test::Exists(dst + "/" + name + ".vx") || test::Exists(dst + "/" + name);
+    EXPECT_LE(copied, 3);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            session.speedBudget().openWindow();
+            return finished.load();
+        },
+        20000));
+    copier.join();
+    for (const char* name : {"a", "b", "c", "d"})
+        EXPECT_EQ(ReadFile(dst + "/" + name), std::string(8192, name[0])) << name;
 }
