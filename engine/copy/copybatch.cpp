@@ -79,6 +79,7 @@ void CopyBatch::countBatch() {
             bytes += size;
         }
     }
+    m_session.restartTick();
     m_session.batchProgress().begin(files, bytes, Clock::now());
 }
 

@@ -123,6 +123,12 @@ void CopySession::setStatusText(const std::string& text) {
     m_statusText = text;
 }
 
+void CopySession::restartTick() {
+    std::lock_guard guard(m_statusMutex);
+    m_progress.TickBytes = 0;
+    m_tickStart = Clock::now();
+}
+
 void CopySession::addReportLine(const std::string& message) {
     const std::string line = m_report.addReportLine(message);
     if (m_reportLog)
@@ -373,13 +379,13 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     m_progress.UnitBytes = UnitBytesFor(sourceSize);
     m_progress.BytesDone = startBlock * copy.blockSize;
     m_progress.Units = 0;
-    m_progress.TickBytes = 0;
     m_progress.DamagedAt = -1;
     // No new speed-limit window here: only the tick opens them, or a batch of small files would
     // get a fresh budget with every file and run at full speed.
+    // The tick's bytes and clock run on across files: with many small files, what each file moved
+    // before the next one started would otherwise be lost to the speed and the time left.
     {
         std::lock_guard guard(m_statusMutex);
-        m_tickStart = Clock::now();
         m_fileName = copy.name;
     }
 
@@ -511,6 +517,7 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
 
     m_host.setProgressWidth(kProgressWidth);
     m_progress.BytesDone += rest;
+    m_progress.TickBytes += rest;
     m_progress.Units = kProgressWidth;
     m_lastCopyError = 0;
     if (!transfer.moveFinalPart(std::max(w, nBlocks), rest)) {

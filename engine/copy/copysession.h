@@ -100,6 +100,8 @@ class CopySession {
     /// speed-limit window. `now` is the tick's time.
     TickResult progressTick(const std::string& decimalSeparator, Clock::time_point now = Clock::now());
     CopyProgress& progress() { return m_progress; }
+    /// A batch begins: the tick's count of moved bytes and its clock start afresh.
+    void restartTick();
     /// The whole batch's counts: the batch fills them, the tick reads them.
     BatchProgress& batchProgress() { return m_batchProgress; }
     std::string statusText() const;

@@ -202,3 +202,16 @@ TEST_F(BatchTest, ASpeedLimitHoldsAcrossSmallFiles) {
     for (const char* name : {"a", "b", "c", "d"})
         EXPECT_EQ(ReadFile(dst + "/" + name), std::string(8192, name[0])) << name;
 }
+
+TEST_F(BatchTest, TheTickCountsWhatEveryFileMovedSinceTheLastTick) {
+    // Ten small files between two ticks: the speed and the time left see all of their bytes, the
+    // last part of each (less than a block) included.
+    for (int i = 0; i < 10; ++i)
+        add("f" + std::to_string(i), std::string(4096 + 7, char('a' + i)));
+    session.setBlockSize(512);
+    run();
+    EXPECT_EQ(session.progress().TickBytes.load(), 10 * (4096 + 7));
+    const auto tick = session.progressTick(".");
+    EXPECT_EQ(session.progress().TickBytes.load(), 0);
+    EXPECT_FALSE(tick.speed.empty());
+}
