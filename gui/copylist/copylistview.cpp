@@ -24,6 +24,16 @@ class FittedRowDelegate : public WidthFitDelegate {
   public:
     using WidthFitDelegate::WidthFitDelegate;
 
+    // A row is as high as its text: the pending mark is drawn inside that height, never widens it.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        opt.features &= ~QStyleOptionViewItem::HasDecoration;
+        opt.icon = QIcon();
+        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        return {1, style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), opt.widget).height()};
+    }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);

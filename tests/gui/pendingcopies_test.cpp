@@ -147,6 +147,18 @@ TEST_F(PendingCopiesTest, HoveringAPendingEntryShowsItsTipAndOtherEntriesTheSumm
     QToolTip::hideText();
 }
 
+// All rows share the first row's height, so the mark must not make its row taller: a list that
+// starts with a pending entry would otherwise show every row twice as high.
+TEST_F(PendingCopiesTest, TheMarkDoesNotMakeARowTaller) {
+    list()->addSources({"/src/plain"}, -1, CopyListModel::AddMode::AddOnly);
+    list()->restorePending({{"/src/started", "/t/started"}});
+    CopyListView* view = m_window.copyListView();
+    const QModelIndex marked = list()->index(list()->texts().indexOf(QStringLiteral("/src/started")));
+    const QModelIndex plain = list()->index(list()->texts().indexOf(QStringLiteral("/src/plain")));
+    ASSERT_TRUE(marked.data(Qt::DecorationRole).isValid());
+    EXPECT_EQ(view->sizeHintForIndex(marked).height(), view->sizeHintForIndex(plain).height());
+}
+
 TEST_F(PendingCopiesTest, ARemovedSourceAddedAgainIsANewEntryWithoutTarget) {
     list()->restorePending({{"/src/a", "/t/a"}, {"/src/b", "/t/b"}, {"/src/c", "/t/c"}, {"/src/d", "/t/d"}});
     ASSERT_EQ(list()->pendingCount(), 4);
