@@ -2,7 +2,6 @@
 
 #include "engine/io/lockedfile.h"
 #include "engine/io/uniquefd.h"
-#include "engine/io/writeall.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -279,17 +278,8 @@ int WriteDamageMap(const std::string& path, const DamageMap& map, std::int64_t f
     UniqueFd file(CreateTempBeside(path, temp));
     if (!file)
         return errno;
-    int error = WriteAll(file.get(), text.data(), text.size());
-    if (!error && ::fsync(file.get()) != 0)
-        error = errno;
-    if (file.close() != 0 && !error)
-        error = errno;
-    if (!error && ::rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error) {
-        ::unlink(temp.c_str());
+    if (const int error = CommitTempFile(file, temp, path, text.data(), text.size()))
         return error;
-    }
     return SyncFolder(path);
 }
 

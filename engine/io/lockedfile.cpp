@@ -23,21 +23,27 @@ FileLock::FileLock(const std::string& lockPath)
     m_held = rc == 0;
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::string temp = path + ".XXXXXX";
-    UniqueFd file(::mkostemp(temp.data(), O_CLOEXEC));
-    if (!file)
-        return false;
-    // The first failure is the one worth telling (mkostemp made the file 0600, private).
-    int error = WriteAll(file.get(), bytes.data(), bytes.size());
+int CommitTempFile(UniqueFd& file, const std::string& temp, const std::string& path, const void* data,
+                   std::size_t size) {
+    // The first failure is the one worth telling.
+    int error = WriteAll(file.get(), data, size);
     if (!error && ::fdatasync(file.get()) != 0)
         error = errno;
     if (file.close() != 0 && !error)
         error = errno;
     if (!error && ::rename(temp.c_str(), path.c_str()) != 0)
         error = errno;
-    if (error) {
+    if (error)
         ::unlink(temp.c_str());
+    return error;
+}
+
+bool ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::string temp = path + ".XXXXXX";
+    UniqueFd file(::mkostemp(temp.data(), O_CLOEXEC)); // made 0600, private
+    if (!file)
+        return false;
+    if (const int error = CommitTempFile(file, temp, path, bytes.data(), bytes.size())) {
         errno = error;
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/io/uniquefd.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ class FileLock {
 /// new content, never a part, and the rename survives a crash. Returns false with errno set and leaves
 /// `path` untouched when any step up to the rename fails (a full disk, no permission).
 bool ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+/// Writes `size` bytes to `file`, the open temporary file named `temp`, syncs and closes it and
+/// renames it over `path`. Returns 0 or the first errno; after a failure the temporary file is gone
+/// and `path` is untouched. The folder is not synced.
+int CommitTempFile(UniqueFd& file, const std::string& temp, const std::string& path, const void* data,
+                   std::size_t size);
 
 /// Syncs the folder that contains `path`, which makes a rename or creation of `path` durable. Returns
 /// false with errno set when the folder cannot be opened or synced.

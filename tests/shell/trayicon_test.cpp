@@ -1,6 +1,6 @@
 #include "gui/batch/batchcontroller.h"
 #include "shell/trayicon.h"
-#include "tests/shell/shellfixture.h"
+#include "tests/shell/trayfixture.h"
 
 #include <QAction>
 #include <QMenu>
@@ -8,23 +8,6 @@
 #include <QTest>
 
 namespace vxn::shell {
-
-namespace {
-
-class TrayTest : public ShellTest {
-  public:
-    AppShell& startWithTray() {
-        notFirstRun();
-        writeSetting(QStringLiteral("ToTray"), QStringLiteral("True"));
-        return start();
-    }
-    gui::MainWindow* window() const { return m_shell->window(); }
-    TrayIcon* tray() const { return m_shell->trayIcon(); }
-    void minimise() {
-        window()->setWindowState(window()->windowState() | Qt::WindowMinimized);
-        QTest::qWait(20);
-    }
-};
 
 TEST_F(TrayTest, IconIsUpExactlyWhileTheOptionIsOn) {
     startWithTray();
@@ -124,7 +107,5 @@ TEST(TrayIconCutTest, CutNeverSplitsACharacter) {
     EXPECT_EQ(TrayIcon::cutTip(QStringLiteral("short")), QStringLiteral("short"));
     EXPECT_EQ(TrayIcon::cutTip(QString(63, QLatin1Char('b'))), QString(63, QLatin1Char('b')));
 }
-
-} // namespace
 
 } // namespace vxn::shell

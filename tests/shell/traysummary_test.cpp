@@ -3,7 +3,7 @@
 #include "engine/copy/batchsummary.h"
 #include "gui/batch/batchcontroller.h"
 #include "shell/trayicon.h"
-#include "tests/shell/shellfixture.h"
+#include "tests/shell/trayfixture.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -13,19 +13,8 @@ namespace vxn::shell {
 
 namespace {
 
-class TraySummaryTest : public ShellTest {
+class TraySummaryTest : public TrayTest {
   public:
-    AppShell& startWithTray(bool toTray = true) {
-        notFirstRun();
-        writeSetting(QStringLiteral("ToTray"), toTray ? QStringLiteral("True") : QStringLiteral("False"));
-        return start();
-    }
-    gui::MainWindow* window() const { return m_shell->window(); }
-    TrayIcon* tray() const { return m_shell->trayIcon(); }
-    void minimise() {
-        window()->setWindowState(window()->windowState() | Qt::WindowMinimized);
-        QTest::qWait(20);
-    }
     // Puts one file on the copy list and copies it; true when the batch ended.
     bool copyOneFile() {
         QDir().mkpath(path(QStringLiteral("in")));
