@@ -242,11 +242,7 @@ std::vector<ListEntry> CliHost::checkedEntries() {
 }
 
 std::int64_t CliHost::checkedEntryCount() {
-    std::lock_guard guard(m_mutex);
-    std::int64_t n = 0;
-    for (std::size_t i = m_firstChecked; i < m_entries.size(); ++i)
-        n += m_entries[i].checked && !m_entries[i].removed ? 1 : 0;
-    return n;
+    return std::int64_t(checkedEntries().size());
 }
 
 namespace {

@@ -50,6 +50,11 @@ QByteArrayList EncodeArguments(const QStringList& arguments) {
     return bytes;
 }
 
+// The status when a partial file named on the command line belongs to no pending copy.
+QString NoPendingCopyText(const QByteArray& partial) {
+    return QStringLiteral("No pending copy continues into %1").arg(QFile::decodeName(partial.trimmed()));
+}
+
 } // namespace
 
 QIcon AppShell::programIcon() {
@@ -203,31 +208,9 @@ void AppShell::restorePendingCopies() {
             static_cast<gui::BatchWindow*>(m_ownWindow.get())->showStatus(text);
     };
 
-    // The partial file is named by the bytes of its path; only the ".vx" may come in any letter case.
     const QByteArray wanted = m_commandLine.partialArgument.trimmed();
-    if (!wanted.isEmpty()) {
-        const QByteArray wantedTarget = wanted.chopped(3);
-        bool found = false;
-        for (const vxn::JournalEntry& e : m_pending.entries) {
-            if (QByteArray::fromStdString(e.target).trimmed() != wantedTarget)
-                continue;
-            // The entry is looked up by its path rather than counted: a journal source that was already
-            // on the list added no row, and a count would then point at the wrong entry.
-            const QByteArray source = QByteArray::fromStdString(e.source);
-            const int row = list->rowOfSource(source);
-            if (row < 0)
-                continue;
-            found = true;
-            list->removeEntry(list->idAt(row));
-            list->add(source, 0, gui::CopyListModel::AddMode::AddOnly);
-            // The copy goes on beside its partial file, whatever "Copy to" says.
-            list->setTarget(list->idAt(0), wantedTarget);
-            list->setChecked(list->idAt(0), true);
-            m_window->updateListSummary();
-        }
-        if (!found)
-            tell(QStringLiteral("No pending copy continues into %1").arg(QFile::decodeName(wanted)));
-    }
+    if (!wanted.isEmpty() && !continuePendingCopy(wanted))
+        tell(NoPendingCopyText(wanted));
     if (const int n = list->pendingCount(); n > 0)
         tell(QStringLiteral("%1 pending: Actions > Check Pending Copies").arg(n));
     if (!m_pending.entries.empty())
@@ -298,8 +281,7 @@ void AppShell::receiveCommandLine(const QByteArrayList& arguments, const QByteAr
             m_window->dockable(true);
         else
             static_cast<gui::BatchWindow*>(m_ownWindow.get())
-                ->showStatus(QStringLiteral("No pending copy continues into %1")
-                                 .arg(QFile::decodeName(line.partialArgument.trimmed())));
+                ->showStatus(NoPendingCopyText(line.partialArgument));
     }
     bringForward();
     // Queued: the start that handed the paths over is answered first, whatever the copy then asks.
@@ -313,7 +295,8 @@ void AppShell::receiveCommandLine(const QByteArrayList& arguments, const QByteAr
 }
 
 bool AppShell::continuePendingCopy(const QByteArray& partial) {
-    // The entries on the list with a target are the journal's pending copies of this run.
+    // The entries on the list with a target are the journal's pending copies of this run. The
+    // partial file is named by the bytes of its path; only the ".vx" may come in any letter case.
     const QByteArray wantedTarget = partial.trimmed().chopped(3);
     gui::CopyListModel* list = m_window->copyList();
     QByteArrayList sources;

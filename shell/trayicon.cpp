@@ -2,6 +2,7 @@
 
 #include "engine/copy/batchsummary.h"
 #include "gui/batch/batchcontroller.h"
+#include "gui/batch/windowcopyhost.h"
 #include "gui/window/appwindow.h"
 
 #include <QEvent>
@@ -43,6 +44,8 @@ TrayIcon::~TrayIcon() {
 }
 
 QString TrayIcon::cutTip(const QString& text) {
+    // The same limit the copy's tips are composed for.
+    constexpr int kMaxTipLength = gui::WindowCopyHost::kTrayTipLength;
     if (text.size() <= kMaxTipLength)
         return text;
     int length = kMaxTipLength;

@@ -28,9 +28,6 @@ class TrayIcon : public QObject {
     Q_OBJECT
 
   public:
-    // The tip holds at most this many characters; a longer text is cut.
-    static constexpr int kMaxTipLength = 63;
-
     // `trayAvailable` tells whether the desktop has a notification area right now.
     TrayIcon(gui::AppWindow* window, const QIcon& icon, std::function<bool()> trayAvailable,
              QObject* parent = nullptr);
@@ -45,7 +42,7 @@ class TrayIcon : public QObject {
     QString tip() const;
     QSystemTrayIcon* systemTrayIcon() const { return m_icon; }
 
-    // The first kMaxTipLength characters of `text` (never half of a surrogate pair).
+    // The first characters of `text` that fit the tip (never half of a surrogate pair).
     static QString cutTip(const QString& text);
 
   public slots:

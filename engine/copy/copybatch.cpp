@@ -7,7 +7,6 @@
 #include "engine/journal/journal.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace vxn {
 
@@ -71,9 +70,7 @@ void CopyBatch::countBatch() {
     std::int64_t files = 0;
     std::int64_t bytes = 0;
     for (const ListEntry& entry : m_session.host().checkedEntries()) {
-        struct stat info {};
-        const std::int64_t size =
-            ::stat(entry.source.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
+        const std::int64_t size = SizeOfFile(entry.source);
         if (m_sizes.emplace(entry.id, size).second) {
             ++files;
             bytes += size;
@@ -87,8 +84,7 @@ std::int64_t CopyBatch::sizeOf(EntryId entry, const std::string& source) {
     if (const auto known = m_sizes.find(entry); known != m_sizes.end())
         return known->second;
     // Added to the list while the batch runs, or a host that does not list its entries.
-    struct stat info {};
-    const std::int64_t size = ::stat(source.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
+    const std::int64_t size = SizeOfFile(source);
     m_sizes.emplace(entry, size);
     m_session.batchProgress().addFile(size);
     return size;

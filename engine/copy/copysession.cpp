@@ -150,6 +150,26 @@ void CopySession::failBlock(int error) {
     m_stopRequested = true;
 }
 
+void CopySession::failEntry(EntryId entry) {
+    ++m_summary.failed;
+    if (entry != kNoEntry)
+        m_host.uncheckEntry(entry);
+}
+
+void CopySession::skipEntry(EntryId entry) {
+    ++m_summary.skipped;
+    if (entry != kNoEntry)
+        m_host.uncheckEntry(entry);
+}
+
+void CopySession::writeFailed(int error) {
+    // The data did not reach the disk (a late full disk, a failing device): the batch stops.
+    failBlock(error);
+    addReportLine("Error: can't write!");
+    if (IsDiskFull(error))
+        addReportLine("Write Error! Disk Full!");
+}
+
 void CopySession::copyOneFile(const std::string& source, const std::string& target, EntryId entry) {
     FileCopy copy;
     copy.source = source;
@@ -160,31 +180,19 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     copy.entry = entry;
     copy.blockSize = m_blockSize.load();
     copy.checkpointInterval = CheckpointIntervalFor(copy.blockSize);
-    const auto endListEntry = [&] {
-        if (entry != kNoEntry)
-            m_host.uncheckEntry(entry);
-    };
-    const auto skipFile = [&] {
-        ++m_summary.skipped;
-        endListEntry();
-    };
-    const auto failFile = [&] {
-        ++m_summary.failed;
-        endListEntry();
-    };
 
     const PathInfo sourceInfo = Examine(source);
     if (sourceInfo.folder) {
         addReportLine(source + " is folder or locked, skipping");
         journalRemove(source);
-        skipFile();
+        skipEntry(entry);
         return;
     }
     // Names are compared as the bytes they are (a.txt and A.txt are two files).
     if (source == target) {
         addReportLine("Can't copy file to itself!");
         journalRemove(source);
-        failFile();
+        failEntry(entry);
         return;
     }
 
@@ -194,7 +202,7 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
         commitCompleted();
     if (copy.lock.tryLock(target) == TargetLock::Result::InUse) {
         addReportLine("File " + target + " is in use by another copy, skipping!");
-        skipFile();
+        skipEntry(entry);
         return;
     }
 
@@ -209,7 +217,7 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
         sourceInfo.sameFileAs(looked(partialInfo, copy.partial))) {
         addReportLine("Can't copy file to itself!");
         journalRemove(source);
-        failFile();
+        failEntry(entry);
         return;
     }
 
@@ -228,7 +236,7 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
             addReportLine("File " + source + " locked!");
         else
             addReportLine("Data read error " + source + ", skipping!");
-        failFile();
+        failEntry(entry);
         return;
     }
 
@@ -236,7 +244,7 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     for (const auto* link : {&targetInfo, &partialInfo}) {
         if (link->link) {
             addReportLine("Can't write to " + (link == &targetInfo ? target : copy.partial));
-            failFile();
+            failEntry(entry);
             return;
         }
     }
@@ -244,7 +252,7 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     const PathState existing = targetExisted ? PathState::PlainFile : partialInfo.state;
     if (existing == PathState::NotUsable) {
         addReportLine("Can't write to " + copy.partial);
-        failFile();
+        failEntry(entry);
         return;
     }
 
@@ -305,18 +313,18 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
 
         if (decision == ConflictDecision::Skip) {
             setStatusText("Skipping " + copy.name);
-            skipFile();
+            skipEntry(entry);
             return;
         }
         if (decision == ConflictDecision::Resume && !question.resumeRefusal.empty()) {
             addReportLine("Not resuming " + existingPath + ": it differs from " + source + ", skipping!");
-            skipFile();
+            skipEntry(entry);
             return;
         }
         // Rewrite and Resume replace the file in the end: never one the user may not write.
         if (targetExisted ? !CanReplace(target) : IsReadOnly(copy.partial)) {
             addReportLine("Can't write to " + existingPath);
-            failFile();
+            failEntry(entry);
             return;
         }
         if (decision == ConflictDecision::Rewrite) {
@@ -331,14 +339,14 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
             setStatusText("Appending " + copy.name);
             if (question.sourceSize < question.partialSize) {
                 addReportLine("New size, skipping " + source);
-                skipFile();
+                skipEntry(entry);
                 return;
             }
             if (!fits(question.sourceSize - question.partialSize))
                 return;
             if (targetExisted && !MoveReplacing(target, copy.partial)) {
                 addReportLine("Can't write to " + copy.partial);
-                failFile();
+                failEntry(entry);
                 return;
             }
             startBlock = resumePoint / copy.blockSize;
@@ -363,7 +371,7 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     if (!copy.files.openPartial(copy.partial, createPartial)) {
         addReportLine("Can't create file!");
         copy.files.closeQuietly();
-        failFile();
+        failEntry(entry);
         return;
     }
     copyBlocks(copy, startBlock);
@@ -432,9 +440,7 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
         case BlockTransfer::Failure::SourceShrank:
             endEarly(nullptr);
             addReportLine("File " + copy.source + " changed while being copied!");
-            ++m_summary.failed;
-            if (copy.entry != kNoEntry)
-                m_host.uncheckEntry(copy.entry);
+            failEntry(copy.entry);
             break;
         default:
             failBlock(transfer.lastError());
@@ -530,9 +536,7 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     if (copy.files.sourceChanged()) {
         endEarly(nullptr);
         addReportLine("File " + copy.source + " changed while being copied!");
-        ++m_summary.failed;
-        if (copy.entry != kNoEntry)
-            m_host.uncheckEntry(copy.entry);
+        failEntry(copy.entry);
         return;
     }
     transfer.setWritePosition(sourceSize);
@@ -560,18 +564,6 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
 
     // The partial file is renamed only when it can be: a target the user may not replace keeps the
     // complete copy under the partial name, reported as a failure, with its journal entry.
-    const auto failFile = [&] {
-        ++m_summary.failed;
-        if (copy.entry != kNoEntry)
-            m_host.uncheckEntry(copy.entry);
-    };
-    const auto writeFailed = [&](int error) {
-        // The data did not reach the disk (a late full disk, a failing device): a write error.
-        failBlock(error);
-        addReportLine("Error: can't write!");
-        if (IsDiskFull(error))
-            addReportLine("Write Error! Disk Full!");
-    };
     const std::int64_t size = copy.sourceSize;
 
     // The copy carries the source's date and permissions; a file system that keeps neither (some
@@ -618,7 +610,7 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
         if (!check.same()) {
             copy.files.closeQuietly();
             reportVerifyError(check, copy.source, copy.partial);
-            failFile();
+            failEntry(copy.entry);
             return;
         }
     }
@@ -635,7 +627,7 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
         saveDamageMap(copy, damage, size);
     if (!MoveReplacing(copy.partial, copy.target)) {
         addReportLine("Can't rename " + copy.partial + " to " + copy.target + "!");
-        failFile();
+        failEntry(copy.entry);
         return;
     }
     SyncFolderOf(copy.target);
@@ -691,15 +683,9 @@ void CopySession::commitCompleted() {
             journalRemove(item.source);
         } else if (o.renameFailed) {
             addReportLine("Can't rename " + item.partial + " to " + item.target + "!");
-            ++m_summary.failed;
-            if (item.entry != kNoEntry)
-                m_host.uncheckEntry(item.entry);
+            failEntry(item.entry);
         } else {
-            // The data did not reach the disk: a write error, the batch stops.
-            failBlock(o.error);
-            addReportLine("Error: can't write!");
-            if (IsDiskFull(o.error))
-                addReportLine("Write Error! Disk Full!");
+            writeFailed(o.error);
         }
     }
 }

@@ -136,6 +136,11 @@ class CopySession {
     void saveDamageMap(FileCopy& copy, const DamageMap& damage, std::int64_t copiedUpTo);
     void commitIfDue();
     void failBlock(int error);
+    // A file the batch is done with: counted as failed (skipped) and its entry unchecked.
+    void failEntry(EntryId entry);
+    void skipEntry(EntryId entry);
+    // Written data that did not reach the disk: reported, and the batch stops.
+    void writeFailed(int error);
 
     CopyHost& m_host;
     Journal* m_journal;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <fcntl.h>
@@ -144,23 +145,14 @@ std::optional<std::int64_t> ParseNumber(std::string_view token) {
         base = 8;
         token.remove_prefix(1);
     }
-    if (token.empty())
+    // from_chars would take a sign, which the mapfile has none of.
+    if (token.empty() || token.front() == '-')
         return std::nullopt;
     std::int64_t value = 0;
-    for (const char c : token) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return std::nullopt;
-        if (digit >= base || value > (kMaxOffset - digit) / base)
-            return std::nullopt;
-        value = value * base + digit;
-    }
+    const char* const end = token.data() + token.size();
+    const auto [stop, error] = std::from_chars(token.data(), end, value, base);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
     return value;
 }
 

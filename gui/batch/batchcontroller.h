@@ -110,7 +110,6 @@ class BatchController : public QObject {
     void finish();
     void tick();
     void makeSession(vxn::BlockIo* io);
-    void openReportLog(const QString& path);
     WindowCopyHost::TipHandler tipHandler();
 
     BatchWindow& m_window;

@@ -22,6 +22,13 @@ void WindowCopyHost::onWindowThread(std::function<void()> work) {
         QMetaObject::invokeMethod(m_windowObject, std::move(work), Qt::QueuedConnection);
 }
 
+void WindowCopyHost::onWindowThreadAndWait(const std::function<void()>& work) {
+    if (QThread::currentThread() == m_windowObject->thread())
+        work();
+    else
+        QMetaObject::invokeMethod(m_windowObject, work, Qt::BlockingQueuedConnection);
+}
+
 void WindowCopyHost::reportLine(const std::string& message, const std::string&) {
     const QString text = QString::fromStdString(message);
     onWindowThread([w = m_window, held = m_statusHeld, text] {
@@ -103,10 +110,7 @@ vxn::ConflictAnswer WindowCopyHost::askConflict(const vxn::ConflictQuestion& que
         answer = m_asker(question);
         m_window->ontopf(0);
     };
-    if (QThread::currentThread() == m_windowObject->thread())
-        ask();
-    else
-        QMetaObject::invokeMethod(m_windowObject, ask, Qt::BlockingQueuedConnection);
+    onWindowThreadAndWait(ask);
     return answer;
 }
 
@@ -141,10 +145,7 @@ std::vector<vxn::ListEntry> WindowCopyHost::checkedEntries() {
                 entries.push_back({m_list->idAt(row), m_list->sourceAt(row).toStdString(),
                                    m_list->targetAt(row).toStdString()});
     };
-    if (QThread::currentThread() == m_windowObject->thread())
-        list();
-    else
-        QMetaObject::invokeMethod(m_windowObject, list, Qt::BlockingQueuedConnection);
+    onWindowThreadAndWait(list);
     return entries;
 }
 
@@ -152,10 +153,7 @@ std::int64_t WindowCopyHost::checkedEntryCount() {
     // The answer is wanted now: from the worker, the window's thread is waited for.
     std::int64_t n = 0;
     const auto count = [&] { n = m_list->checkedCount(); };
-    if (QThread::currentThread() == m_windowObject->thread())
-        count();
-    else
-        QMetaObject::invokeMethod(m_windowObject, count, Qt::BlockingQueuedConnection);
+    onWindowThreadAndWait(count);
     return n;
 }
 

@@ -66,6 +66,8 @@ class WindowCopyHost : public vxn::CopyHost {
     // Runs `work` on the window's thread: at once when already there, else queued behind what
     // the worker sent before, so the window sees the copy's steps in order.
     void onWindowThread(std::function<void()> work);
+    // Runs `work` on the window's thread and returns once it has run: for answers the worker needs.
+    void onWindowThreadAndWait(const std::function<void()>& work);
 
     BatchWindow* m_window;
     // The window as the receiver of the calls queued for its thread.
