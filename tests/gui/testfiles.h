@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "tests/support/qttesttools.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -21,13 +21,7 @@ inline void MakeFiles(const QString& folder, const QStringList& names) {
 
 // Lets the event loop run until `done` holds or the time is up; returns whether it held.
 template <typename Condition> bool WaitFor(Condition done, int milliseconds = 5000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return vxn::test::PumpUntil(done, milliseconds);
 }
 
 #include <ostream>
