@@ -19,24 +19,60 @@
 namespace vxn {
 namespace {
 
-// Queued per-file updates of a batch reach the disk at most this late.
+// Queued per-file updates of a batch reach the disk at most this late, unless the journal is large.
 constexpr auto kWriteBehindDelay = std::chrono::seconds(1);
-// The largest real journal is a few MB; a bigger file is not a journal and is not read further.
-constexpr std::size_t kMaxJournalBytes = std::size_t{256} << 20;
 
 std::string ErrorText(int error) {
     return std::strerror(error);
 }
 
+// "256 MiB" for whole MiB, else the bytes.
+std::string SizeText(std::uint64_t bytes) {
+    constexpr std::uint64_t kMiB = 1 << 20;
+    return bytes >= kMiB && bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB"
+                                              : std::to_string(bytes) + " bytes";
+}
+
 // What reading the journal file found.
 struct JournalFile {
-    enum class State { Missing, Read, NotAFile, Unreadable } state = State::Missing;
+    enum class State { Missing, Read, NotAFile, Unreadable, TooLarge } state = State::Missing;
     std::vector<std::uint8_t> bytes;
-    bool tooLarge = false;
+    std::uint64_t size = 0; // of a file too large: as far as it was seen
     int error = 0;
 };
 
-JournalFile ReadJournalFile(const std::string& path) {
+// Reads the open file to its end, its real size, unless it is or grows larger than `maxBytes`.
+void ReadToEnd(int fd, std::uint64_t sizeNow, std::size_t maxBytes, JournalFile& file) {
+    if (sizeNow > maxBytes) { // never read: only its size is told
+        file.state = JournalFile::State::TooLarge;
+        file.size = sizeNow;
+        return;
+    }
+    file.state = JournalFile::State::Read;
+    file.bytes.reserve(static_cast<std::size_t>(sizeNow));
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            file.state = JournalFile::State::Unreadable;
+            file.error = errno;
+            return;
+        }
+        if (n == 0)
+            return;
+        if (file.bytes.size() + static_cast<std::size_t>(n) > maxBytes) { // it grew meanwhile
+            file.state = JournalFile::State::TooLarge;
+            file.size = file.bytes.size() + static_cast<std::size_t>(n);
+            file.bytes = {};
+            return;
+        }
+        file.bytes.insert(file.bytes.end(), chunk, chunk + n);
+    }
+}
+
+JournalFile ReadJournalFile(const std::string& path, std::size_t maxBytes) {
     JournalFile file;
     struct stat st {};
     // A FIFO or a device is never opened: opening may block or act on the device.
@@ -59,29 +95,7 @@ JournalFile ReadJournalFile(const std::string& path) {
         file.state = JournalFile::State::NotAFile;
         return file;
     }
-    file.state = JournalFile::State::Read;
-    file.bytes.reserve(
-        std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), kMaxJournalBytes));
-    std::uint8_t chunk[65536];
-    for (;;) {
-        const std::size_t room = kMaxJournalBytes - file.bytes.size();
-        const ssize_t n = ::read(fd.get(), chunk, std::min(sizeof chunk, room + 1));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            file.state = JournalFile::State::Unreadable;
-            file.error = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (static_cast<std::size_t>(n) > room) {
-            file.bytes.insert(file.bytes.end(), chunk, chunk + room);
-            file.tooLarge = true;
-            break;
-        }
-        file.bytes.insert(file.bytes.end(), chunk, chunk + n);
-    }
+    ReadToEnd(fd.get(), static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0)), maxBytes, file);
     return file;
 }
 
@@ -194,6 +208,20 @@ class RecordEditor {
         m_changed = true;
     }
 
+    // Sets the target of `source`'s entry in its place, whatever it held (or adds the entry).
+    void rebind(const std::string& source, const std::string& target) {
+        const auto found = m_index.find(JournalKey(source));
+        if (found == m_index.end()) {
+            add(source, target);
+            return;
+        }
+        std::string& stored = m_record.entries[found->second].target;
+        if (stored != target) {
+            stored = target;
+            m_changed = true;
+        }
+    }
+
     void remove(const std::string& source) {
         if (source.empty())
             return;
@@ -250,7 +278,11 @@ struct Journal::Opened {
     std::string asideMessage;
 };
 
-Journal::Journal(std::string path) : m_path(std::move(path)) {}
+Journal::Journal(std::string path, JournalOptions options)
+    : m_path(std::move(path)), m_maxFileBytes(options.maxFileBytes), m_clock(std::move(options.clock)) {
+    if (!m_clock)
+        m_clock = [] { return std::chrono::steady_clock::now(); };
+}
 
 Journal::~Journal() {
     setBackgroundWriter(false);
@@ -283,6 +315,14 @@ JournalRecord Journal::journalLoad() {
 }
 
 bool Journal::journalAdd(const std::string& source, const std::string& target) {
+    return addOrRebind(Change::Kind::Add, source, target);
+}
+
+bool Journal::journalRebind(const std::string& source, const std::string& target) {
+    return addOrRebind(Change::Kind::Rebind, source, target);
+}
+
+bool Journal::addOrRebind(Change::Kind kind, const std::string& source, const std::string& target) {
     if (source.size() > kJournalTextMax || target.size() > kJournalTextMax) {
         tell({"Path too long for the list of pending copies: " +
               Shortened(source.size() > kJournalTextMax ? source : target)});
@@ -295,7 +335,7 @@ bool Journal::journalAdd(const std::string& source, const std::string& target) {
         if (m_writerOn && !onWriterThread())
             waitForSaveLocked(lock, m_urgentSave);
     }
-    submit({{Change::Kind::Add, source, target}}, m_writeBehind);
+    submit({{kind, source, target}}, m_writeBehind);
     return true;
 }
 
@@ -352,7 +392,7 @@ void Journal::flushIfDue() {
     Problems problems;
     {
         std::lock_guard guard(m_mutex);
-        if (!m_pending.empty() && std::chrono::steady_clock::now() - m_oldestPending >= kWriteBehindDelay) {
+        if (!m_pending.empty() && m_clock() - m_oldestPending >= writeBehindDelay()) {
             if (m_writerOn)
                 requestSaveLocked();
             else
@@ -421,7 +461,7 @@ void Journal::submit(std::vector<Change> changes, bool deferred) {
     {
         std::lock_guard guard(m_mutex);
         if (m_pending.empty())
-            m_oldestPending = std::chrono::steady_clock::now();
+            m_oldestPending = m_clock();
         // Queued first, so the file sees every change in the order it was made, and a failed save
         // leaves all of them queued.
         m_pending.insert(m_pending.end(), std::make_move_iterator(changes.begin()),
@@ -442,7 +482,7 @@ void Journal::flushLocked(Problems& problems) {
     if (apply(m_pending, true, problems))
         m_pending.clear();
     else // tried again at the next change or flush, and by flushIfDue() a write-behind delay from now
-        m_oldestPending = std::chrono::steady_clock::now();
+        m_oldestPending = m_clock();
 }
 
 void Journal::requestSaveLocked() {
@@ -452,6 +492,16 @@ void Journal::requestSaveLocked() {
 
 void Journal::waitForSaveLocked(std::unique_lock<std::mutex>& lock, std::uint64_t save) {
     m_saveDone.wait(lock, [&] { return m_savesDone >= save || !m_writerOn; });
+}
+
+std::chrono::steady_clock::duration Journal::writeBehindDelay() const {
+    // Each save reads and writes the whole file: a save a second of a large journal would make a
+    // batch of N files cost N times N. Spaced by the file's size, saves write at most
+    // kJournalWriteBehindRate bytes a second, and a batch costs time in proportion to its length.
+    const std::chrono::duration<double> paced(static_cast<double>(m_fileBytes.load()) /
+                                              kJournalWriteBehindRate);
+    return std::max<std::chrono::steady_clock::duration>(
+        kWriteBehindDelay, std::chrono::duration_cast<std::chrono::steady_clock::duration>(paced));
 }
 
 bool Journal::onWriterThread() const {
@@ -481,7 +531,7 @@ void Journal::writerLoop() {
             changes.insert(changes.end(), std::make_move_iterator(m_pending.begin()),
                            std::make_move_iterator(m_pending.end()));
             m_pending = std::move(changes);
-            m_oldestPending = std::chrono::steady_clock::now();
+            m_oldestPending = m_clock();
         }
         m_inFlight = 0;
         if (!problems.empty()) {
@@ -503,42 +553,39 @@ bool Journal::apply(const std::vector<Change>& changes, bool provesSaving, Probl
     if (loaded && lock.held()) // a load: the moment to clear up after saves a crash interrupted
         RemoveStaleTemporaries(m_path);
     Opened opened = openLocked(problems);
+    const bool done = !opened.blocked && changeLocked(changes, provesSaving, opened, problems);
+    // A load makes no change: what was read is handed over, not copied (a large journal would be
+    // held twice).
     if (loaded)
-        *loaded = opened.record;
-    if (opened.blocked)
-        return false;
+        *loaded = std::move(opened.record);
+    return done;
+}
 
-    JournalRecord& record = opened.record;
-    RecordEditor editor(record);
-    for (const auto& c : changes) {
-        switch (c.kind) {
-        case Change::Kind::Add:
-            editor.add(c.source, c.target);
-            break;
-        case Change::Kind::Remove:
-            editor.remove(c.source);
-            break;
-        case Change::Kind::Clear:
-            editor.clear();
-            break;
+bool Journal::changeLocked(const std::vector<Change>& changes, bool provesSaving, Opened& opened,
+                           Problems& problems) {
+    bool changed = false;
+    if (!changes.empty()) { // the editor's index would copy every source for nothing
+        RecordEditor editor(opened.record);
+        for (const auto& c : changes) {
+            switch (c.kind) {
+            case Change::Kind::Add:
+                editor.add(c.source, c.target);
+                break;
+            case Change::Kind::Rebind:
+                editor.rebind(c.source, c.target);
+                break;
+            case Change::Kind::Remove:
+                editor.remove(c.source);
+                break;
+            case Change::Kind::Clear:
+                editor.clear();
+                break;
+            }
         }
+        changed = editor.finish();
     }
-    const bool changed = editor.finish();
-    if (changed || opened.mustSave) {
-        if (!ReplaceFileAtomically(m_path, EncodeJournal(record))) {
-            const int error = errno;
-            // A journal moved aside goes back, so that nothing readable leaves its place unsaved.
-            if (opened.aside.moved && ::rename(opened.aside.path.c_str(), m_path.c_str()) == 0)
-                opened.asideMessage.clear();
-            if (!opened.asideMessage.empty())
-                problems.push_back(opened.asideMessage);
-            failedLocked("Can't save the list of pending copies " + m_path + ": " + ErrorText(error) +
-                             " (will try again)",
-                         problems);
-            return false;
-        }
-        ++m_saves;
-    }
+    if ((changed || opened.mustSave) && !saveLocked(opened.record, opened, problems))
+        return false;
     if (!opened.asideMessage.empty())
         problems.push_back(opened.asideMessage);
     m_asideLinked = false;
@@ -548,11 +595,44 @@ bool Journal::apply(const std::vector<Change>& changes, bool provesSaving, Probl
     return true;
 }
 
+bool Journal::saveLocked(const JournalRecord& record, Opened& opened, Problems& problems) {
+    const std::vector<std::uint8_t> bytes = EncodeJournal(record);
+    std::string failure;
+    if (bytes.size() > m_maxFileBytes) // never written: the next read would refuse it
+        failure = "it would be larger (" + SizeText(bytes.size()) + ") than the " + SizeText(m_maxFileBytes) +
+                  " read at most";
+    else if (!ReplaceFileAtomically(m_path, bytes))
+        failure = ErrorText(errno);
+    if (failure.empty()) {
+        m_fileBytes = std::max(m_fileBytes.load(), bytes.size());
+        ++m_saves;
+        return true;
+    }
+    // A journal moved aside goes back, so that nothing readable leaves its place unsaved.
+    if (opened.aside.moved && ::rename(opened.aside.path.c_str(), m_path.c_str()) == 0)
+        opened.asideMessage.clear();
+    if (!opened.asideMessage.empty())
+        problems.push_back(opened.asideMessage);
+    failedLocked("Can't save the list of pending copies " + m_path + ": " + failure + " (will try again)",
+                 problems);
+    return false;
+}
+
 Journal::Opened Journal::openLocked(Problems& problems) {
     Opened opened;
-    const JournalFile file = ReadJournalFile(m_path);
+    const JournalFile file = ReadJournalFile(m_path, m_maxFileBytes);
+    m_fileBytes = file.bytes.size();
     switch (file.state) {
     case JournalFile::State::Missing:
+        return opened;
+    case JournalFile::State::TooLarge:
+        // Not damage: every entry may be sound, so it is neither set aside nor replaced by a part.
+        opened.record.intact = false;
+        opened.blocked = true;
+        failedLocked("The list of pending copies " + m_path + " is larger (" + SizeText(file.size) +
+                         ") than the " + SizeText(m_maxFileBytes) +
+                         " read at most; it is left as it is and changes to it are not saved",
+                     problems);
         return opened;
     case JournalFile::State::NotAFile:
         opened.record.intact = false;
@@ -573,31 +653,32 @@ Journal::Opened Journal::openLocked(Problems& problems) {
         break;
     case JournalFile::State::Read:
         opened.record = DecodeJournal(file.bytes);
-        if (file.tooLarge)
-            opened.record.intact = false;
         if (opened.record.intact)
             return opened;
         break;
     }
+    keepAsideLocked(file.state == JournalFile::State::Read, file.error, opened, problems);
+    return opened;
+}
 
-    // Damaged or unreadable: kept aside before anything replaces it.
+// Damaged (`read`: decoded in part) or unreadable (`error`): kept aside before anything replaces it.
+void Journal::keepAsideLocked(bool read, int error, Opened& opened, Problems& problems) {
     struct stat st {};
     const bool known = ::stat(m_path.c_str(), &st) == 0;
     if (known && m_asideLinked && st.st_dev == m_asideDevice && st.st_ino == m_asideInode) {
         opened.mustSave = true; // linked aside and told already; its fresh save failed before
-        return opened;
+        return;
     }
     opened.aside = KeepAside(m_path);
     if (opened.aside.path.empty()) {
-        const int error = errno;
+        const int asideError = errno;
         opened.blocked = true;
-        failedLocked(
-            "The list of pending copies " + m_path + " is " +
-                (file.state == JournalFile::State::Read ? "damaged"
-                                                        : "unreadable (" + ErrorText(file.error) + ")") +
-                " and can't be kept aside: " + ErrorText(error) + "; it is left as it is (will try again)",
-            problems);
-        return opened;
+        failedLocked("The list of pending copies " + m_path + " is " +
+                         (read ? "damaged" : "unreadable (" + ErrorText(error) + ")") +
+                         " and can't be kept aside: " + ErrorText(asideError) +
+                         "; it is left as it is (will try again)",
+                     problems);
+        return;
     }
     if (!opened.aside.moved && known) {
         m_asideLinked = true;
@@ -606,11 +687,9 @@ Journal::Opened Journal::openLocked(Problems& problems) {
     }
     opened.mustSave = true;
     opened.asideMessage =
-        file.state == JournalFile::State::Read
-            ? "The list of pending copies " + m_path + " was damaged; it was kept as " + opened.aside.path
-            : "The list of pending copies " + m_path + " could not be read (" + ErrorText(file.error) +
-                  "); it was kept as " + opened.aside.path;
-    return opened;
+        read ? "The list of pending copies " + m_path + " was damaged; it was kept as " + opened.aside.path
+             : "The list of pending copies " + m_path + " could not be read (" + ErrorText(error) +
+                   "); it was kept as " + opened.aside.path;
 }
 
 void Journal::failedLocked(std::string message, Problems& problems) {

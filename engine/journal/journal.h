@@ -14,6 +14,26 @@
 
 namespace vxn {
 
+/// The largest journal file read by default. The format itself holds up to 2,147,483,647 entries (a
+/// signed 32-bit count) of two paths of at most kJournalTextMax bytes each, a file of about 256 TiB,
+/// but a read holds the whole file and its entries in memory: at this size, some two million pending
+/// copies of 60-byte paths, about 800 MiB at the peak of a load (measured).
+constexpr std::size_t kJournalMaxFileBytes = std::size_t{256} << 20;
+
+/// Write-behind saves write at most about this many bytes of journal a second: a save of a larger
+/// journal than this waits longer than the usual second. A save reads, decodes and writes the whole
+/// file, some 15 ms a MiB on the 2-core development machine (bench/journal_bench --ticked), so saving
+/// takes about 3 % of a batch's time at most, however many files the batch and the journal hold.
+constexpr std::size_t kJournalWriteBehindRate = std::size_t{2} << 20;
+
+/// How a journal is made; the defaults are the program's own.
+struct JournalOptions {
+    /// A file larger than this is not read, nor replaced (see Journal), and no save writes one.
+    std::size_t maxFileBytes = kJournalMaxFileBytes;
+    /// The clock that write-behind delays are measured with; empty: std::chrono::steady_clock.
+    std::function<std::chrono::steady_clock::time_point()> clock;
+};
+
 /// The persisted list of pending copies ("transact.vxn"): one entry per source on the copy list, with
 /// the target its copy was started with (empty until then).
 ///
@@ -34,8 +54,10 @@ namespace vxn {
 /// Nothing in it is ever dropped silently. A save that fails keeps its changes queued, in order, for
 /// the next flush or change. A file that cannot be decoded soundly is kept beside the journal under a
 /// new name ("transact.vxn.damaged-YYYYMMDD-HHMMSS") and what could be read is saved afresh; a file
-/// that can be neither read nor set aside, or that is no regular file, is never replaced. Each such
-/// event is told once, in plain words, through the problem handler.
+/// that can be neither read nor set aside, or that is no regular file, is never replaced. Nor is a
+/// file larger than JournalOptions::maxFileBytes: it is not read (the load gives no entries), every
+/// entry stays in it as it is, and changes stay queued; no save writes a file that large either. Each
+/// such event is told once, in plain words, through the problem handler.
 class Journal {
   public:
     /// Receives a message for the user about the journal. Called from the thread whose operation met
@@ -43,7 +65,7 @@ class Journal {
     /// the journal's own mutexes are held, so it may call back into the journal.
     using ProblemHandler = std::function<void(const std::string& message)>;
 
-    explicit Journal(std::string path);
+    explicit Journal(std::string path, JournalOptions options = {});
     ~Journal();
 
     Journal(const Journal&) = delete;
@@ -73,6 +95,9 @@ class Journal {
     /// the user adds to the list is on disk when this returns (unless the save fails and is retried).
     /// Sources too long for the format are left out, each told to the problem handler.
     void journalAddSources(const std::vector<std::string>& sources);
+    /// As journalAdd, but replaces a target the entry holds, keeping the entry in its place: a copy
+    /// whose recorded target held nothing to continue goes elsewhere.
+    bool journalRebind(const std::string& source, const std::string& target);
     /// Removes the entry of `source`; an empty or unknown source writes nothing. Written behind while
     /// write-behind is on (the copy of a file is done).
     void journalRemove(const std::string& source);
@@ -84,7 +109,8 @@ class Journal {
     /// While on, JournalAdd/JournalRemove queue their change instead of saving at once.
     void setWriteBehind(bool on);
     /// Writes queued changes when the oldest is a second old or more (or a second has passed since
-    /// their save last failed). Call it from a periodic tick.
+    /// their save last failed); for a journal file larger than kJournalWriteBehindRate bytes, when it
+    /// is as many seconds old as the file's size over that rate. Call it from a periodic tick.
     void flushIfDue();
     /// Writes queued changes now. With the background writer on, waits until it has written them
     /// (or its save failed: they stay queued, see allSaved()).
@@ -106,7 +132,7 @@ class Journal {
 
   private:
     struct Change {
-        enum class Kind { Add, Remove, Clear } kind;
+        enum class Kind { Add, Rebind, Remove, Clear } kind;
         std::string source;
         std::string target;
     };
@@ -114,20 +140,28 @@ class Journal {
     struct Opened;
 
     void submit(std::vector<Change> changes, bool deferred);
+    bool addOrRebind(Change::Kind kind, const std::string& source, const std::string& target);
     void flushLocked(Problems& problems);
     bool apply(const std::vector<Change>& changes, bool provesSaving, Problems& problems,
                JournalRecord* loaded = nullptr);
+    bool changeLocked(const std::vector<Change>& changes, bool provesSaving, Opened& opened,
+                      Problems& problems);
+    bool saveLocked(const JournalRecord& record, Opened& opened, Problems& problems);
     Opened openLocked(Problems& problems);
+    void keepAsideLocked(bool read, int error, Opened& opened, Problems& problems);
     void failedLocked(std::string message, Problems& problems);
     void tell(const Problems& problems) const;
 
     // Background writer: a save is asked for; waiting for the save that takes what is queued now.
     void requestSaveLocked();
     void waitForSaveLocked(std::unique_lock<std::mutex>& lock, std::uint64_t save);
+    std::chrono::steady_clock::duration writeBehindDelay() const;
     bool onWriterThread() const;
     void writerLoop();
 
     std::string m_path;
+    const std::size_t m_maxFileBytes;
+    std::function<std::chrono::steady_clock::time_point()> m_clock;
     // Guards the queue and the writer's state; taken before m_fileMutex, never while holding it.
     mutable std::mutex m_mutex;
     std::atomic<bool> m_writeBehind{false};
@@ -149,6 +183,8 @@ class Journal {
     // Guards the file's read-modify-write and what it remembers about the file.
     std::mutex m_fileMutex;
     std::atomic<std::uint64_t> m_saves{0};
+    // Bytes of the file as last read or written, for the pace of write-behind saves.
+    std::atomic<std::size_t> m_fileBytes{0};
     // A failed save or a file that may not be replaced is told once, until a save succeeds again.
     bool m_failing = false;
     // The damaged file last kept aside by a hard link: met again while its fresh save keeps failing,

@@ -65,11 +65,16 @@ struct StoredArray {
     std::int32_t lowerBound = 0;
     std::vector<std::string> elements;
 
-    const std::string* at(std::int64_t index) const {
+    std::string* at(std::int64_t index) {
         const std::int64_t k = index - lowerBound;
         if (k < 0 || k >= static_cast<std::int64_t>(elements.size()))
             return nullptr;
         return &elements[static_cast<std::size_t>(k)];
+    }
+    // Only the exact layout EncodeJournal writes can be saved back without dropping anything.
+    bool canonical(std::int64_t entries) const {
+        return lowerBound == 0 && static_cast<std::int64_t>(elements.size()) == entries + 1 &&
+               elements.front().empty();
     }
 };
 
@@ -80,8 +85,9 @@ bool ReadArray(Reader& in, StoredArray& out) {
     if (!in.u16(dims) || dims != 1 || !in.u32(count) || !in.u32(lower))
         return false;
     out.lowerBound = static_cast<std::int32_t>(lower);
-    // Each element takes at least its two length bytes: never reserve more than the input can hold.
-    out.elements.reserve(std::min<std::size_t>(count, in.remaining() / 2));
+    // Nothing is reserved from the count, which a damaged file may set to anything: even bounded by
+    // the bytes left (two a string at least), it would ask for 16 times the file in std::strings.
+    // Grown as elements are read, the array holds at most twice what the file really contains.
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string s;
         if (!in.text(s))
@@ -89,6 +95,21 @@ bool ReadArray(Reader& in, StoredArray& out) {
         out.elements.push_back(std::move(s));
     }
     return true;
+}
+
+// Pairs source and target of entries 1..entries for as long as there are sources, moving the
+// strings out of the arrays so that no path is held twice.
+void PairEntries(StoredArray& sources, StoredArray& targets, std::int64_t entries, JournalRecord& record) {
+    if (entries <= 0)
+        return;
+    record.entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(entries), sources.elements.size()));
+    for (std::int64_t i = 1; i <= entries; ++i) {
+        std::string* source = sources.at(i);
+        if (!source)
+            break;
+        std::string* target = targets.at(i);
+        record.entries.push_back({std::move(*source), target ? std::move(*target) : std::string()});
+    }
 }
 
 } // namespace
@@ -122,20 +143,9 @@ JournalRecord DecodeJournal(const std::vector<std::uint8_t>& bytes) {
 
     StoredArray sources, targets;
     const bool whole = ReadArray(in, sources) && ReadArray(in, targets);
-
-    for (std::int64_t i = 1; i <= entries; ++i) {
-        const std::string* source = sources.at(i);
-        if (!source)
-            break;
-        const std::string* target = targets.at(i);
-        record.entries.push_back({*source, target ? *target : std::string()});
-    }
-    // Only the exact layout EncodeJournal writes can be saved back without dropping anything.
-    const auto canonical = [entries](const StoredArray& a) {
-        return a.lowerBound == 0 && static_cast<std::int64_t>(a.elements.size()) == entries + 1 &&
-               a.elements.front().empty();
-    };
-    record.intact = whole && in.remaining() == 0 && entries >= 0 && canonical(sources) && canonical(targets);
+    const bool canonical = whole && entries >= 0 && sources.canonical(entries) && targets.canonical(entries);
+    record.intact = canonical && in.remaining() == 0;
+    PairEntries(sources, targets, entries, record);
     return record;
 }
 

@@ -100,6 +100,21 @@ TEST_F(JournalTest, AddKeepsOrderAndFillsAnEmptyTargetOnce) {
     EXPECT_EQ(onDisk(), (std::vector<JournalEntry>{{"/a/one", "/t/one"}, {"/a/two", ""}}));
 }
 
+TEST_F(JournalTest, RebindReplacesAStoredTargetInPlace) {
+    journal.journalAdd("/a/one", "/t/one");
+    journal.journalAdd("/a/two", "/t/two");
+    journal.journalRebind("/a/one", "/u/one");
+    journal.journalRebind("/a/three", "/u/three"); // not there: added
+    EXPECT_EQ(onDisk(),
+              (std::vector<JournalEntry>{{"/a/one", "/u/one"}, {"/a/two", "/t/two"}, {"/a/three", "/u/three"}}));
+    // Written behind as a batch's updates are.
+    journal.setWriteBehind(true);
+    journal.journalRebind("/a/two", "/u/two");
+    journal.flush();
+    EXPECT_EQ(onDisk()[1], (JournalEntry{"/a/two", "/u/two"}));
+    journal.setWriteBehind(false);
+}
+
 TEST_F(JournalTest, AddOfAPresentSourceWithTargetLeavesTheFileUntouched) {
     journal.journalAdd("/a/one", "/t/one");
     const std::string before = ReadFile(path);
@@ -843,6 +858,135 @@ TEST_F(JournalTest, TheBackgroundWritersFailedSaveIsToldOnceKeptInOrderAndWritte
     } // the destructor stops the writer and writes what is queued
     EXPECT_EQ(Raw(p).entries, (std::vector<JournalEntry>{{"/a/3", "/t/3"}, {"/a/4", ""}}));
     EXPECT_EQ(messages.size(), 2u);
+}
+
+TEST_F(JournalTest, AJournalLargerThanTheReadLimitKeepsItsFileAndEveryEntry) {
+    std::vector<JournalEntry> entries;
+    for (int i = 0; i < 200; ++i)
+        entries.push_back(
+            {"/source/folder/" + std::to_string(i), i % 2 ? "/target/folder/" + std::to_string(i) : ""});
+    const std::string before = Encoded(entries);
+    const std::size_t limit = 4096;
+    ASSERT_GT(before.size(), limit);
+    test::WriteFile(path, before);
+    struct stat st1 {};
+    ASSERT_EQ(::stat(path.c_str(), &st1), 0);
+
+    std::vector<std::string> messages;
+    {
+        Journal small(path, {limit, {}});
+        small.setProblemHandler([&](const std::string& message) { messages.push_back(message); });
+        const JournalRecord loaded = small.journalLoad();
+        EXPECT_TRUE(loaded.entries.empty());
+        EXPECT_FALSE(loaded.intact);
+        small.journalAdd("/a/new", "");
+        small.journalRemove("/source/folder/0");
+        small.journalAddSources({"/a/other"});
+        small.journalRemoveSources({"/source/folder/1"});
+        small.journalClearAndSave();
+        small.flush();
+        EXPECT_EQ(small.pendingCount(), 5u);
+        EXPECT_FALSE(small.allSaved());
+        EXPECT_EQ(small.saveCount(), 0u);
+        small.journalLoad(); // still not read, and not told again
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{"The list of pending copies " + path + " is larger (" +
+                                                 std::to_string(before.size()) +
+                                                 " bytes) than the 4096 bytes read at most; it is left as "
+                                                 "it is and changes to it are not saved"});
+    struct stat st2 {};
+    ASSERT_EQ(::stat(path.c_str(), &st2), 0);
+    EXPECT_EQ(st1.st_ino, st2.st_ino) << "the file was replaced";
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_TRUE(Asides(path).empty());
+    // Read with a limit it fits: every entry is there, the file sound.
+    const JournalRecord all = Journal(path, {before.size(), {}}).journalLoad();
+    EXPECT_TRUE(all.intact);
+    EXPECT_EQ(all.entries, entries);
+}
+
+TEST_F(JournalTest, NoSaveWritesAFileLargerThanTheReadLimit) {
+    const std::size_t limit = 4096;
+    std::vector<std::string> many;
+    for (int i = 0; i < 400; ++i)
+        many.push_back("/many/f" + std::to_string(i));
+    std::vector<std::string> messages;
+    Journal small(path, {limit, {}});
+    small.setProblemHandler([&](const std::string& message) { messages.push_back(message); });
+    small.journalAddSources({"/kept"});
+    const std::string before = ReadFile(path);
+
+    small.journalAddSources(many);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(
+        messages[0].rfind("Can't save the list of pending copies " + path + ": it would be larger (", 0), 0u)
+        << messages[0];
+    EXPECT_NE(messages[0].find(" bytes) than the 4096 bytes read at most (will try again)"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(small.pendingCount(), many.size());
+
+    // Once what is queued fits again, all of it is written in order.
+    small.journalRemoveSources({many.begin() + 10, many.end()});
+    EXPECT_TRUE(small.allSaved());
+    EXPECT_LE(static_cast<std::size_t>(FileSize(path)), limit);
+    std::vector<JournalEntry> expected{{"/kept", ""}};
+    for (int i = 0; i < 10; ++i)
+        expected.push_back({many[static_cast<std::size_t>(i)], ""});
+    EXPECT_EQ(Raw(path).entries, expected);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(JournalTest, WriteBehindSavesAreSpacedByTheJournalsSize) {
+    // A batch of 20 s on a clock of the test's own, a file done every 50 ms, flushIfDue at every
+    // 500 ms as the tick calls it. Long paths that stay in the list make the file large.
+    const auto batch = std::chrono::seconds(20);
+    const auto perFile = std::chrono::milliseconds(50);
+    const auto tick = std::chrono::milliseconds(500);
+    const struct {
+        const char* what;
+        int stayingEntries; // of 60,000 bytes each
+    } cases[] = {
+        {"a small journal: a save a second", 0},
+        {"a journal of about 4.8 MB: a save every 2.3 s", 80},
+    };
+    for (const auto& c : cases) {
+        test::TempDir d;
+        const std::string p = d.file("transact.vxn");
+        std::chrono::steady_clock::time_point now{};
+        Journal j(p, {kJournalMaxFileBytes, [&] { return now; }});
+        std::vector<std::string> staying, done;
+        for (int i = 0; i < c.stayingEntries; ++i)
+            staying.push_back("/big/" + std::to_string(i) + std::string(60000, 'x'));
+        for (int i = 0; i < batch / perFile; ++i)
+            done.push_back("/small/" + std::to_string(i));
+        j.journalAddSources(staying);
+        j.journalAddSources(done);
+        const std::size_t size = static_cast<std::size_t>(FileSize(p));
+        const std::uint64_t before = j.saveCount();
+
+        j.setWriteBehind(true);
+        auto nextTick = now + tick;
+        for (const auto& s : done) {
+            j.journalRemove(s);
+            now += perFile;
+            if (now >= nextTick) {
+                j.flushIfDue();
+                nextTick += tick;
+            }
+        }
+        const std::uint64_t saves = j.saveCount() - before;
+        // Never sooner than a second, nor than the file's size at the rate; never later than that
+        // and a tick, so that the batch's progress still reaches the disk.
+        using Seconds = std::chrono::duration<double>;
+        const double spacing = std::max(1.0, static_cast<double>(size) / kJournalWriteBehindRate);
+        const double batchSeconds = Seconds(batch).count();
+        EXPECT_LE(saves, 1 + batchSeconds / spacing) << c.what;
+        EXPECT_GE(saves, batchSeconds / (spacing + Seconds(tick + perFile).count()) - 1) << c.what;
+        j.setWriteBehind(false);
+        EXPECT_EQ(Raw(p).entries.size(), staying.size()) << c.what;
+    }
 }
 
 TEST(DefaultJournalPath, FollowsTheDataFolderAndMakesMissingLevelsPrivate) {

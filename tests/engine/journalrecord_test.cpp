@@ -1,22 +1,12 @@
 #include "engine/journal/journalrecord.h"
+#include "tests/engine/journalbytes.h"
 
 #include <gtest/gtest.h>
 
 using namespace vxn;
-using Bytes = std::vector<std::uint8_t>;
+using namespace vxn::test;
 
 namespace {
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Bytes Text(const std::string& s) {
-    Bytes b{static_cast<std::uint8_t>(s.size()), static_cast<std::uint8_t>(s.size() >> 8)};
-    b.insert(b.end(), s.begin(), s.end());
-    return b;
-}
 
 JournalRecord ThreeEntries() {
     JournalRecord r;
