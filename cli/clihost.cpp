@@ -1,5 +1,7 @@
 #include "cli/clihost.h"
 
+#include "engine/copy/reportescape.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -28,7 +30,10 @@ void CliHost::reportLine(const std::string& message, const std::string& line) {
         std::fputs("\r\033[K", stderr);
         m_progressShown = false;
     }
-    std::fputs(line.c_str(), stdout);
+    // Escaped on a terminal and in a pipe or file alike: a reader of the output, person or script,
+    // takes each line for one report line, so a name must not end it nor start a forged one (and
+    // the log it matches is escaped the same way).
+    std::fputs(EscapeReportLine(line).c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
@@ -39,9 +44,11 @@ ConflictAnswer CliHost::askConflict(const ConflictQuestion& q) {
     m_asking = true;
     clearProgress();
     ConflictAnswer answer; // end of input or an unreadable terminal skips, as closing the dialog does
+    // The names escaped as report lines are, wherever standard error goes: the question must look
+    // the same on the terminal as in the output it was redirected to.
     std::fprintf(stderr, "File with such name found on target folder\n  %s - %lld bytes\n  %s - %lld bytes\n",
-                 q.sourcePath.c_str(), static_cast<long long>(q.sourceSize), q.partialPath.c_str(),
-                 static_cast<long long>(q.partialSize));
+                 EscapeReportLine(q.sourcePath).c_str(), static_cast<long long>(q.sourceSize),
+                 EscapeReportLine(q.partialPath).c_str(), static_cast<long long>(q.partialSize));
     std::string reply;
     while (!m_questionInterrupted) {
         std::fputs("[1] Rewrite  [2] Resume  [3] Skip  [4] Rewrite all  [5] Resume all  [6] Skip all: ",
@@ -185,7 +192,8 @@ std::string FitName(const std::string& name, std::size_t room) {
 std::string CliHost::progressLine(const std::string& name, std::int64_t done, std::int64_t size,
                                   const std::string& speed, const std::string& damaged,
                                   const std::string& overall, std::size_t columns) {
-    std::string head = damaged.empty() ? name : damaged;
+    // Escaped before it is fitted, so that the width counts what the terminal shows.
+    std::string head = EscapeReportLine(damaged.empty() ? name : damaged);
     std::string rest;
     if (damaged.empty()) {
         if (size > 0)

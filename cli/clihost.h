@@ -14,6 +14,7 @@ namespace vxn::cli {
 
 /// The command line's copy list and surroundings: sources in argument order, all checked; report
 /// lines on standard output; conflict questions on the terminal; a progress line on standard error.
+/// Names in all three are shown with their control characters escaped (EscapeReportLine).
 class CliHost : public CopyHost {
   public:
     /// Conflict answers are read from `inputFd` (standard input unless a test gives another).
@@ -42,7 +43,8 @@ class CliHost : public CopyHost {
     /// The progress line's text: "name...  42%  1234 KB/s  file 12 of 2,999, 1.2 GB of 8.0 GB
     /// (15 %), 3 min left". `damaged` ("name: reading damaged area at 1.2 GB...") stands in for
     /// the name, percentage and speed; without `overall` the file's own "ETA m:ss" ends the line.
-    /// The name is shortened in the middle so that the line fits `columns` characters (0: no limit).
+    /// The name, its control characters escaped (EscapeReportLine), is shortened in the middle so that
+    /// the line fits `columns` characters (0: no limit).
     static std::string progressLine(const std::string& name, std::int64_t done, std::int64_t size,
                                     const std::string& speed, const std::string& damaged,
                                     const std::string& overall, std::size_t columns);

@@ -1,5 +1,6 @@
 #include "engine/copy/reportlog.h"
 
+#include "engine/copy/reportescape.h"
 #include "engine/io/paths.h"
 #include "engine/io/writeall.h"
 
@@ -50,14 +51,17 @@ void ReportLog::beginBatch() {
 }
 
 void ReportLog::appendLine(const std::string& line) {
+    // A name with a line end in it must not forge a line of its own, nor send controls to the
+    // terminal that shows the log.
+    const std::string shown = EscapeReportLine(line);
     std::lock_guard guard(m_mutex);
     if (m_fd) {
-        WriteLine(m_fd.get(), line);
+        WriteLine(m_fd.get(), shown);
         return;
     }
     // A line between batches (a journal problem at start-up or after the end) is kept too.
     if (const UniqueFd fd = OpenForAppend(m_path))
-        WriteLine(fd.get(), line);
+        WriteLine(fd.get(), shown);
 }
 
 void ReportLog::endBatch() {

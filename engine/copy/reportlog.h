@@ -23,8 +23,9 @@ class ReportLog {
     /// Opens the log for a batch (rotating it first when due) and writes a header line with the
     /// local date and time.
     void beginBatch();
-    /// Appends one report line (without line end; "\n" is added) in a single write. Between
-    /// batches the file is opened for the line alone.
+    /// Appends one report line (without line end; "\n" is added) in a single write, its control
+    /// characters escaped (EscapeReportLine), so that it stays one line. Between batches the file is
+    /// opened for the line alone.
     void appendLine(const std::string& line);
     /// Closes the log until the next batch.
     void endBatch();

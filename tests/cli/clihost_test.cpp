@@ -2,8 +2,10 @@
 // the wait.
 
 #include "cli/clihost.h"
+#include "tests/support/tempdir.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <future>
 #include <thread>
@@ -101,6 +103,48 @@ TEST(CliHost, AStopEndsAWaitingQuestionAndEveryLaterOneWithSkip) {
     const ConflictAnswer later = host.askConflict(kQuestion);
     EXPECT_EQ(later.decision, ConflictDecision::Skip);
     EXPECT_EQ(later.applyToAll, ApplyToAllChoice::None);
+}
+
+// Standard error into a file for as long as it lives.
+class CapturedStderr {
+  public:
+    explicit CapturedStderr(const std::string& path) : m_saved(::dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~CapturedStderr() {
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+
+  private:
+    int m_saved;
+};
+
+TEST(CliHost, TheQuestionShowsNamesWithTheirControlCharactersEscaped) {
+    test::TempDir dir;
+    const std::string captured = dir.file("stderr.txt");
+    AnswerPipe pipe;
+    pipe.write("3\n");
+    ConflictQuestion q = MakeQuestion();
+    q.sourcePath = "/src/a\n[99:99:99] forged\x1b[2J";
+    q.partialPath = "/dst/\xc2\x9b"
+                    "2J\r";
+    CliHost host({}, true, false, pipe.fds[0]);
+    {
+        CapturedStderr redirect(captured);
+        EXPECT_EQ(host.askConflict(q).decision, ConflictDecision::Skip);
+    }
+    const std::string text = test::ReadFile(captured);
+    EXPECT_NE(text.find(R"(  /src/a\n[99:99:99] forged\033[2J - 10 bytes)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(  /dst/\302\2332J\r - 5 bytes)"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+    EXPECT_EQ(text.find("\n[99:99:99]"), std::string::npos) << text;
 }
 
 } // namespace

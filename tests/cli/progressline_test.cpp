@@ -42,6 +42,12 @@ TEST(ProgressLine, NameSpeedAndTheBatchsOverallPart) {
         // Characters, not bytes: a name in UTF-8 is cut between characters.
         {"\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4", 0, 0, "7", "",
          "", 16, "\xc3\xa4\xc3\xa4...\xc3\xa4\xc3\xa4  7 KB/s"},
+        // Control characters in a name are shown escaped, and counted as they are shown.
+        {"/a/b\x1b[2J\nc.mkv...", 0, 0, "7", "", "", 0, R"(/a/b\033[2J\nc.mkv...  7 KB/s)"},
+        {"/a/b\x1b[2J\nc.mkv...", 0, 100, "7", "", "file 1 of 2 (0 %)", 50,
+         R"(/a/b\...\nc.mkv...  0%  7 KB/s  file 1 of 2 (0 %))"},
+        {"", 10, 2048, "0", "a\rb: reading damaged area at 1.2 GB...", "", 0,
+         R"(a\rb: reading damaged area at 1.2 GB...)"},
     };
     for (const auto& c : cases) {
         const std::string line =

@@ -4,6 +4,7 @@
 #include "tests/support/tempdir.h"
 #include "tests/support/textlines.h"
 
+#include <regex>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -136,4 +137,33 @@ TEST_F(VxnCopyReportTest, EachRunAddsABatchToTheLog) {
     }
     EXPECT_EQ(headers, 2u) << ReadFile(log);
     EXPECT_EQ(summaries, 2u) << ReadFile(log);
+}
+
+TEST_F(VxnCopyReportTest, ANameWithControlCharactersForgesNoLine) {
+    // "99:99:99" is no time of day: a line that starts with it can only come from a name.
+    const std::string names[] = {"a\n[99:99:99] forged.txt", "b\r[99:99:99] forged\x1b[2J.txt"};
+    std::vector<std::string> args;
+    for (const auto& name : names) {
+        WriteFile(src + "/" + name, name);
+        args.push_back(src + "/" + name);
+    }
+    args.push_back(dst);
+    const Outcome r = run(args, state);
+    ASSERT_EQ(r.exitCode, 0) << r.out << err();
+    for (const auto& name : names)
+        EXPECT_EQ(ReadFile(dst + "/" + name), name);
+
+    static const std::regex reportLine(R"(\[\d\d:\d\d:\d\d\] .*)");
+    for (const std::string& text : {r.out, ReadFile(log)}) {
+        for (const auto& line : Lines(text)) {
+            EXPECT_TRUE(line.rfind("[99:99:99]", 0) == std::string::npos) << line;
+            if (line.rfind("===", 0) != 0) {
+                EXPECT_TRUE(std::regex_match(line, reportLine)) << line;
+            }
+        }
+        for (const char c : text)
+            EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
+        EXPECT_NE(text.find(R"(] a\n[99:99:99] forged.txt...)"), std::string::npos) << text;
+        EXPECT_NE(text.find(R"(] b\r[99:99:99] forged\033[2J.txt...)"), std::string::npos) << text;
+    }
 }

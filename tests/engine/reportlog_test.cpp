@@ -59,6 +59,24 @@ TEST(ReportLogTest, AppendsEveryBatchUnderItsOwnHeader) {
     EXPECT_EQ(ModeOf(dir.file("state")), 0700);
 }
 
+TEST(ReportLogTest, ANameWithALineEndInItStaysOneLine) {
+    test::TempDir dir;
+    const std::string path = dir.file("report.log");
+    ReportLog log(path);
+    log.beginBatch();
+    log.appendLine("[11:59:59] /src/a\n[12:00:00] File copied!\r\x1b[2J...");
+    log.appendLine("[12:00:01] Copying has been interrupted!");
+    log.endBatch();
+    log.appendLine("[12:00:02] /src/b\n[12:00:03] between batches");
+
+    const std::vector<std::string> lines = Lines(ReadFile(path));
+    ASSERT_EQ(lines.size(), 4u) << ReadFile(path);
+    EXPECT_EQ(lines[1], R"([11:59:59] /src/a\n[12:00:00] File copied!\r\033[2J...)");
+    EXPECT_EQ(lines[2], "[12:00:01] Copying has been interrupted!");
+    EXPECT_EQ(lines[3], R"([12:00:02] /src/b\n[12:00:03] between batches)");
+    EXPECT_EQ(ReadFile(path).find('\x1b'), std::string::npos);
+}
+
 TEST(ReportLogTest, KeepsWhatAnotherProgramWroteToTheSameFile) {
     test::TempDir dir;
     const std::string path = dir.file("report.log");
