@@ -105,6 +105,8 @@ bool BlockTransfer::moveOne(std::int64_t offset, std::int32_t count) {
         m_failure = Failure::ReadError;
         return false;
     }
+    if (readError != 0 && m_beforeZeros)
+        m_beforeZeros(offset);
     int writeError = 0;
     if (!writeFully(offset, static_cast<std::size_t>(count), writeError)) {
         m_lastError = writeError;

@@ -49,6 +49,8 @@ class BlockTransfer {
     Failure failure() const { return m_failure; }
     /// Without a check, every read error counts as an unreadable spot.
     void setGoneCheck(GoneCheck check) { m_goneCheck = std::move(check); }
+    /// Called with a block's offset just before the block is written as zeros.
+    void setBeforeZeros(std::function<void(std::int64_t offset)> call) { m_beforeZeros = std::move(call); }
 
     /// `position` (not owned; null for none) follows the block-by-block path that comes after a
     /// failed run: the offset of each block read there, and -1 once a run moves at full speed again.
@@ -80,6 +82,7 @@ class BlockTransfer {
     bool m_stopOnReadError;
     Report m_report;
     GoneCheck m_goneCheck;
+    std::function<void(std::int64_t)> m_beforeZeros;
     Failure m_failure = Failure::None;
     std::vector<char> m_buffer;
     bool m_copyRangeWorks = true;

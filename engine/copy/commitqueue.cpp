@@ -1,6 +1,8 @@
 #include "engine/copy/commitqueue.h"
 
+#include "engine/copy/copyfiles.h"
 #include "engine/io/fileaccess.h"
+#include "engine/io/filesystemkind.h"
 #include "engine/io/lockedfile.h"
 #include "engine/io/paths.h"
 
@@ -31,6 +33,22 @@ std::size_t FilesTheLimitAllows() {
 
 CommitQueue::CommitQueue() : m_maxFiles(FilesTheLimitAllows()) {}
 
+std::vector<std::uint64_t> CommitQueue::syncByFileSystem(const std::vector<Item>& items) {
+    // One syncfs per file system covers every queued file on it, where it reaches the disk; where it
+    // does not, or where it reports an error, each file is synced on its own (which also tells
+    // which ones failed).
+    std::vector<std::uint64_t> seen;
+    std::vector<std::uint64_t> unsynced;
+    for (const auto& item : items) {
+        if (std::find(seen.begin(), seen.end(), item.device) != seen.end())
+            continue;
+        seen.push_back(item.device);
+        if (!SyncfsReachesMedium(item.fd.get()) || ::syncfs(item.fd.get()) != 0)
+            unsynced.push_back(item.device);
+    }
+    return unsynced;
+}
+
 CommitQueue::~CommitQueue() {
     commit();
 }
@@ -41,7 +59,6 @@ void CommitQueue::add(Item item) {
         m_oldest = Clock::now();
     m_bytes += item.size;
     m_openFiles += item.sourceFd ? 2 : 1;
-    m_targets.insert(item.target);
     m_items.push_back(std::move(item));
 }
 
@@ -50,15 +67,38 @@ bool CommitQueue::empty() const {
     return m_items.empty();
 }
 
-bool CommitQueue::holdsTarget(const std::string& target) const {
-    std::lock_guard guard(m_mutex);
-    return m_targets.count(target) != 0;
-}
-
 bool CommitQueue::due() const {
     std::lock_guard guard(m_mutex);
     return !m_items.empty() &&
            (m_openFiles >= m_maxFiles || m_bytes >= kMaxBytes || Clock::now() - m_oldest >= kMaxAge);
+}
+
+CommitQueue::Outcome CommitQueue::commitOne(Item& item, bool ownSync) {
+    Outcome outcome;
+    // fsync, not fdatasync: the time and mode given at completion must reach the disk too.
+    if (ownSync && ::fsync(item.fd.get()) != 0)
+        outcome.error = errno;
+    // The read-back comes after the sync, so that it reads what the disk holds.
+    if (outcome.error == 0 && item.sourceFd) {
+        outcome.verify = VerifyFromDisk(item.sourceFd.get(), item.fd.get(), item.size);
+        item.sourceFd.reset();
+    }
+    // After a failed sync the cache may show pages the disk never got: a resume must not trust them.
+    if (outcome.error != 0)
+        ReturnToUnfinished(item.fd.get(), item.durableUpTo, item.stamp);
+    if (item.fd.close() != 0 && outcome.error == 0) {
+        outcome.error = errno;
+        ReturnToUnfinished(item.partial, item.durableUpTo, item.stamp);
+    }
+    if (outcome.error == 0 && outcome.verify.same()) {
+        if (MoveReplacing(item.partial, item.target)) {
+            RemoveCopyMark(item.target);
+        } else {
+            outcome.error = errno != 0 ? errno : EACCES;
+            outcome.renameFailed = true;
+        }
+    }
+    return outcome;
 }
 
 std::vector<CommitQueue::Outcome> CommitQueue::commit() {
@@ -66,7 +106,6 @@ std::vector<CommitQueue::Outcome> CommitQueue::commit() {
     {
         std::lock_guard guard(m_mutex);
         items.swap(m_items);
-        m_targets.clear();
         m_bytes = 0;
         m_openFiles = 0;
     }
@@ -74,33 +113,11 @@ std::vector<CommitQueue::Outcome> CommitQueue::commit() {
     if (items.empty())
         return outcomes;
 
-    // One syncfs per file system covers every queued file on it; where it reports an error, each
-    // file is synced on its own to learn which ones failed.
-    std::vector<std::uint64_t> synced;
-    bool groupFailed = false;
-    for (const auto& item : items) {
-        if (std::find(synced.begin(), synced.end(), item.device) == synced.end()) {
-            synced.push_back(item.device);
-            if (::syncfs(item.fd.get()) != 0)
-                groupFailed = true;
-        }
-    }
+    const std::vector<std::uint64_t> unsynced = syncByFileSystem(items);
     std::vector<std::string> renamedIn; // one target per folder whose entries changed
     for (auto& item : items) {
-        Outcome outcome;
-        if (groupFailed && ::fdatasync(item.fd.get()) != 0)
-            outcome.error = errno;
-        // The read-back comes after the sync, so that it reads what the disk holds.
-        if (outcome.error == 0 && item.sourceFd) {
-            outcome.verify = VerifyFromDisk(item.sourceFd.get(), item.fd.get(), item.size);
-            item.sourceFd.reset();
-        }
-        if (item.fd.close() != 0 && outcome.error == 0)
-            outcome.error = errno;
-        if (outcome.error == 0 && outcome.verify.same() && !MoveReplacing(item.partial, item.target)) {
-            outcome.error = errno != 0 ? errno : EACCES;
-            outcome.renameFailed = true;
-        }
+        const bool ownSync = std::find(unsynced.begin(), unsynced.end(), item.device) != unsynced.end();
+        Outcome outcome = commitOne(item, ownSync);
         if (outcome.error == 0 && outcome.verify.same()) {
             const std::string folder = FolderOf(item.target);
             if (std::none_of(renamedIn.begin(), renamedIn.end(),
@@ -111,8 +128,18 @@ std::vector<CommitQueue::Outcome> CommitQueue::commit() {
         outcomes.push_back(std::move(outcome));
     }
     // The new names are on the disk too before anyone hears that the files are copied.
-    for (const auto& target : renamedIn)
-        SyncFolderOf(target);
+    for (const auto& target : renamedIn) {
+        if (SyncFolderOf(target))
+            continue;
+        const int error = errno;
+        const std::string folder = FolderOf(target);
+        for (auto& outcome : outcomes) {
+            if (outcome.error == 0 && outcome.verify.same() && FolderOf(outcome.item.target) == folder) {
+                outcome.error = error;
+                outcome.folderSyncFailed = true;
+            }
+        }
+    }
     return outcomes;
 }
 

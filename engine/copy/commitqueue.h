@@ -3,13 +3,13 @@
 #include "engine/copy/copyhost.h"
 #include "engine/copy/copyprogress.h"
 #include "engine/copy/verifycopy.h"
+#include "engine/io/copymark.h"
 #include "engine/io/targetlock.h"
 #include "engine/io/uniquefd.h"
 
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace vxn {
@@ -18,10 +18,11 @@ namespace vxn {
 ///
 /// A complete partial file is renamed only after its data is on the disk. For a batch of small
 /// files one sync per file would cost several times the copy itself, so their partial files stay
-/// open here and a group of them is synced at once (one syncfs per file system), then renamed, and
-/// the folders synced. Until then they are ordinary partial files: after a crash, the journal still
-/// names them and a resume completes them. Each keeps its target claimed until it has its name.
-/// Thread-safe: a window may commit from its own thread while the copy's thread is blocked.
+/// open here and a group of them is synced at once (one syncfs per file system where syncfs reaches
+/// the disk, one fsync per file elsewhere), then renamed, and the folders synced. Until then they are
+/// ordinary partial files: after a crash, the journal still names them and a resume completes them. Each
+/// keeps its target claimed until it has its name. Thread-safe: a window may commit from its own thread while
+/// the copy's thread is blocked.
 class CommitQueue {
   public:
     struct Item {
@@ -37,13 +38,19 @@ class CommitQueue {
         std::uint64_t device = 0; ///< the file system of the partial file
         /// With a read-back: the source, open until the synced copy has been compared with it.
         UniqueFd sourceFd;
+        /// What of the partial file was on the disk before (a resume point): a failed sync cuts the
+        /// file back to it.
+        std::int64_t durableUpTo = 0;
+        std::uint64_t copyNumber = 0; ///< the copy this file came from, as its report lines know it
+        SourceStamp stamp;            ///< its source, for the mark it gets back after a failed sync
     };
     /// How an item ended.
     struct Outcome {
         Item item;
-        int error = 0;             ///< 0: on disk and renamed
-        bool renameFailed = false; ///< the data is on disk; only the name could not be given
-        CompareOutcome verify;     ///< the read-back, for items that carried their source
+        int error = 0;                 ///< 0: on disk and renamed
+        bool renameFailed = false;     ///< the data is on disk; only the name could not be given
+        bool folderSyncFailed = false; ///< renamed, but the new name may not be on the disk
+        CompareOutcome verify;         ///< the read-back, for items that carried their source
     };
 
     CommitQueue();
@@ -51,7 +58,6 @@ class CommitQueue {
 
     void add(Item item);
     bool empty() const;
-    bool holdsTarget(const std::string& target) const;
     /// True when the group is old or large enough to be committed, or holds as many open files as
     /// the process may keep.
     bool due() const;
@@ -63,9 +69,13 @@ class CommitQueue {
     std::size_t maxFiles() const { return m_maxFiles; }
 
   private:
+    /// Syncs what syncfs can sync; returns the file systems whose files need a sync of their own.
+    static std::vector<std::uint64_t> syncByFileSystem(const std::vector<Item>& items);
+    /// Syncs (when `ownSync`), reads back, closes and renames one file.
+    static Outcome commitOne(Item& item, bool ownSync);
+
     mutable std::mutex m_mutex;
     std::vector<Item> m_items;
-    std::unordered_set<std::string> m_targets;
     std::int64_t m_bytes = 0;
     std::size_t m_openFiles = 0;
     Clock::time_point m_oldest;

@@ -1,6 +1,7 @@
 #include "engine/copy/copybatch.h"
 
 #include "engine/copy/copysession.h"
+#include "engine/copy/namecollisions.h"
 #include "engine/copy/reportlog.h"
 #include "engine/io/fileaccess.h"
 #include "engine/io/paths.h"
@@ -32,9 +33,12 @@ std::optional<CopyBatch::FileJob> CopyBatch::next() {
             m_session.resetSummary();
             if (m_session.reportLog())
                 m_session.reportLog()->beginBatch();
-            // Per-file journal updates may now trail by up to a second; finish() writes them.
-            if (m_session.journal())
+            // Per-file journal updates may now trail by up to a second; finish() writes them. What
+            // the journal held before is what earlier batches started.
+            if (m_session.journal()) {
+                rememberStartedCopies();
                 m_session.journal()->setWriteBehind(true);
+            }
             countBatch();
             if (m_onSetUp)
                 m_onSetUp();
@@ -48,13 +52,20 @@ std::optional<CopyBatch::FileJob> CopyBatch::next() {
             m_session.batchProgress().fileFinished(size);
             continue;
         }
-        // A copy that was started before continues into the target it started with.
-        FileJob job{entry->id, entry->source,
-                    entry->target.empty() ? AddTrailingBackslash(m_targetFolder) + name : entry->target};
-        if (entry->target.empty())
-            host.setEntryTarget(entry->id, job.target);
-        if (m_session.journal())
-            m_session.journal()->journalAdd(job.source, job.target);
+        FileJob job{entry->id, entry->source, targetOf(*entry)};
+        // A binding whose copy left nothing behind is forgotten: the file goes where this Copy
+        // sends it, and the list shows it bound again once its copy starts.
+        const bool stale = !entry->target.empty() && job.target != entry->target;
+        if (stale)
+            host.setEntryTarget(entry->id, {});
+        else if (!entry->target.empty())
+            m_session.addStartedTarget(job.source, job.target);
+        if (m_session.journal()) {
+            if (stale)
+                m_session.journal()->journalRebind(job.source, job.target);
+            else
+                m_session.journal()->journalAdd(job.source, job.target);
+        }
         // What a file left behind that ended early is not the next one's progress.
         m_session.progress().BytesDone = 0;
         m_currentSize = size;
@@ -65,11 +76,52 @@ std::optional<CopyBatch::FileJob> CopyBatch::next() {
     }
 }
 
+void CopyBatch::rememberStartedCopies() {
+    std::unordered_map<std::string, std::string> started;
+    for (JournalEntry& e : m_session.journal()->journalLoad().entries)
+        if (!e.target.empty())
+            started.emplace(std::move(e.source), std::move(e.target));
+    m_session.setStartedTargets(std::move(started));
+}
+
+std::string CopyBatch::targetOf(const ListEntry& entry) const {
+    // A copy that was started before continues into the target it started with, as long as its
+    // partial file is there to continue.
+    if (!entry.target.empty() && ExamineName(PartialPathOf(entry.target)).state != PathState::Missing)
+        return entry.target;
+    return AddTrailingBackslash(m_targetFolder) + FileNameOf(entry.source);
+}
+
+std::vector<ListEntry> CopyBatch::refuseCollisions(std::vector<ListEntry> entries) {
+    std::vector<std::string> targets;
+    targets.reserve(entries.size());
+    for (const ListEntry& entry : entries)
+        targets.push_back(targetOf(entry));
+    const std::vector<NameCollision> collisions = FindNameCollisions(targets);
+    if (collisions.empty())
+        return entries;
+    std::vector<bool> refused(entries.size());
+    for (const NameCollision& c : collisions) {
+        m_session.addReportLine("Can't copy " + entries[c.index].source +
+                                ": its unfinished copy would be named " + c.name + ", the target of " +
+                                entries[c.other].source + ", skipping!");
+        ++m_session.summaryCounts().failed;
+        m_session.host().uncheckEntry(entries[c.index].id);
+        refused[c.index] = true;
+    }
+    std::vector<ListEntry> kept;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!refused[i])
+            kept.push_back(std::move(entries[i]));
+    return kept;
+}
+
 void CopyBatch::countBatch() {
-    // Once per batch: one stat per source, so the list may be long without costing the ticks.
+    // Once per batch: one stat per source, so the list may be long without costing the ticks. Files
+    // whose names would meet are refused before anything is copied.
     std::int64_t files = 0;
     std::int64_t bytes = 0;
-    for (const ListEntry& entry : m_session.host().checkedEntries()) {
+    for (const ListEntry& entry : refuseCollisions(m_session.host().checkedEntries())) {
         const std::int64_t size = SizeOfFile(entry.source);
         if (m_sizes.emplace(entry.id, size).second) {
             ++files;

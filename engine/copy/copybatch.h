@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace vxn {
 
@@ -40,6 +41,12 @@ class CopyBatch {
 
   private:
     void countBatch();
+    /// Tells the session which copies the journal says were started before this batch.
+    void rememberStartedCopies();
+    /// Where the entry's file goes: the target its copy started with, or the batch's folder.
+    std::string targetOf(const ListEntry& entry) const;
+    /// Refuses the entries whose names would meet an earlier entry's target; returns the others.
+    std::vector<ListEntry> refuseCollisions(std::vector<ListEntry> entries);
     std::int64_t sizeOf(EntryId entry, const std::string& source);
 
     CopySession& m_session;

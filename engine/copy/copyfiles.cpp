@@ -1,7 +1,11 @@
 #include "engine/copy/copyfiles.h"
 
+#include "engine/io/paths.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -86,10 +90,41 @@ bool CopyFiles::sourceGone(int readError) const {
     }
 }
 
-bool CopyFiles::openPartial(const std::string& path, bool create) {
+SourceStamp CopyFiles::sourceStamp() const {
+    return {m_sourceSize, m_sourceModified, m_sourceDevice, m_sourceInode};
+}
+
+namespace {
+
+// Makes a new partial file that carries its mark from the first moment it has its name: made
+// nameless (O_TMPFILE), marked, then linked to `path`, so that no crash can leave an unmarked file
+// there that a later copy would have to take for the user's. File systems without nameless files
+// get the file made by name and marked at once. -1 with errno set when neither works; EEXIST when
+// something holds the name.
+int CreateMarkedPartial(const std::string& path, const SourceStamp& source) {
+    const UniqueFd file(::open(FolderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (file) {
+        SetCopyMark(file.get(), source);
+        const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+        if (errno == EEXIST)
+            return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0)
+        SetCopyMark(fd, source);
+    return fd;
+}
+
+} // namespace
+
+bool CopyFiles::openPartial(const std::string& path, bool create, std::int64_t durableUpTo) {
     m_partial.reset();
-    const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | (create ? O_CREAT : 0);
-    m_partial.reset(::open(path.c_str(), flags, 0666));
+    // Private until complete: the source may be a file only its owner may read. A resume continues
+    // a file that is there; it never makes a new one.
+    m_partial.reset(create ? CreateMarkedPartial(path, sourceStamp())
+                           : ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
     if (!m_partial)
         return false;
     struct stat st {};
@@ -97,9 +132,19 @@ bool CopyFiles::openPartial(const std::string& path, bool create) {
         m_partial.reset();
         return false;
     }
+    // An unfinished copy made by an older version may be unmarked and readable by others. A mark
+    // that cannot be set (no user attributes there) leaves the journal to tell that the file is ours.
+    if (!create) {
+        if ((st.st_mode & 077) != 0)
+            ::fchmod(m_partial.get(), st.st_mode & 0700);
+        if (ReadCopyMark(path).state == CopyMark::State::Unmarked)
+            SetCopyMark(m_partial.get(), sourceStamp());
+    }
     m_openedSize = m_partialSize = st.st_size;
     m_partialDevice = st.st_dev;
     m_syncedUpTo = 0;
+    m_durableUpTo = std::min<std::int64_t>(durableUpTo, st.st_size);
+    m_partialPath = path;
     return true;
 }
 
@@ -138,13 +183,32 @@ int CopyFiles::keepSourceTimesAndMode() {
     return error;
 }
 
+bool ReturnToUnfinished(int fd, std::int64_t durableUpTo, const SourceStamp& source) {
+    const bool cut = ::ftruncate(fd, durableUpTo) == 0;
+    ::fchmod(fd, 0600);
+    SetCopyMark(fd, source);
+    ::fsync(fd);
+    return cut;
+}
+
+bool ReturnToUnfinished(const std::string& path, std::int64_t durableUpTo, const SourceStamp& source) {
+    const UniqueFd file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
+    return file && ReturnToUnfinished(file.get(), durableUpTo, source);
+}
+
 int CopyFiles::syncPartial(std::int64_t writePosition) {
     if (!m_partial)
         return EBADF;
     if (m_partialSize > writePosition && ::ftruncate(m_partial.get(), writePosition) != 0)
         return errno;
     m_partialSize = writePosition;
-    return ::fdatasync(m_partial.get()) == 0 ? 0 : errno;
+    if (::fdatasync(m_partial.get()) != 0) {
+        const int error = errno;
+        ReturnToUnfinished(m_partial.get(), m_durableUpTo, sourceStamp());
+        return error;
+    }
+    m_durableUpTo = writePosition;
+    return 0;
 }
 
 int CopyFiles::closeCopyFiles(std::int64_t writePosition) {
@@ -158,11 +222,18 @@ int CopyFiles::closeCopyFiles(std::int64_t writePosition) {
     const bool exact = ::fstat(m_partial.get(), &st) == 0 && st.st_size == writePosition;
     if (!exact && ::ftruncate(m_partial.get(), writePosition) != 0)
         error = errno;
-    if (::fdatasync(m_partial.get()) != 0 && error == 0)
+    // fsync, not fdatasync: the time and mode given at completion must reach the disk too.
+    if (::fsync(m_partial.get()) != 0 && error == 0)
         error = errno;
+    if (error != 0)
+        ReturnToUnfinished(m_partial.get(), m_durableUpTo, sourceStamp());
     // A close can be the first to report that written data did not reach the disk.
-    if (m_partial.close() != 0 && error == 0)
+    if (m_partial.close() != 0 && error == 0) {
         error = errno;
+        ReturnToUnfinished(m_partialPath, m_durableUpTo, sourceStamp());
+    }
+    if (error == 0)
+        m_durableUpTo = writePosition;
     return error;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/io/copymark.h"
 #include "engine/io/uniquefd.h"
 
 #include <cstdint>
@@ -37,8 +38,11 @@ class CopyFiles {
 
     /// Opens the partial file for writing; never shortens it. With `create`, a missing file is
     /// created empty; without, only an existing one is opened (a resume continues a file, it never
-    /// starts a new one). A symbolic link at the partial name is never followed.
-    bool openPartial(const std::string& path, bool create = true);
+    /// starts a new one). A symbolic link at the partial name is never followed. The file is private
+    /// to the user until it is complete, and carries the mark of this program's partial files,
+    /// naming the source (where the file system keeps user attributes).
+    /// `durableUpTo`: how much of an existing file is already on the disk (the resume point).
+    bool openPartial(const std::string& path, bool create = true, std::int64_t durableUpTo = 0);
 
     /// A checkpoint: cuts the partial file at `writePosition` when it is longer, and starts writing
     /// the new data back to the disk without waiting for it.
@@ -50,16 +54,22 @@ class CopyFiles {
     int keepSourceTimesAndMode();
 
     /// Cuts the partial file at `writePosition` and syncs it to the disk, keeping both files open
-    /// (for a read-back before the rename). Returns 0 or the error.
+    /// (for a read-back before the rename). Returns 0 or the error; after a failed sync the file is
+    /// cut back to what is known to be on the disk.
     int syncPartial(std::int64_t writePosition);
 
-    /// Closes the source; cuts the partial file at `writePosition`, syncs it to the disk and closes
-    /// it. Returns 0, or the error of the cut, sync or close (so a late ENOSPC is not missed).
+    /// Closes the source; cuts the partial file at `writePosition`, syncs it (data, times and mode)
+    /// to the disk and closes it. Returns 0, or the error of the cut, sync or close (so a late ENOSPC
+    /// is not missed). After a failed sync or close, whose pages the cache may still show although
+    /// the disk never got them, the file is cut back to what is known to be on the disk, so that a
+    /// resume never trusts them.
     int closeCopyFiles(std::int64_t writePosition);
     /// Cuts the partial file at `writePosition` and hands its still open
     /// descriptor over to the caller (who syncs and closes it later, and keeps its lock until then).
     /// Empty when the cut failed; the partial file then stays here, open.
     UniqueFd releasePartial(std::int64_t writePosition);
+    /// How much of the partial file is known to be on the disk.
+    std::int64_t durableUpTo() const { return m_durableUpTo; }
     /// Hands the open source over to the caller (for a read-back after a later sync).
     UniqueFd releaseSource() { return std::move(m_source); }
     /// Closes both files without touching the partial file's content (nothing was written).
@@ -69,6 +79,11 @@ class CopyFiles {
     std::int64_t partialSize() const { return m_openedSize; }
     /// The file system the partial file lives on.
     std::uint64_t partialDevice() const { return m_partialDevice; }
+
+    /// The open source as it was opened.
+    SourceStamp sourceStamp() const;
+    /// The open source's permission bits.
+    unsigned sourceMode() const { return m_sourceMode; }
 
     int source() const { return m_source.get(); }
     int partial() const { return m_partial.get(); }
@@ -85,6 +100,16 @@ class CopyFiles {
     std::uint64_t m_partialDevice = 0;
     std::int64_t m_partialSize = 0; ///< the partial file's size as far as this copy knows it
     std::int64_t m_syncedUpTo = 0;  ///< write-back has been started for the bytes before this
+    std::int64_t m_durableUpTo = 0; ///< the bytes before this are on the disk
+    std::string m_partialPath;
 };
+
+/// After a failed sync: makes the partial file `fd` an unfinished copy again, cut back to
+/// `durableUpTo` (what is known to be on the disk), private and marked as a copy of `source` (the
+/// completion may already have given it the source's mode and taken the mark off), and tries to sync
+/// that. Returns whether the cut was made.
+bool ReturnToUnfinished(int fd, std::int64_t durableUpTo, const SourceStamp& source);
+/// The same for the partial file at `path` (after its descriptor is closed); a link is not followed.
+bool ReturnToUnfinished(const std::string& path, std::int64_t durableUpTo, const SourceStamp& source);
 
 } // namespace vxn

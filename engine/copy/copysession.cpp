@@ -28,21 +28,36 @@ namespace {
 constexpr std::int64_t kGroupCommitBelow = 64 << 20;
 constexpr std::int64_t kProgressWidth = 300;
 
+// How long a damage map may trail the copy: it is rewritten (temporary file, sync, rename, folder
+// sync) at most this often while the copy runs, and always when the copy ends. What the map does not
+// cover yet counts as untried, so a map that trails costs only a re-read after a crash.
+constexpr auto kMapInterval = std::chrono::seconds(3);
+
 std::string ErrorText(int error) {
     return std::strerror(error);
+}
+
+// The line for a claim that could not be taken. A missing target folder, or a file in its place,
+// reads as before: the file cannot be created there.
+std::string ClaimFailure(int error, const std::string& target) {
+    if (error == ENOENT)
+        return "Can't create file!";
+    if (error == ENOTDIR)
+        return "Can't write to " + PartialPathOf(target);
+    return "Can't claim " + target + " for this copy (" + ErrorText(error) + "), skipping!";
 }
 
 // Why the file at `existing` must not be resumed from `resumePoint`: the stretch before it is not
 // what the source holds there. Empty when it may (or when it cannot be opened: the open for writing
 // that follows reports that).
 std::string ResumeRefusal(int source, const std::string& existing, std::int64_t resumePoint,
-                          const DamageMap& damage) {
+                          const std::vector<ByteRange>& skip) {
     if (resumePoint <= 0)
         return {};
     const UniqueFd file(::open(existing.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
     if (!file)
         return {};
-    const CompareOutcome outcome = CheckResumePoint(source, file.get(), resumePoint, damage.ranges());
+    const CompareOutcome outcome = CheckResumePoint(source, file.get(), resumePoint, skip);
     switch (outcome.result) {
     case CompareOutcome::Result::Same:
         return {};
@@ -59,6 +74,15 @@ std::string ResumeRefusal(int source, const std::string& existing, std::int64_t 
     return {};
 }
 
+// Why a partial file must not be continued although its bytes may look right: its mark says that
+// it was started from a source of another size or date. Empty when it may.
+std::string SourceChangeRefusal(const std::optional<CopyMark>& mark, const SourceStamp& now) {
+    if (!mark || !mark->source || mark->source->unchangedIn(now))
+        return {};
+    return "The source has changed since this copy was started (its size or date differs): it cannot be "
+           "continued.";
+}
+
 } // namespace
 
 // The per-file state of one CopyOneFile call.
@@ -72,10 +96,16 @@ struct CopySession::FileCopy {
     std::int32_t checkpointInterval = 256;
     std::int64_t sourceSize = 0;
     std::string mapPath;
+    std::uint64_t number = 0;  // this copy, as report lines know it
+    bool resuming = false;     // the copy continues an existing partial file
     DamageMap carried;         // zero-filled stretches from earlier runs of this copy (a resume)
-    bool mapOnDisk = false;    // a map may exist at mapPath and must follow the copy's outcome
+    bool mapOnDisk = false;    // a map of ours may exist at mapPath and must follow the copy's outcome
+    bool mapInTheWay = false;  // a file that is not a map of ours holds mapPath: never touched
+    bool mapFailed = false;    // writing the map failed: not tried again before the copy ends
     std::int64_t mapBytes = 0; // the damaged bytes the map on disk names
-    TargetLock lock;           // declared before the files: released only after they are closed
+    std::int64_t mapCopiedUpTo = 0;
+    Clock::time_point mapSavedAt{};
+    TargetLock lock; // declared before the files: released only after they are closed
     CopyFiles files;
 };
 
@@ -130,10 +160,24 @@ void CopySession::restartTick() {
 }
 
 void CopySession::addReportLine(const std::string& message) {
+    addFileLine(m_currentCopy.load(), message);
+}
+
+void CopySession::addFileLine(std::uint64_t copyNumber, const std::string& message) {
+    m_lastLineCopy = copyNumber;
     const std::string line = m_report.addReportLine(message);
     if (m_reportLog)
         m_reportLog->appendLine(line);
     m_host.reportLine(message, line);
+}
+
+void CopySession::reportCopied(std::uint64_t copyNumber, const std::string& target) {
+    // Right after its own file's lines it reads as any copy's end; after another file's line it
+    // names its file, so that no reader takes it for that other file's.
+    if (m_lastLineCopy.load() == copyNumber)
+        addFileLine(copyNumber, "File copied!");
+    else
+        addFileLine(copyNumber, FileNameOf(target) + ": File copied!");
 }
 
 void CopySession::journalRemove(const std::string& source) {
@@ -180,6 +224,12 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     copy.entry = entry;
     copy.blockSize = m_blockSize.load();
     copy.checkpointInterval = CheckpointIntervalFor(copy.blockSize);
+    copy.number = ++m_copyNumbers;
+    m_currentCopy = copy.number;
+    struct EndOfCopy {
+        std::atomic<std::uint64_t>& current;
+        ~EndOfCopy() { current = 0; }
+    } endOfCopy{m_currentCopy};
 
     const PathInfo sourceInfo = Examine(source);
     if (sourceInfo.folder) {
@@ -195,16 +245,8 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
         failEntry(entry);
         return;
     }
-
-    // Claim the target before looking at it, and keep the claim until it has its final name: a
-    // second copier must never delete, rename or write what this one is working on.
-    if (m_commits.holdsTarget(target))
-        commitCompleted();
-    if (copy.lock.tryLock(target) == TargetLock::Result::InUse) {
-        addReportLine("File " + target + " is in use by another copy, skipping!");
-        skipEntry(entry);
+    if (!claimTarget(copy))
         return;
-    }
 
     // Measured only now, under the claim. The same file under another name (a link, "dir/./file")
     // would be renamed away and deleted by a rewrite: never copy a file onto itself or its partial.
@@ -240,141 +282,271 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
         return;
     }
 
-    // Links at either name are never followed.
-    for (const auto* link : {&targetInfo, &partialInfo}) {
-        if (link->link) {
-            addReportLine("Can't write to " + (link == &targetInfo ? target : copy.partial));
-            failEntry(entry);
-            return;
-        }
-    }
+    std::optional<CopyMark> partialMark;
+    if (!checkExistingNames(copy, targetInfo, partialInfo, partialMark))
+        return;
     const bool targetExisted = targetInfo.state == PathState::PlainFile;
     const PathState existing = targetExisted ? PathState::PlainFile : partialInfo.state;
-    if (existing == PathState::NotUsable) {
-        addReportLine("Can't write to " + copy.partial);
-        failEntry(entry);
-        return;
-    }
-
-    // The space the copy still needs must be there before anything is written: a copy that cannot
-    // fit stops the batch as a full disk does, with nothing changed.
-    const auto fits = [&](std::int64_t needed) {
-        const std::optional<std::int64_t> free = FreeBytesFor(copy.partial);
-        if (needed <= 0 || !free || *free >= needed)
-            return true;
-        addReportLine("Not enough space for " + target + ": " + std::to_string(needed) + " bytes needed, " +
-                      std::to_string(*free) + " bytes free!");
-        failBlock(ENOSPC);
-        return false;
-    };
 
     std::int64_t startBlock = 0;
-    bool createPartial = true;
     if (existing == PathState::PlainFile) {
-        // Nothing is renamed or deleted before the decision: whatever ends the program while the
-        // question waits leaves every file as it was.
-        const std::string& existingPath = targetExisted ? target : copy.partial;
-        addReportLine(existingPath + " exists!");
-
-        ConflictQuestion question;
-        question.sourcePath = source;
-        question.partialPath = existingPath;
-        question.sourceSize = copy.sourceSize;
-        question.partialSize = SizeOfFile(existingPath);
-        question.sourceModified = ModifiedSecondsOf(source);
-        question.partialModified = ModifiedSecondsOf(existingPath);
-        question.partialIsUnfinished = !targetExisted;
-        const DefaultAction defaultAction = m_defaultAction.load();
-        const bool automatic = DecidesWithoutAsking(defaultAction, m_applyToAll.load());
-        ConflictDecision decision =
-            automatic ? AutomaticDecision(defaultAction, m_applyToAll.load()) : ConflictDecision::Skip;
-        // A resume appends to what is there: only to a start of this very source. Zero-filled
-        // stretches the map names are not differences.
-        const std::int64_t resumePoint = question.partialSize / copy.blockSize * copy.blockSize;
-        const std::optional<DamageMap> storedMap = ReadDamageMap(copy.mapPath);
-        if ((!automatic || decision == ConflictDecision::Resume) &&
-            question.sourceSize >= question.partialSize)
-            question.resumeRefusal = ResumeRefusal(copy.files.source(), existingPath, resumePoint,
-                                                   storedMap.value_or(DamageMap{}));
-        if (!automatic) {
-            // Everything done so far is on disk before the user is asked.
-            commitCompleted();
-            if (m_journal)
-                m_journal->flush();
-            const ConflictAnswer answer = m_host.askConflict(question);
-            if (m_stopRequested) {
-                addReportLine("Copying has been interrupted!");
-                return;
-            }
-            decision = answer.decision;
-            if (answer.applyToAll != ApplyToAllChoice::None)
-                m_applyToAll = answer.applyToAll;
-        }
-
-        if (decision == ConflictDecision::Skip) {
-            setStatusText("Skipping " + copy.name);
-            skipEntry(entry);
+        if (!decideOnExisting(copy, targetExisted, partialMark, startBlock))
             return;
-        }
-        if (decision == ConflictDecision::Resume && !question.resumeRefusal.empty()) {
-            addReportLine("Not resuming " + existingPath + ": it differs from " + source + ", skipping!");
-            skipEntry(entry);
-            return;
-        }
-        // Rewrite and Resume replace the file in the end: never one the user may not write.
-        if (targetExisted ? !CanReplace(target) : IsReadOnly(copy.partial)) {
-            addReportLine("Can't write to " + existingPath);
-            failEntry(entry);
-            return;
-        }
-        if (decision == ConflictDecision::Rewrite) {
-            // An old target keeps its name (and its map) until the new copy replaces it in one step.
-            if (partialInfo.state == PathState::PlainFile)
-                DeleteFileQuiet(copy.partial);
-            copy.mapOnDisk = storedMap.has_value();
-            setStatusText("Rewriting " + copy.name);
-            if (!fits(copy.sourceSize))
-                return;
-        } else {
-            setStatusText("Appending " + copy.name);
-            if (question.sourceSize < question.partialSize) {
-                addReportLine("New size, skipping " + source);
-                skipEntry(entry);
-                return;
-            }
-            if (!fits(question.sourceSize - question.partialSize))
-                return;
-            if (targetExisted && !MoveReplacing(target, copy.partial)) {
-                addReportLine("Can't write to " + copy.partial);
-                failEntry(entry);
-                return;
-            }
-            startBlock = resumePoint / copy.blockSize;
-            createPartial = false;
-            // The damage found before goes on with the copy; what follows the resume point is
-            // written again.
-            if (storedMap) {
-                copy.carried = *storedMap;
-                copy.carried.cutAt(resumePoint);
-                copy.mapOnDisk = true;
-                copy.mapBytes = copy.carried.damagedBytes();
-            }
-        }
     } else {
-        // A map left without its file describes nothing that is there now.
-        ::unlink(copy.mapPath.c_str());
-        if (!fits(copy.sourceSize))
+        // A map of ours left without its file describes nothing that is there now.
+        if (copy.mapOnDisk && !RemoveDamageMap(copy.mapPath))
+            addReportLine("Can't remove damage map " + copy.mapPath + ": " + ErrorText(errno));
+        copy.mapOnDisk = false;
+        if (!fits(copy, copy.sourceSize))
             return;
     }
 
     addReportLine(statusText());
-    if (!copy.files.openPartial(copy.partial, createPartial)) {
+    if (!copy.files.openPartial(copy.partial, !copy.resuming, startBlock * copy.blockSize)) {
         addReportLine("Can't create file!");
         copy.files.closeQuietly();
         failEntry(entry);
         return;
     }
+    bindTarget(copy);
     copyBlocks(copy, startBlock);
+}
+
+bool CopySession::checkExistingNames(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo,
+                                     std::optional<CopyMark>& partialMark) {
+    // Links at either name are never followed.
+    for (const auto* link : {&targetInfo, &partialInfo}) {
+        if (link->link) {
+            addReportLine("Can't write to " + (link == &targetInfo ? copy.target : copy.partial));
+            failEntry(copy.entry);
+            return false;
+        }
+    }
+    if (targetInfo.state != PathState::PlainFile && partialInfo.state == PathState::NotUsable) {
+        addReportLine("Can't write to " + copy.partial);
+        failEntry(copy.entry);
+        return false;
+    }
+    // A file at the partial name that this program did not make is the user's: the copy never
+    // deletes, renames, cuts or appends to it, so it cannot go on.
+    if (partialInfo.state == PathState::PlainFile) {
+        partialMark = ownMark(copy, copy.partial);
+        if (!partialMark) {
+            addReportLine("Can't copy to " + copy.target + ": " + copy.partial +
+                          " is not an unfinished copy made by this program, skipping!");
+            failEntry(copy.entry);
+            return false;
+        }
+    }
+    // Whatever else holds the map's name (a file of the user's, a link, a folder) is left alone.
+    const PathInfo mapInfo = ExamineName(copy.mapPath);
+    if (mapInfo.link || mapInfo.folder || mapInfo.state != PathState::Missing) {
+        copy.mapInTheWay = mapInfo.state != PathState::PlainFile || !ownMark(copy, copy.mapPath);
+        copy.mapOnDisk = !copy.mapInTheWay;
+    }
+    return true;
+}
+
+bool CopySession::claimTarget(FileCopy& copy) {
+    // Claim the target before looking at it, and keep the claim until it has its final name: a
+    // second copier must never delete, rename or write what this one is working on. A claim that
+    // finished small files of this batch still hold (a name they meet at) ends with their commit.
+    TargetLock::Result claim = copy.lock.tryLock(copy.target);
+    if (claim == TargetLock::Result::InUse && !m_commits.empty()) {
+        commitCompleted();
+        claim = copy.lock.tryLock(copy.target);
+    }
+    if (claim == TargetLock::Result::InUse) {
+        addReportLine("File " + copy.target + " is in use by another copy, skipping!");
+        skipEntry(copy.entry);
+        return false;
+    }
+    if (claim == TargetLock::Result::Failed) {
+        addReportLine(ClaimFailure(copy.lock.error(), copy.target));
+        failEntry(copy.entry);
+        return false;
+    }
+    return true;
+}
+
+std::optional<CopyMark> CopySession::ownMark(const FileCopy& copy, const std::string& path) {
+    CopyMark mark = ReadCopyMark(path);
+    if (mark.state == CopyMark::State::Marked)
+        return mark;
+    // Without a mark (a file system that keeps none, an unfinished copy of an older version) the
+    // journal tells: the file is ours when this source's copy was started into this target before
+    // this batch began. What this batch recorded does not count: it names every file's target.
+    std::lock_guard guard(m_startedMutex);
+    const auto started = m_startedTargets.find(copy.source);
+    if (started != m_startedTargets.end() && started->second == copy.target)
+        return mark;
+    return std::nullopt;
+}
+
+void CopySession::bindTarget(const FileCopy& copy) {
+    // The list shows the binding only now that the copy has a partial file: a copy that ended before
+    // it (a file copied onto itself, a locked source) goes wherever the next Copy sends it.
+    if (copy.entry != kNoEntry)
+        m_host.setEntryTarget(copy.entry, copy.target);
+}
+
+void CopySession::setStartedTargets(std::unordered_map<std::string, std::string> targets) {
+    std::lock_guard guard(m_startedMutex);
+    m_startedTargets = std::move(targets);
+}
+
+void CopySession::addStartedTarget(const std::string& source, const std::string& target) {
+    std::lock_guard guard(m_startedMutex);
+    m_startedTargets[source] = target;
+}
+
+bool CopySession::fits(const FileCopy& copy, std::int64_t needed) {
+    // The space the copy still needs must be there before anything is written: a copy that cannot
+    // fit stops the batch as a full disk does, with nothing changed.
+    const std::optional<std::int64_t> free = FreeBytesFor(copy.partial);
+    if (needed <= 0 || !free || *free >= needed)
+        return true;
+    addReportLine("Not enough space for " + copy.target + ": " + std::to_string(needed) + " bytes needed, " +
+                  std::to_string(*free) + " bytes free!");
+    failBlock(ENOSPC);
+    return false;
+}
+
+bool CopySession::decideOnExisting(FileCopy& copy, bool targetExisted,
+                                   const std::optional<CopyMark>& partialMark, std::int64_t& startBlock) {
+    // Nothing is renamed or deleted before the decision: whatever ends the program while the
+    // question waits leaves every file as it was.
+    const std::string& existingPath = targetExisted ? copy.target : copy.partial;
+    addReportLine(existingPath + " exists!");
+
+    ConflictQuestion question;
+    question.sourcePath = copy.source;
+    question.partialPath = existingPath;
+    question.sourceSize = copy.sourceSize;
+    question.partialSize = SizeOfFile(existingPath);
+    question.sourceModified = ModifiedSecondsOf(copy.source);
+    question.partialModified = ModifiedSecondsOf(existingPath);
+    question.partialIsUnfinished = !targetExisted;
+    const DefaultAction defaultAction = m_defaultAction.load();
+    const bool automatic = DecidesWithoutAsking(defaultAction, m_applyToAll.load());
+    ConflictDecision decision =
+        automatic ? AutomaticDecision(defaultAction, m_applyToAll.load()) : ConflictDecision::Skip;
+    // A resume appends to what is there: only to a start of this very source. Zero-filled
+    // stretches the map names are not differences; what the map has not seen tried yet (a copy
+    // killed after its map was last written) is copied again.
+    const std::optional<MapFile> storedMap = copy.mapOnDisk ? ReadDamageMap(copy.mapPath) : std::nullopt;
+    std::int64_t resumePoint = question.partialSize / copy.blockSize * copy.blockSize;
+    if (storedMap)
+        resumePoint = std::min(resumePoint, storedMap->triedUpTo() / copy.blockSize * copy.blockSize);
+    const std::vector<ByteRange> skip = storedMap ? storedMap->damaged.ranges() : std::vector<ByteRange>{};
+    if ((!automatic || decision == ConflictDecision::Resume) && question.sourceSize >= question.partialSize) {
+        question.resumeRefusal = SourceChangeRefusal(partialMark, copy.files.sourceStamp());
+        if (question.resumeRefusal.empty())
+            question.resumeRefusal = ResumeRefusal(copy.files.source(), existingPath, resumePoint, skip);
+    }
+    if (!automatic) {
+        // Everything done so far is on disk before the user is asked.
+        commitCompleted();
+        if (m_journal)
+            m_journal->flush();
+        const ConflictAnswer answer = m_host.askConflict(question);
+        if (m_stopRequested) {
+            addReportLine("Copying has been interrupted!");
+            return false;
+        }
+        decision = answer.decision;
+        if (answer.applyToAll != ApplyToAllChoice::None)
+            m_applyToAll = answer.applyToAll;
+    }
+
+    if (decision == ConflictDecision::Skip) {
+        setStatusText("Skipping " + copy.name);
+        skipEntry(copy.entry);
+        return false;
+    }
+    // A finished file of the same size as a start would be called a copy after a look at its last
+    // MiB alone: a whole target is compared whole before anything is appended to it.
+    if (decision == ConflictDecision::Resume && question.resumeRefusal.empty() && targetExisted &&
+        !wholeFileMatches(copy, existingPath, resumePoint, skip))
+        return false;
+    if (decision == ConflictDecision::Resume && !question.resumeRefusal.empty()) {
+        addReportLine("Not resuming " + existingPath + ": it differs from " + copy.source + ", skipping!");
+        skipEntry(copy.entry);
+        return false;
+    }
+    // Rewrite and Resume replace the file in the end: never one the user may not write.
+    if (targetExisted ? !CanReplace(copy.target) : IsReadOnly(copy.partial)) {
+        addReportLine("Can't write to " + existingPath);
+        failEntry(copy.entry);
+        return false;
+    }
+    if (decision == ConflictDecision::Rewrite)
+        return prepareRewrite(copy);
+    return prepareResume(copy, targetExisted, question, resumePoint, storedMap, startBlock);
+}
+
+bool CopySession::prepareRewrite(FileCopy& copy) {
+    // An old target keeps its name (and its map) until the new copy replaces it in one step. A
+    // partial file here is ours: one that is not stopped the copy before.
+    if (ExamineName(copy.partial).state == PathState::PlainFile)
+        DeleteFileQuiet(copy.partial);
+    setStatusText("Rewriting " + copy.name);
+    return fits(copy, copy.sourceSize);
+}
+
+bool CopySession::prepareResume(FileCopy& copy, bool targetExisted, const ConflictQuestion& question,
+                                std::int64_t resumePoint, const std::optional<MapFile>& storedMap,
+                                std::int64_t& startBlock) {
+    setStatusText("Appending " + copy.name);
+    if (question.sourceSize < question.partialSize) {
+        addReportLine("New size, skipping " + copy.source);
+        skipEntry(copy.entry);
+        return false;
+    }
+    if (!fits(copy, question.sourceSize - question.partialSize))
+        return false;
+    // Marked before it takes the partial name, so that it is never there without the mark.
+    if (targetExisted)
+        MarkFileAsCopy(copy.target, copy.files.sourceStamp());
+    if (targetExisted && !MoveReplacing(copy.target, copy.partial)) {
+        RemoveCopyMark(copy.target);
+        addReportLine("Can't write to " + copy.partial);
+        failEntry(copy.entry);
+        return false;
+    }
+    startBlock = resumePoint / copy.blockSize;
+    copy.resuming = true;
+    // The damage found before goes on with the copy; what follows the resume point is written again.
+    if (storedMap) {
+        copy.carried = storedMap->damaged;
+        copy.carried.cutAt(resumePoint);
+        copy.mapBytes = copy.carried.damagedBytes();
+        copy.mapCopiedUpTo = resumePoint;
+    }
+    return true;
+}
+
+bool CopySession::wholeFileMatches(FileCopy& copy, const std::string& existingPath, std::int64_t length,
+                                   const std::vector<ByteRange>& skip) {
+    const UniqueFd file(
+        ::open(existingPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
+    setStatusText("Comparing " + copy.name);
+    // In steps, so that Stop! is heard during the comparison of a large file.
+    constexpr std::int64_t kStep = 64 << 20;
+    CompareOutcome outcome;
+    for (std::int64_t at = 0; file && at < length && outcome.same(); at += kStep) {
+        m_host.yieldTurn();
+        if (m_stopRequested) {
+            addReportLine("Copying has been interrupted!");
+            return false;
+        }
+        outcome = CompareStretch(copy.files.source(), file.get(), at, std::min(kStep, length - at), skip);
+    }
+    if (file && outcome.same())
+        return true;
+    addReportLine("Not resuming " + existingPath + ": it differs from " + copy.source + ", skipping!");
+    skipEntry(copy.entry);
+    return false;
 }
 
 void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
@@ -421,12 +593,21 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
         m_host.setProgressVisible(false);
         if (message)
             addReportLine(message);
-        copy.files.closeCopyFiles(transfer.writePosition());
-        // The partial file stays for a resume, and so does the record of its damage.
-        if (!transfer.damage().empty())
-            saveDamageMap(copy, damage(), transfer.writePosition());
+        if (const int error = copy.files.closeCopyFiles(transfer.writePosition()); error != 0)
+            reportUnsynced(copy, error);
+        // The partial file stays for a resume, and so does the record of its damage, up to what is
+        // on the disk.
+        if (!transfer.damage().empty() || copy.mapOnDisk)
+            saveDamageMap(copy, damage(), copy.files.durableUpTo());
         m_sourceSize = 0;
     };
+    // The first zero-filled block is on record in a map before it is written, so that a copy killed
+    // after it never leaves zeros that a resume would take for data. Later damage is covered by the
+    // map's copied point, which never runs ahead of what the map names.
+    transfer.setBeforeZeros([&](std::int64_t offset) {
+        if (!copy.mapOnDisk && !copy.mapFailed)
+            saveDamageMap(copy, damage(), offset);
+    });
     // A source that went away stops the batch as a failed write does; one that changed under the
     // copy fails this file only. Either way the partial file and the journal entry stay, and the
     // rest is never made up of zeros.
@@ -513,9 +694,10 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
                 return;
             }
             copy.files.checkpoint(transfer.writePosition());
-            // New damage is on record before the copy goes much further, in case it never ends.
-            if (!transfer.damage().empty() &&
-                copy.carried.damagedBytes() + transfer.damage().damagedBytes() != copy.mapBytes)
+            // A map follows the copy every few seconds: its copied point and any new damage.
+            if (copy.mapOnDisk && !copy.mapFailed && Clock::now() - copy.mapSavedAt >= kMapInterval &&
+                (copy.mapCopiedUpTo != transfer.writePosition() ||
+                 copy.carried.damagedBytes() + transfer.damage().damagedBytes() != copy.mapBytes))
                 saveDamageMap(copy, damage(), transfer.writePosition());
             commitIfDue();
         }
@@ -546,13 +728,34 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
 void CopySession::saveDamageMap(FileCopy& copy, const DamageMap& damage, std::int64_t copiedUpTo) {
     if (!m_writeDamageMaps.load())
         return;
-    const int error = WriteDamageMap(copy.mapPath, damage, copy.sourceSize, copiedUpTo);
+    if (copy.mapInTheWay) {
+        if (!copy.mapFailed)
+            addReportLine("Can't write damage map " + copy.mapPath +
+                          ": a file of that name that this program did not make is in the way");
+        copy.mapFailed = true;
+        return;
+    }
+    // Private while the copy is unfinished, as the partial file is; a finished copy's map gets the
+    // mode of the copy, without execute bits.
+    const bool finished = copiedUpTo >= copy.sourceSize;
+    const SourceStamp stamp = copy.files.sourceStamp();
+    const int error = WriteDamageMap(copy.mapPath, damage, copy.sourceSize, copiedUpTo, &stamp,
+                                     finished ? copy.files.sourceMode() & 0666 : 0600);
     if (error != 0) {
         addReportLine("Can't write damage map " + copy.mapPath + ": " + ErrorText(error));
+        copy.mapFailed = true;
         return;
     }
     copy.mapOnDisk = true;
     copy.mapBytes = damage.damagedBytes();
+    copy.mapCopiedUpTo = copiedUpTo;
+    copy.mapSavedAt = Clock::now();
+}
+
+void CopySession::reportUnsynced(const FileCopy& copy, int error) {
+    addReportLine("Can't write " + copy.partial + " to the disk (" + ErrorText(error) +
+                  "): it keeps only what is known to be there, " + std::to_string(copy.files.durableUpTo()) +
+                  " bytes");
 }
 
 void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
@@ -590,7 +793,8 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
             if (copy.entry != kNoEntry)
                 m_host.uncheckEntry(copy.entry);
             m_commits.add({copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock),
-                           std::move(partial), copy.files.partialDevice(), std::move(source)});
+                           std::move(partial), copy.files.partialDevice(), std::move(source),
+                           copy.files.durableUpTo(), copy.number, copy.files.sourceStamp()});
             commitIfDue();
             return;
         }
@@ -630,12 +834,17 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
         failEntry(copy.entry);
         return;
     }
-    SyncFolderOf(copy.target);
+    RemoveCopyMark(copy.target);
+    // Until the folder is synced, the new name may be lost: only then is the file copied.
+    if (!SyncFolderOf(copy.target)) {
+        writeFailed(errno);
+        return;
+    }
     if (!mapWanted && copy.mapOnDisk && !RemoveDamageMap(copy.mapPath))
         addReportLine("Can't remove damage map " + copy.mapPath + ": " + ErrorText(errno));
     if (copy.entry != kNoEntry)
         m_host.removeEntry(copy.entry);
-    addReportLine("File copied!");
+    reportCopied(copy.number, copy.target);
     ++m_summary.copied;
     if (!damage.empty()) {
         ++m_summary.damagedFiles;
@@ -667,8 +876,6 @@ void CopySession::commitIfDue() {
 
 void CopySession::commitCompleted() {
     std::vector<CommitQueue::Outcome> outcomes = m_commits.commit();
-    // Several files done at once are told apart by name; a single one reads as any other copy.
-    const bool named = outcomes.size() > 1;
     for (auto& o : outcomes) {
         const CommitQueue::Item& item = o.item;
         if (!o.verify.same()) {
@@ -678,7 +885,7 @@ void CopySession::commitCompleted() {
         } else if (o.error == 0) {
             if (item.entry != kNoEntry)
                 m_host.removeEntry(item.entry);
-            addReportLine(named ? FileNameOf(item.target) + ": File copied!" : std::string("File copied!"));
+            reportCopied(item.copyNumber, item.target);
             ++m_summary.copied;
             journalRemove(item.source);
         } else if (o.renameFailed) {

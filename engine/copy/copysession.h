@@ -8,17 +8,21 @@
 #include "engine/copy/copyhost.h"
 #include "engine/copy/copyprogress.h"
 #include "engine/copy/copyreport.h"
+#include "engine/copy/damagemap.h"
+#include "engine/io/copymark.h"
+#include "engine/io/fileaccess.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace vxn {
 
 class BlockIo;
 class Journal;
-class DamageMap;
 struct CompareOutcome;
 class ReportLog;
 
@@ -37,6 +41,12 @@ class CopySession {
     /// Copies `source` to `target` through the partial file target + ".vx", with resume and the
     /// conflict decision; reports every step and keeps the list entry `entry` and the journal in step.
     void copyOneFile(const std::string& source, const std::string& target, EntryId entry);
+
+    /// The targets that copies of these sources were started into before this batch (from the
+    /// journal): an unmarked partial file there counts as this program's. The batch sets it.
+    void setStartedTargets(std::unordered_map<std::string, std::string> targets);
+    /// One more: an entry of the list that continues the copy it started (its recorded target).
+    void addStartedTarget(const std::string& source, const std::string& target);
 
     /// Makes completed small files durable and gives them their target names now. The batch calls
     /// it at its end; `CopyOneFile` calls it whenever the group is due.
@@ -127,6 +137,25 @@ class CopySession {
 
   private:
     struct FileCopy;
+    bool claimTarget(FileCopy& copy);
+    /// Links, unusable names and files at the partial and map names that are not this program's.
+    bool checkExistingNames(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo,
+                            std::optional<CopyMark>& partialMark);
+    /// The mark of the file at `path` when it is this program's (marked, or named by the journal).
+    std::optional<CopyMark> ownMark(const FileCopy& copy, const std::string& path);
+    void bindTarget(const FileCopy& copy);
+    bool fits(const FileCopy& copy, std::int64_t needed);
+    bool decideOnExisting(FileCopy& copy, bool targetExisted, const std::optional<CopyMark>& partialMark,
+                          std::int64_t& startBlock);
+    bool prepareRewrite(FileCopy& copy);
+    bool prepareResume(FileCopy& copy, bool targetExisted, const ConflictQuestion& question,
+                       std::int64_t resumePoint, const std::optional<MapFile>& storedMap,
+                       std::int64_t& startBlock);
+    bool wholeFileMatches(FileCopy& copy, const std::string& existingPath, std::int64_t length,
+                          const std::vector<ByteRange>& skip);
+    void reportUnsynced(const FileCopy& copy, int error);
+    void addFileLine(std::uint64_t copyNumber, const std::string& message);
+    void reportCopied(std::uint64_t copyNumber, const std::string& target);
     void setStatusText(const std::string& text);
     void journalRemove(const std::string& source);
     void copyBlocks(FileCopy& copy, std::int64_t startBlock);
@@ -144,6 +173,11 @@ class CopySession {
 
     CopyHost& m_host;
     Journal* m_journal;
+    std::mutex m_startedMutex;
+    std::unordered_map<std::string, std::string> m_startedTargets;
+    std::uint64_t m_copyNumbers = 0;              ///< copies started, numbering them from 1
+    std::atomic<std::uint64_t> m_currentCopy{0};  ///< the copy whose lines are being reported, 0 for none
+    std::atomic<std::uint64_t> m_lastLineCopy{0}; ///< the copy the last report line belonged to
     BlockIo& m_io;
     CopyReport m_report;
     CommitQueue m_commits;

@@ -184,8 +184,12 @@ bool IsPass(std::string_view word) {
 
 } // namespace
 
-std::optional<DamageMap> ParseDamageMap(const std::string& text) {
-    DamageMap map;
+std::int64_t MapFile::triedUpTo() const {
+    return untried.empty() ? kMaxOffset : untried.ranges().front().offset;
+}
+
+std::optional<MapFile> ParseDamageMap(const std::string& text) {
+    MapFile map;
     bool statusSeen = false;
     std::int64_t areas = 0;
     std::int64_t next = 0; // where the next area must start
@@ -218,10 +222,12 @@ std::optional<DamageMap> ParseDamageMap(const std::string& text) {
         if ((areas > 0 && *pos != next) || emptyArea || (*size == 0 && areas > 0))
             return std::nullopt;
         if (areas == 0 && *pos > 0)
-            map.add(0, *pos); // nothing is known of what lies before the first area
+            map.untried.add(0, *pos); // nothing is known of what lies before the first area
         emptyArea = *size == 0;
-        if (w[2][0] != '+')
-            map.add(*pos, *size);
+        if (w[2][0] == '?')
+            map.untried.add(*pos, *size);
+        else if (w[2][0] != '+')
+            map.damaged.add(*pos, *size);
         next = *pos + *size;
         ++areas;
     }
@@ -232,7 +238,7 @@ std::optional<DamageMap> ParseDamageMap(const std::string& text) {
 
 namespace {
 
-// A new file beside `path` for the map, made with 0644 and the umask as any new file; its name goes
+// A new file beside `path` for the map, private to the user until it has its mode; its name goes
 // to `temp`. -1 with errno set when none could be made.
 int CreateTempBeside(const std::string& path, std::string& temp) {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -243,7 +249,7 @@ int CreateTempBeside(const std::string& path, std::string& temp) {
         temp = path + ".";
         for (int i = 0; i < 6; ++i)
             temp += kLetters[letter(random)];
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -251,31 +257,37 @@ int CreateTempBeside(const std::string& path, std::string& temp) {
     return -1;
 }
 
-// Syncs the folder of `path`: 0 or errno. File systems that cannot sync folders at all count as
-// done: there is nothing more to be had there.
+// Syncs the folder of `path`: 0 or errno.
 int SyncFolder(const std::string& path) {
-    if (SyncFolderOf(path) || errno == EINVAL || errno == ENOTSUP)
-        return 0;
-    return errno;
+    return SyncFolderOf(path) ? 0 : errno;
 }
 
 } // namespace
 
 int WriteDamageMap(const std::string& path, const DamageMap& map, std::int64_t fileSize,
-                   std::int64_t copiedUpTo) {
-    // ReplaceFileAtomically's temporary file is private (0600); a map belongs with its target and is
-    // made as any new file is, so it gets its own temporary file and shares the folder sync.
+                   std::int64_t copiedUpTo, const SourceStamp* mark, unsigned mode) {
     const std::string text = FormatDamageMap(map, fileSize, copiedUpTo);
     std::string temp;
     UniqueFd file(CreateTempBeside(path, temp));
     if (!file)
         return errno;
+    int error = 0;
+    if (mode != 0600 && ::fchmod(file.get(), static_cast<mode_t>(mode & 0666)) != 0)
+        error = errno;
+    if (error == 0 && mark)
+        error = SetCopyMark(file.get(), *mark);
+    if (error == ENOTSUP || error == EOPNOTSUPP)
+        error = 0;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        return error;
+    }
     if (const int error = CommitTempFile(file, temp, path, text.data(), text.size()))
         return error;
     return SyncFolder(path);
 }
 
-std::optional<DamageMap> ReadDamageMap(const std::string& path) {
+std::optional<MapFile> ReadDamageMap(const std::string& path) {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))

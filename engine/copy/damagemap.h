@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/io/copymark.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,22 +45,31 @@ std::string DamageMapPathOf(const std::string& target);
 /// (and, for an unfinished copy, in the part not copied yet).
 std::string FormatDamageMap(const DamageMap& map, std::int64_t fileSize, std::int64_t copiedUpTo);
 
-/// Reads a ddrescue mapfile: every area that is not finished ('+') counts as damaged, as does a
-/// stretch before the first area. Comments, blank lines and decimal, hex and octal numbers are
-/// accepted. Nothing when the text is not a well-formed mapfile (no status line, an unknown status,
-/// areas with gaps or overlaps, a number out of range).
-std::optional<DamageMap> ParseDamageMap(const std::string& text);
+/// What a mapfile says: where reading was tried and failed, and where it was not tried yet.
+struct MapFile {
+    DamageMap damaged; ///< bad areas ('-', and ddrescue's failed-but-not-finished '*' and '/')
+    DamageMap untried; ///< not tried yet ('?', and whatever lies before the first area)
+    /// Where the first untried byte is: before it, every byte is either copied or damaged.
+    std::int64_t triedUpTo() const;
+    bool operator==(const MapFile&) const = default;
+};
 
-/// Writes the map durably: a temporary file beside `path` (`path` + "." + six letters, made 0644
-/// minus the umask), synced, renamed over `path`, and the folder synced. Returns 0 or the errno of
-/// the step that failed: up to the rename nothing is left behind and `path` keeps what it held; a
-/// failed folder sync after it leaves the new map in place (file systems that cannot sync folders
-/// at all count as synced).
+/// Reads a ddrescue mapfile. Comments, blank lines and decimal, hex and octal numbers are accepted.
+/// Nothing when the text is not a well-formed mapfile (no status line, an unknown status, areas with
+/// gaps or overlaps, a number out of range).
+std::optional<MapFile> ParseDamageMap(const std::string& text);
+
+/// Writes the map durably: a temporary file beside `path` (`path` + "." + six letters), given `mode`
+/// and, when `mark` is given, the mark of this program's files naming that source; synced, renamed
+/// over `path`, and the folder synced. Returns 0 or the errno of the step that failed: up to the
+/// rename nothing is left behind and `path` keeps what it held; a failed folder sync after it leaves
+/// the new map in place (file systems that cannot sync folders at all count as synced). A file
+/// system without user attributes takes the map without its mark.
 int WriteDamageMap(const std::string& path, const DamageMap& map, std::int64_t fileSize,
-                   std::int64_t copiedUpTo);
+                   std::int64_t copiedUpTo, const SourceStamp* mark = nullptr, unsigned mode = 0600);
 
 /// The map stored at `path`; nothing when there is none or it cannot be read or parsed.
-std::optional<DamageMap> ReadDamageMap(const std::string& path);
+std::optional<MapFile> ReadDamageMap(const std::string& path);
 
 /// Removes the map at `path` (a missing one is fine) and syncs the folder. False with errno set on
 /// a failure.

@@ -64,7 +64,8 @@ bool SyncFolderOf(const std::string& path) {
     const int error = errno;
     folder.reset(); // a close must not change the errno the caller gets
     errno = error;
-    return rc == 0;
+    // File systems that cannot sync folders at all count as synced: there is nothing more to be had.
+    return rc == 0 || error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 } // namespace vxn

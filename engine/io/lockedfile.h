@@ -37,7 +37,8 @@ int CommitTempFile(UniqueFd& file, const std::string& temp, const std::string& p
                    std::size_t size);
 
 /// Syncs the folder that contains `path`, which makes a rename or creation of `path` durable. Returns
-/// false with errno set when the folder cannot be opened or synced.
+/// false with errno set when the folder cannot be opened or synced; a file system that cannot sync
+/// folders at all counts as synced.
 bool SyncFolderOf(const std::string& path);
 
 } // namespace vxn

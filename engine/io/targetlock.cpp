@@ -1,12 +1,17 @@
 #include "engine/io/targetlock.h"
 
+#include "engine/io/filesystemkind.h"
+#include "engine/io/namefold.h"
 #include "engine/io/paths.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
+#include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -23,48 +28,149 @@ std::uint64_t HashName(const std::string& name) {
     return h;
 }
 
-// A folder that is ours alone: a symlink or someone else's folder planted in /tmp is refused.
-bool IsPrivateFolder(const std::string& path) {
+bool EndsWith(const std::string& s, std::string_view end) {
+    return s.size() > end.size() && std::string_view(s).substr(s.size() - end.size()) == end;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Everyone who may write into the folder may claim names in it: a shared folder gets a claim file
+// its group (or everyone) can lock.
+mode_t ClaimFileMode(const std::string& folder) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 0022) == 0;
+    mode_t mode = 0600;
+    if (::stat(folder.c_str(), &st) == 0) {
+        if (st.st_mode & S_IWGRP)
+            mode |= 0060;
+        if (st.st_mode & S_IWOTH)
+            mode |= 0006;
+    }
+    return mode;
+}
+
+// Opens the claim file, making it when missing. -1 with errno set when neither works.
+int OpenClaimFile(const std::string& path, const std::string& folder) {
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int made = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+        if (made >= 0) {
+            ::fchmod(made, ClaimFileMode(folder)); // past the umask; 0600 still works without it
+            return made;
+        }
+        if (errno != EEXIST)
+            return -1;
+        const int opened = ::open(path.c_str(), kFlags);
+        if (opened >= 0 || errno != ENOENT)
+            return opened;
+        // Removed by the last claim between the two opens: make it again.
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+// True when the lock that keeps `request` from being taken covers the whole file: a claim that is
+// removing the file, which takes a moment, not a copy.
+bool BlockedByRemoval(int fd, struct flock request) {
+    return ::fcntl(fd, F_OFD_GETLK, &request) == 0 && request.l_type != F_UNLCK && request.l_start == 0 &&
+           request.l_len == 0;
 }
 
 } // namespace
 
-std::string TargetLockFolder() {
-    std::string base;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
-        base = std::string(runtime) + "/vxn-locks";
-    else
-        base = "/tmp/vxn-locks-" + std::to_string(::geteuid());
-    ::mkdir(base.c_str(), 0700);
-    return IsPrivateFolder(base) ? base : std::string();
+std::string ClaimNameOf(const std::string& name, bool foldCase) {
+    std::string claim = foldCase ? FoldCase(name) : name;
+    for (;;) {
+        if (EndsWith(claim, ".vx"))
+            claim.resize(claim.size() - 3);
+        else if (EndsWith(claim, ".vxmap"))
+            claim.resize(claim.size() - 6);
+        else
+            return claim;
+    }
+}
+
+bool TargetFolderFoldsCase(const std::string& folder) {
+    // One look per folder: a batch asks for every file of the same folder.
+    static std::mutex mutex;
+    static std::string lastFolder;
+    static dev_t lastDevice = 0;
+    static ino_t lastInode = 0;
+    static bool lastFolds = true;
+    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0)
+        return true;
+    std::lock_guard guard(mutex);
+    if (folder != lastFolder || st.st_dev != lastDevice || st.st_ino != lastInode) {
+        lastFolds = FolderFoldsCase(fd.get());
+        lastFolder = folder;
+        lastDevice = st.st_dev;
+        lastInode = st.st_ino;
+    }
+    return lastFolds;
 }
 
 TargetLock::Result TargetLock::tryLock(const std::string& target) {
     release();
     const std::string folder = FolderOf(target);
-    const std::string name = FileNameOf(target);
-    struct stat st {};
-    static const std::string lockFolder = TargetLockFolder();
-    if (lockFolder.empty() || ::stat(folder.c_str(), &st) != 0)
-        return Result::Unlocked;
-    const std::string lockFile =
-        lockFolder + "/" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".lock";
-    UniqueFd fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd)
-        return Result::Unlocked;
-    struct flock request {};
-    request.l_type = F_WRLCK;
-    request.l_whence = SEEK_SET;
-    // One byte per name; the offset stays below 2^62 so that it is a valid positive off_t.
-    request.l_start = static_cast<off_t>(HashName(name) >> 2);
-    request.l_len = 1;
-    if (::fcntl(fd.get(), F_OFD_SETLK, &request) != 0)
-        return errno == EAGAIN || errno == EACCES ? Result::InUse : Result::Unlocked;
-    m_fd = std::move(fd);
-    return Result::Held;
+    const std::string path = AddTrailingBackslash(folder) + kClaimFileName;
+    // A few rounds: the file may be removed by the last claim that used it while this one opens it.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        UniqueFd fd(OpenClaimFile(path, folder));
+        struct stat opened {};
+        if (!fd || ::fstat(fd.get(), &opened) != 0) {
+            m_error = errno;
+            return Result::Failed;
+        }
+        if (!S_ISREG(opened.st_mode)) {
+            m_error = EEXIST; // something else of that name: no claim can be kept in it
+            return Result::Failed;
+        }
+        struct flock request {};
+        request.l_type = F_WRLCK;
+        request.l_whence = SEEK_SET;
+        // One byte per name; the offset stays below 2^62 so that it is a valid positive off_t.
+        request.l_start =
+            static_cast<off_t>(HashName(ClaimNameOf(FileNameOf(target), TargetFolderFoldsCase(folder))) >> 2);
+        request.l_len = 1;
+        if (::fcntl(fd.get(), F_OFD_SETLK, &request) != 0) {
+            if (errno != EAGAIN && errno != EACCES) {
+                m_error = errno;
+                return Result::Failed;
+            }
+            if (!BlockedByRemoval(fd.get(), request))
+                return Result::InUse;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        // The claim counts only in the file that still has the name.
+        struct stat named {};
+        if (::lstat(path.c_str(), &named) != 0 || !SameFile(named, opened))
+            continue;
+        m_fd = std::move(fd);
+        m_path = path;
+        return Result::Held;
+    }
+    return Result::InUse;
+}
+
+void TargetLock::release() {
+    if (!m_fd)
+        return;
+    // The whole file can be locked only when no other claim is in it: then it goes. A claim that
+    // opens it meanwhile sees the whole-file lock and tries again.
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    struct stat opened {};
+    struct stat named {};
+    if (::fcntl(m_fd.get(), F_OFD_SETLK, &whole) == 0 && ::fstat(m_fd.get(), &opened) == 0 &&
+        ::lstat(m_path.c_str(), &named) == 0 && SameFile(named, opened) && named.st_size == 0)
+        ::unlink(m_path.c_str());
+    m_fd.reset();
+    m_path.clear();
 }
 
 } // namespace vxn

@@ -6,37 +6,58 @@
 
 namespace vxn {
 
-/// An exclusive claim on one target path, held by a copy from before it looks at the target and its
-/// partial file until after the final rename.
+/// The claim file in a target folder: an empty file whose bytes stand for the names in the folder.
+inline constexpr char kClaimFileName[] = ".vexanor-claims";
+
+/// An exclusive claim on one target, held by a copy from before it looks at the target, its partial
+/// file and its damage map until after the final rename.
 ///
 /// Locks on the open files alone cannot stop a second copier from deleting or renaming them, so
-/// every copier first claims the target's name: a one-byte open-file-description lock in a lock file
-/// kept per target folder in the user's runtime folder (the folder is named by device and inode, so
-/// every spelling of a path meets the same lock). Two claims conflict even inside one process.
+/// every copier first claims the target's name: a one-byte open-file-description lock in the claim
+/// file of the target folder itself, where every copier of every user finds it, whatever its
+/// environment. The byte stands for ClaimNameOf(the target's name), so the copies that would meet
+/// at one file name (a target, a partial file, a damage map; names that differ only in case on a
+/// file system that ignores case) claim the same byte. Two claims conflict even inside one process.
+/// The claim file goes with the last claim that uses it.
 class TargetLock {
   public:
     TargetLock() = default;
+    ~TargetLock() { release(); }
     TargetLock(TargetLock&& other) noexcept = default;
-    TargetLock& operator=(TargetLock&& other) noexcept = default;
+    TargetLock& operator=(TargetLock&& other) noexcept {
+        release();
+        m_fd = std::move(other.m_fd);
+        m_path = std::move(other.m_path);
+        return *this;
+    }
     TargetLock(const TargetLock&) = delete;
     TargetLock& operator=(const TargetLock&) = delete;
 
     enum class Result {
-        Held,     ///< the claim is ours
-        InUse,    ///< another copy holds it
-        Unlocked, ///< no lock could be set up (no runtime folder, no target folder yet): go on without
+        Held,   ///< the claim is ours
+        InUse,  ///< another copy holds it
+        Failed, ///< no claim could be taken (see error()): the copy must not go on
     };
     /// Tries to claim `target` without waiting.
     Result tryLock(const std::string& target);
-    void release() { m_fd.reset(); }
+    /// The errno of the last Failed claim.
+    int error() const { return m_error; }
+    /// Drops the claim, and removes the claim file when no other claim uses it.
+    void release();
     bool held() const { return static_cast<bool>(m_fd); }
 
   private:
-    UniqueFd m_fd; ///< the lock file's description; closing it drops the claim
+    UniqueFd m_fd;      ///< the claim file's description; closing it drops the claim
+    std::string m_path; ///< of the claim file
+    int m_error = 0;
 };
 
-/// The folder that holds the lock files: $XDG_RUNTIME_DIR/vxn-locks, or a private folder in /tmp.
-/// Created when missing; empty when it cannot be made safely.
-std::string TargetLockFolder();
+/// What a claim on the file name `name` stands for: the name without its ".vx" and ".vxmap"
+/// endings (all of them: "x.vx.vx" meets "x.vx" at "x.vx.vx"), in lower case when `foldCase`.
+std::string ClaimNameOf(const std::string& name, bool foldCase);
+
+/// Whether the folder `folder` treats names that differ only in case as one (see FolderFoldsCase),
+/// remembered for the last folder asked about. True when it cannot be told.
+bool TargetFolderFoldsCase(const std::string& folder);
 
 } // namespace vxn

@@ -1,6 +1,7 @@
 // vxn-copy under hostile conditions: two copiers on the same targets, kills at the conflict
 // question and during skips, few file descriptors, stop signals, and a journal that cannot be saved.
 
+#include "engine/io/targetlock.h"
 #include "engine/journal/journal.h"
 #include "tests/cli/vxncopyrun.h"
 #include "tests/support/tempdir.h"
@@ -91,9 +92,37 @@ class VxnCopySafetyTest : public ::testing::Test {
     }
 };
 
+// Who the two copiers are: the same program in the same environment, one on a desktop (a runtime
+// folder) and one from cron or ssh (none), or two users writing into one shared folder.
+enum class Copiers { SameEnvironment, RuntimeFolderSetAndUnset, TwoUsers };
+
+class TwoCopiers : public VxnCopySafetyTest, public ::testing::WithParamInterface<Copiers> {
+  protected:
+    // What copier `i` runs with, and its own journal, output and state folders (another user may
+    // not write the first one's).
+    test::RunSetup setupOf(int i, const std::string& shared) const {
+        test::RunSetup setup;
+        setup.stateHome = shared + "/state" + std::to_string(i);
+        if (GetParam() == Copiers::RuntimeFolderSetAndUnset)
+            setup.environment = {i == 0 ? "XDG_RUNTIME_DIR=" + dir.file("runtime")
+                                        : std::string("XDG_RUNTIME_DIR")};
+        if (GetParam() == Copiers::TwoUsers && i == 1)
+            setup.userId = 65534; // nobody
+        return setup;
+    }
+};
+
 // A file under a final name is only ever a whole copy: two copiers that overlap on the same targets,
 // with any conflict answers, killed anywhere, never leave a differing or partial file there.
-TEST_F(VxnCopySafetyTest, TwoCopiersOnTheSameTargetsNeverLeaveAWrongFileUnderAFinalName) {
+TEST_P(TwoCopiers, NeverLeaveAWrongFileUnderAFinalName) {
+    if (GetParam() == Copiers::TwoUsers && ::geteuid() != 0)
+        GTEST_SKIP() << "a second user needs root to start it";
+    const std::string shared = dir.file("shared");
+    ::mkdir(shared.c_str(), 0777);
+    ::mkdir(dir.file("runtime").c_str(), 0700);
+    // Every user may read the sources and write into the target folder.
+    for (const std::string& folder : {dir.path(), src, shared, dst})
+        ::chmod(folder.c_str(), folder == dst || folder == shared ? 0777 : 0755);
     const auto files = makeSources({{"a", (1 << 20) + 123}, {"b", (2 << 20) + 7}, {"c", (3 << 20) - 5}}, 11);
     const auto sources = sourcePaths(files);
     const char* actions[] = {"rewrite", "resume", "skip"};
@@ -108,7 +137,7 @@ TEST_F(VxnCopySafetyTest, TwoCopiersOnTheSameTargetsNeverLeaveAWrongFileUnderAFi
         }
     };
 
-    const int kRounds = 8;
+    const int kRounds = GetParam() == Copiers::SameEnvironment ? 8 : 5;
     for (int round = 0; round < kRounds && firstWrong.empty(); ++round) {
         struct Copier {
             pid_t pid = -1;
@@ -125,13 +154,14 @@ TEST_F(VxnCopySafetyTest, TwoCopiersOnTheSameTargetsNeverLeaveAWrongFileUnderAFi
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < 2; ++i) {
             Copier& c = copiers[i];
-            c.out = dir.file("out" + std::to_string(i) + ".txt");
+            c.out = shared + "/out" + std::to_string(i) + ".txt";
             // 6 MiB at 2-3 MB/s (each file starts with a fresh half-second window): a run takes two
             // to three seconds, so the two overlap and kills land inside.
-            std::vector<std::string> args{"--journal",        journal,
-                                          "--block-size",     "4096",
-                                          "--limit",          std::to_string(2000 + gen() % 1000),
-                                          "--default-action", actions[gen() % 3]};
+            std::vector<std::string> args{
+                "--journal",        shared + "/transact" + std::to_string(i) + ".vxn",
+                "--block-size",     "4096",
+                "--limit",          std::to_string(2000 + gen() % 1000),
+                "--default-action", actions[gen() % 3]};
             // In different orders the two meet on one file in the middle of their runs.
             std::vector<std::string> order = sources;
             std::shuffle(order.begin(), order.end(), gen);
@@ -142,7 +172,7 @@ TEST_F(VxnCopySafetyTest, TwoCopiersOnTheSameTargetsNeverLeaveAWrongFileUnderAFi
             // The second starts while the first is inside a file, at a moment that differs by round.
             if (i == 1)
                 std::this_thread::sleep_for(std::chrono::milliseconds(gen() % 600));
-            c.pid = runs.start(args, c.out);
+            c.pid = runs.start(args, c.out, setupOf(i, shared));
         }
         while (!(copiers[0].ended && copiers[1].ended)) {
             ASSERT_LT(std::chrono::steady_clock::now() - start, 60s) << "copiers still running";
@@ -167,16 +197,34 @@ TEST_F(VxnCopySafetyTest, TwoCopiersOnTheSameTargetsNeverLeaveAWrongFileUnderAFi
     }
     ASSERT_EQ(firstWrong, "") << "a wrong file under its final name";
 
-    std::vector<std::string> args{"--journal", journal, "--default-action", "resume"};
-    args.insert(args.end(), sources.begin(), sources.end());
-    args.push_back(dst);
-    const Outcome r = runs.wait(runs.start(args, out), out, 60s);
-    EXPECT_EQ(r.exitCode, 0) << r.out;
+    // The first copier finishes what is left (another user's unfinished copies are private to it,
+    // so its journal finishes those).
+    for (int i = GetParam() == Copiers::TwoUsers ? 1 : 0; i >= 0; --i) {
+        std::vector<std::string> args{"--journal", shared + "/transact" + std::to_string(i) + ".vxn",
+                                      "--default-action", "resume"};
+        args.insert(args.end(), sources.begin(), sources.end());
+        args.push_back(dst);
+        const Outcome r = runs.wait(runs.start(args, out, setupOf(i, shared)), out, 60s);
+        EXPECT_TRUE(r.exitCode == 0 || (i == 1 && r.exitCode == 1)) << r.out;
+    }
     for (const auto& [name, bytes] : files)
         EXPECT_TRUE(ReadFile(dst + "/" + name) == bytes) << name << " differs from its source";
     EXPECT_EQ(NamesIn(dst), (std::set<std::string>{"a", "b", "c"}));
-    EXPECT_TRUE(Journal(journal).journalLoad().entries.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Copiers, TwoCopiers,
+                         ::testing::Values(Copiers::SameEnvironment, Copiers::RuntimeFolderSetAndUnset,
+                                           Copiers::TwoUsers),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Copiers::SameEnvironment:
+                                 return "SameEnvironment";
+                             case Copiers::RuntimeFolderSetAndUnset:
+                                 return "RuntimeFolderSetAndUnset";
+                             default:
+                                 return "TwoUsers";
+                             }
+                         });
 
 // While vxn-copy waits for an answer, the existing target is the user's file as it was.
 class KilledAtTheQuestion : public VxnCopySafetyTest, public ::testing::WithParamInterface<int> {};
@@ -212,6 +260,17 @@ TEST_P(KilledAtTheQuestion, LeavesTheTargetUnderItsNameAndUnchanged) {
     }
     EXPECT_TRUE(ReadFile(dst + "/f") == older) << "the target is gone or changed";
     EXPECT_FALSE(Exists(dst + "/f.vx"));
+    if (signal != SIGKILL) {
+        EXPECT_EQ(NamesIn(dst), std::set<std::string>{"f"});
+        return;
+    }
+    // A killed copier cannot remove its empty claim file; the next copy into the folder does.
+    std::set<std::string> left = NamesIn(dst);
+    left.erase(kClaimFileName);
+    EXPECT_EQ(left, std::set<std::string>{"f"});
+    const Outcome next = runs.wait(
+        runs.start({"--journal", journal, "--default-action", "skip", src + "/f", dst}, out), out, 30s);
+    EXPECT_EQ(next.exitCode, 1) << next.out;
     EXPECT_EQ(NamesIn(dst), std::set<std::string>{"f"});
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <string_view>
 #include <sys/wait.h>
 #include <thread>
@@ -33,9 +34,20 @@ pid_t StartVxnCopy(const std::vector<std::string>& args, const std::string& outF
     const std::string stateHome =
         setup.stateHome.empty() ? outFile.substr(0, outFile.rfind('/') + 1) + "state" : setup.stateHome;
     std::vector<std::string> environment{"XDG_STATE_HOME=" + stateHome};
+    const auto changed = [&](std::string_view variable) {
+        const std::string_view name = variable.substr(0, variable.find('='));
+        if (name == "XDG_STATE_HOME")
+            return true;
+        return std::any_of(setup.environment.begin(), setup.environment.end(), [&](const std::string& c) {
+            return std::string_view(c).substr(0, c.find('=')) == name;
+        });
+    };
     for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).substr(0, 15) != "XDG_STATE_HOME=")
+        if (!changed(*e))
             environment.emplace_back(*e);
+    for (const auto& c : setup.environment)
+        if (c.find('=') != std::string::npos)
+            environment.push_back(c);
     std::vector<char*> envp;
     for (auto& e : environment)
         envp.push_back(e.data());
@@ -50,6 +62,9 @@ pid_t StartVxnCopy(const std::vector<std::string>& args, const std::string& outF
         const int out = ::open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = errPath ? ::open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0644) : out;
         if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+            ::_exit(126);
+        if (setup.userId >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(setup.userId)) != 0 ||
+                                  ::setuid(uid_t(setup.userId)) != 0))
             ::_exit(126);
         if (setup.maxOpenFiles > 0) {
             const rlimit limit{setup.maxOpenFiles, setup.maxOpenFiles};

@@ -28,6 +28,10 @@ struct RunSetup {
     std::string stateHome;
     /// Standard error goes here when given, instead of into `outFile` with standard output.
     std::string errFile;
+    /// Changes to the environment: "NAME=value" sets a variable, "NAME" alone removes it.
+    std::vector<std::string> environment;
+    /// Runs as this user, with it as group too (the test must be root); -1 keeps the test's own.
+    int userId = -1;
 };
 
 /// Starts vxn-copy with `args`; its standard output and error go to `outFile`.

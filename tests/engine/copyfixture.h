@@ -1,16 +1,31 @@
 #pragma once
 
 #include "engine/copy/copysession.h"
+#include "engine/io/copymark.h"
 #include "engine/journal/journal.h"
 #include "tests/engine/faultyio.h"
 #include "tests/engine/scriptedhost.h"
 #include "tests/support/tempdir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 namespace vxn::test {
+
+/// Marks the file at `path` as this program's unfinished copy of `source` (as `source` is now).
+inline void MarkAsCopyOf(const std::string& path, const std::string& source) {
+    struct stat st {};
+    ASSERT_EQ(::stat(source.c_str(), &st), 0) << source;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    ASSERT_GE(fd, 0) << path;
+    const SourceStamp stamp{st.st_size, std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                            std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    EXPECT_EQ(SetCopyMark(fd, stamp), 0) << path;
+    ::close(fd);
+}
 
 /// One copy session over a scripted host, a journal and fault-injecting I/O, with a source folder
 /// and a target folder in a fresh temporary folder.
@@ -47,6 +62,11 @@ class CopyFixture : public ::testing::Test {
         return false;
     }
     std::string partial(const std::string& name) { return dst + "/" + name + ".vx"; }
+    /// A partial file as an earlier, stopped copy of src/name left it (src/name must exist).
+    void writePartial(const std::string& name, const std::string& bytes) {
+        WriteFile(partial(name), bytes);
+        MarkAsCopyOf(partial(name), src + "/" + name);
+    }
 };
 
 } // namespace vxn::test

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -43,7 +45,7 @@ class RescueTest : public test::CopyFixture {
     }
     std::vector<ByteRange> mapRanges(const std::string& name) {
         const auto stored = ReadDamageMap(map(name));
-        return stored ? stored->ranges() : std::vector<ByteRange>{};
+        return stored ? stored->damaged.ranges() : std::vector<ByteRange>{};
     }
 };
 
@@ -144,12 +146,13 @@ TEST_F(RescueTest, AnInterruptedCopyKeepsItsMapAndTheResumeCarriesItOn) {
     copy("big");
     ASSERT_TRUE(Exists(partial("big")));
     ASSERT_FALSE(Exists(dst + "/big"));
-    // The damage so far, and the part not yet copied as not tried (which a reader takes as not good).
-    const std::vector<ByteRange> first = mapRanges("big");
-    ASSERT_EQ(first.size(), 2u);
-    EXPECT_EQ(first[0], (ByteRange{10 * kBlock, kBlock}));
-    EXPECT_EQ(first[1],
-              (ByteRange{FileSize(partial("big")), std::int64_t(data.size()) - FileSize(partial("big"))}));
+    // The damage so far, and the part not yet copied as not tried.
+    EXPECT_EQ(mapRanges("big"), (std::vector<ByteRange>{{10 * kBlock, kBlock}}));
+    const auto stored = ReadDamageMap(map("big"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->untried.ranges(),
+              (std::vector<ByteRange>{
+                  {FileSize(partial("big")), std::int64_t(data.size()) - FileSize(partial("big"))}}));
     EXPECT_NE(ReadFile(map("big")).find("  ?"), std::string::npos);
 
     host.onYield = {};
@@ -164,12 +167,35 @@ TEST_F(RescueTest, AnInterruptedCopyKeepsItsMapAndTheResumeCarriesItOn) {
     EXPECT_TRUE(ReadFile(dst + "/big") == expected);
 }
 
-TEST_F(RescueTest, AStrayMapWithoutItsFileIsRemovedByANewCopy) {
-    WriteFile(map("n"), "# stale\n0x0 + 1\n0x0 0x10 -\n");
-    WriteFile(src + "/n", "fresh");
-    copy("n");
-    EXPECT_EQ(ReadFile(dst + "/n"), "fresh");
-    EXPECT_FALSE(Exists(map("n")));
+TEST_F(RescueTest, AStrayMapOfOursIsRemovedByANewCopyAndTheUsersFileOfThatNameIsKept) {
+    const std::string stale = "# stale\n0x0 + 1\n0x0 0x10 -\n";
+    for (const bool ours : {true, false}) {
+        SCOPED_TRACE(ours ? "a map this program left" : "the user's file of that name");
+        WriteFile(src + "/n", "fresh");
+        WriteFile(map("n"), stale);
+        if (ours)
+            test::MarkAsCopyOf(map("n"), src + "/n");
+        ::unlink((dst + "/n").c_str());
+        copy("n");
+        EXPECT_EQ(ReadFile(dst + "/n"), "fresh");
+        EXPECT_EQ(Exists(map("n")), !ours);
+        if (!ours) {
+            EXPECT_EQ(ReadFile(map("n")), stale);
+        }
+    }
+}
+
+TEST_F(RescueTest, ADamagedCopyNeverWritesItsMapOverTheUsersFileOfThatName) {
+    const std::string data = RandomBytes(64 * kBlock, 17);
+    WriteFile(src + "/d", data);
+    WriteFile(map("d"), "the user's notes");
+    io.addBadRange(5 * kBlock, 5 * kBlock + 1);
+    copy("d");
+    EXPECT_EQ(ReadFile(map("d")), "the user's notes");
+    EXPECT_TRUE(reported("Can't write damage map " + map("d") + ": a file of that name"));
+    // The copy itself is made, its zero-filled block reported as always.
+    EXPECT_TRUE(Exists(dst + "/d"));
+    EXPECT_TRUE(reported("Unreadable data in "));
 }
 
 // --- the check before a resume -------------------------------------------------------------------
@@ -194,7 +220,7 @@ TEST_F(RescueTest, AResumeAppendsOnlyToAStartOfTheSameSource) {
         std::string start = data.substr(0, 2 << 20);
         if (c.flipAt >= 0)
             start[std::size_t(c.flipAt)] ^= 1;
-        WriteFile(partial("s"), start);
+        writePartial("s", start);
         ::unlink((dst + "/s").c_str());
         host.messages.clear();
         session.setDefaultAction(DefaultAction::Resume);
@@ -237,10 +263,10 @@ TEST_F(RescueTest, TheQuestionSaysWhyAResumeIsRefusedAndAResumeAnswerSkips) {
     EXPECT_EQ(asked.sourceModified, ModifiedSeconds(src + "/q"));
     EXPECT_FALSE(asked.partialIsUnfinished);
 
-    WriteFile(partial("q2"), data.substr(0, kBlock));
+    WriteFile(src + "/q2", data);
+    writePartial("q2", data.substr(0, kBlock));
     const struct timespec old[2] = {{900000000, 0}, {900000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, partial("q2").c_str(), old, 0), 0);
-    WriteFile(src + "/q2", data);
     copy("q2"); // the script is empty: skipped
     ASSERT_EQ(host.questions.size(), 3u);
     EXPECT_TRUE(host.questions[2].partialIsUnfinished);
@@ -253,7 +279,7 @@ TEST_F(RescueTest, ZeroFilledBlocksNamedInTheMapAreNoDifference) {
     WriteFile(src + "/z", data);
     std::string start = data.substr(0, 40 * kBlock);
     start.replace(38 * kBlock, kBlock, std::string(kBlock, '\0'));
-    WriteFile(partial("z"), start);
+    writePartial("z", start);
     session.setDefaultAction(DefaultAction::Resume);
 
     copy("z"); // no map: the zeros are a difference
@@ -262,6 +288,7 @@ TEST_F(RescueTest, ZeroFilledBlocksNamedInTheMapAreNoDifference) {
     DamageMap damage;
     damage.add(38 * kBlock, kBlock);
     ASSERT_EQ(WriteDamageMap(map("z"), damage, std::int64_t(data.size()), 40 * kBlock), 0);
+    test::MarkAsCopyOf(map("z"), src + "/z");
     copy("z");
     ASSERT_TRUE(Exists(dst + "/z"));
     EXPECT_TRUE(ReadFile(dst + "/z").substr(40 * kBlock) == data.substr(40 * kBlock));
@@ -381,7 +408,7 @@ TEST_F(RescueTest, AResumedCopyGetsTheSourcesDateToo) {
     WriteFile(source, data);
     const struct timespec times[2] = {{1200000000, 0}, {1200000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
-    WriteFile(partial("res"), data.substr(0, 10 * kBlock));
+    writePartial("res", data.substr(0, 10 * kBlock));
     session.setDefaultAction(DefaultAction::Resume);
     copy("res");
     EXPECT_TRUE(ReadFile(dst + "/res") == data);
@@ -429,5 +456,63 @@ TEST_F(RescueTest, DdrescueFinishesARescuedCopyFromItsMap) {
     EXPECT_TRUE(ReadFile(target) == expected);
     const auto after = ReadDamageMap(map("video"));
     ASSERT_TRUE(after.has_value());
-    EXPECT_TRUE(after->empty());
+    EXPECT_TRUE(after->damaged.empty() && after->untried.empty());
+}
+
+// --- what the map says about untried data ---------------------------------------------------------
+
+// A copy killed after its map was last written leaves a partial file that runs past the map's copied
+// point. What lies between is untried: it is read again, and never called damaged.
+TEST_F(RescueTest, AResumeRereadsWhatTheMapHasNotSeenAndCallsOnlyRealDamageBad) {
+    const std::string data = RandomBytes(64 * kBlock, 21);
+    WriteFile(src + "/k", data);
+    io.addBadRange(10 * kBlock, 10 * kBlock + 1);
+    // The partial file as the killed run left it: the source's bytes with the bad block as zeros up
+    // to block 20, where its map was last written, then bytes its map says nothing about.
+    std::string left = data.substr(0, 20 * kBlock);
+    left.replace(10 * kBlock, kBlock, std::string(kBlock, '\0'));
+    left += std::string(20 * kBlock, 'G');
+    writePartial("k", left);
+    DamageMap damage;
+    damage.add(10 * kBlock, kBlock);
+    ASSERT_EQ(WriteDamageMap(map("k"), damage, std::int64_t(data.size()), 20 * kBlock), 0);
+    test::MarkAsCopyOf(map("k"), src + "/k");
+
+    session.setDefaultAction(DefaultAction::Resume);
+    copy("k");
+    std::string expected = data;
+    expected.replace(10 * kBlock, kBlock, std::string(kBlock, '\0'));
+    ASSERT_TRUE(Exists(dst + "/k"));
+    EXPECT_TRUE(ReadFile(dst + "/k") == expected) << "the stretch past the map's copied point was trusted";
+    EXPECT_EQ(mapRanges("k"), (std::vector<ByteRange>{{10 * kBlock, kBlock}}));
+    EXPECT_EQ(session.summary().damagedBytes, kBlock);
+}
+
+// With damage scattered over a whole disk, the map is not rewritten (temporary file, sync, rename,
+// folder sync) at every checkpoint that found some: its cost would grow with the square of the damage.
+TEST_F(RescueTest, TheMapOfScatteredDamageIsWrittenAFewTimesNotAtEveryCheckpoint) {
+    const std::int64_t blocks = 4096;
+    WriteFile(src + "/scatter", RandomBytes(std::size_t(blocks * kBlock), 22));
+    for (std::int64_t b = 50; b < blocks; b += 13)
+        io.addBadRange(b * kBlock, b * kBlock + 1);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dst.c_str(), IN_MOVED_TO), 0);
+    const auto start = std::chrono::steady_clock::now();
+    copy("scatter");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int mapWrites = 0;
+    alignas(struct inotify_event) char events[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + n;) {
+            const auto* e = reinterpret_cast<const struct inotify_event*>(at);
+            mapWrites += e->len > 0 && std::string(e->name) == "scatter.vxmap";
+            at += sizeof(struct inotify_event) + e->len;
+        }
+    }
+    ::close(watch);
+    ASSERT_TRUE(Exists(dst + "/scatter"));
+    EXPECT_EQ(mapRanges("scatter").size(), std::size_t((blocks - 50 + 12) / 13));
+    // The first damage, the end, and one every few seconds in between.
+    EXPECT_LE(mapWrites, 2 + int(seconds / 3) + 1) << "in " << seconds << " s";
 }

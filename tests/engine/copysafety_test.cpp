@@ -29,7 +29,7 @@ class CopySafetyTest : public test::CopyFixture {};
 TEST_F(CopySafetyTest, NothingIsRenamedOrDeletedBeforeTheAnswer) {
     WriteFile(src + "/q", "new content");
     WriteFile(dst + "/q", "the user's file");
-    WriteFile(partial("q"), "an older partial");
+    writePartial("q", "an older partial");
     host.onAsk = [&] {
         EXPECT_EQ(ReadFile(dst + "/q"), "the user's file");
         EXPECT_EQ(ReadFile(partial("q")), "an older partial");
@@ -69,6 +69,7 @@ TEST_F(CopySafetyTest, AFileTheUserMayNotWriteIsNeverReplaced) {
     for (const auto& c : cases) {
         const std::string existing = c.partialOnly ? partial("ro") : dst + "/ro";
         WriteFile(existing, "keep me");
+        test::MarkAsCopyOf(existing, src + "/ro");
         ASSERT_EQ(::chmod(existing.c_str(), 0444), 0);
         host.messages.clear();
         host.answers = {{c.decision, ApplyToAllChoice::None}};

@@ -134,7 +134,7 @@ TEST_F(CopyTest, ResumeRestartsAtTheLastIncompleteBlockAndTrustsWhatCameBefore) 
         start.replace(
             static_cast<std::size_t>(c.restart - checked), static_cast<std::size_t>(checked),
             data.substr(static_cast<std::size_t>(c.restart - checked), static_cast<std::size_t>(checked)));
-        WriteFile(partial("r"), start);
+        writePartial("r", start);
         host.messages.clear();
         session.setBlockSize(c.blockSize);
         host.answers = {{ConflictDecision::Resume, ApplyToAllChoice::None}};
@@ -168,8 +168,7 @@ TEST_F(CopyTest, ExistingTargetReplacesAStalePartialBeforeTheDecision) {
     const std::string data = RandomBytes(4000, 5);
     WriteFile(src + "/t", data);
     WriteFile(dst + "/t", data.substr(0, 1024));
-    WriteFile(partial("t"),
-              "stale partial, longer than the target............................................");
+    writePartial("t", "stale partial, longer than the target............................................");
     host.answers = {{ConflictDecision::Resume, ApplyToAllChoice::None}};
     copy("t");
     ASSERT_EQ(host.questions.size(), 1u);
@@ -181,7 +180,7 @@ TEST_F(CopyTest, ExistingTargetReplacesAStalePartialBeforeTheDecision) {
 TEST_F(CopyTest, SkipLeavesEveryFileAsItWasAndReportsOnlyTheConflict) {
     WriteFile(src + "/k", "new");
     WriteFile(dst + "/k", "old");
-    WriteFile(partial("k"), "an older partial copy");
+    writePartial("k", "an older partial copy");
     session.setDefaultAction(DefaultAction::Skip);
     copy("k");
     EXPECT_EQ(host.messages, (std::vector<std::string>{dst + "/k exists!"}));
@@ -233,7 +232,7 @@ TEST_F(CopyTest, ReadErrorWithStopOnReadErrorBreaksAtTheBlocksFirstBytePosition)
 TEST_F(CopyTest, ReadErrorBeforeAnyWriteKeepsTheResumedPart) {
     const std::string data = RandomBytes(512 * 8, 9);
     WriteFile(src + "/bad", data);
-    WriteFile(partial("bad"), data.substr(0, 512 * 3 + 10));
+    writePartial("bad", data.substr(0, 512 * 3 + 10));
     io.addBadRange(512 * 3, 512 * 3 + 1);
     session.setStopOnReadError(true);
     session.setDefaultAction(DefaultAction::Resume);
@@ -389,6 +388,7 @@ TEST_F(CopyTest, ResumeBeyond4GiBUses64BitPositions) {
         const int pfd = ::open(partial("huge").c_str(), O_CREAT | O_WRONLY, 0644);
         ASSERT_EQ(::ftruncate(pfd, (4LL << 30) + 1000), 0);
         ::close(pfd);
+        test::MarkAsCopyOf(partial("huge"), src + "/huge");
     }
     session.setDefaultAction(DefaultAction::Resume);
     copy("huge");

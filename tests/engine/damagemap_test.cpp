@@ -218,18 +218,20 @@ TEST(DamageMapFormat, ParsingGivesTheMapBack) {
         const std::int64_t size = ranges.empty() ? 4096 : ranges.back().end() + 7;
         const auto parsed = ParseDamageMap(FormatDamageMap(map, size, size));
         ASSERT_TRUE(parsed.has_value()) << Describe(ranges);
-        EXPECT_EQ(*parsed, map) << Describe(ranges);
+        EXPECT_EQ(parsed->damaged, map) << Describe(ranges);
+        EXPECT_TRUE(parsed->untried.empty()) << Describe(ranges);
 
-        // Unfinished: what is not copied yet is not finished either.
+        // Unfinished: what is not copied yet is untried, never damaged.
         const std::int64_t copied = size / 2;
         DamageMap expected = map;
         expected.cutAt(copied);
-        expected.add(copied, size - copied);
         const auto partial = ParseDamageMap(FormatDamageMap(map, size, copied));
         ASSERT_TRUE(partial.has_value()) << Describe(ranges);
-        EXPECT_EQ(partial->ranges(), expected.ranges()) << Describe(ranges);
+        EXPECT_EQ(partial->damaged.ranges(), expected.ranges()) << Describe(ranges);
+        EXPECT_EQ(partial->untried.ranges(), (Ranges{{copied, size - copied}})) << Describe(ranges);
+        EXPECT_EQ(partial->triedUpTo(), copied) << Describe(ranges);
     }
-    EXPECT_EQ(ParseDamageMap(FormatDamageMap({}, 0, 0)), DamageMap{}) << "a zero-size file's map";
+    EXPECT_EQ(ParseDamageMap(FormatDamageMap({}, 0, 0)), MapFile{}) << "a zero-size file's map";
 }
 
 // Mapfiles written by GNU ddrescue 1.27 and ddrescuelog 1.27 (a test-mode map of bad sectors,
@@ -238,7 +240,8 @@ TEST(DamageMapParse, ReadsWhatDdrescueWrites) {
     struct Case {
         const char* what;
         std::string text;
-        Ranges expected;
+        Ranges expected; // tried and unreadable
+        Ranges untried = {};
     };
     const Case cases[] = {
         {"finished with bad sectors",
@@ -300,7 +303,8 @@ TEST(DamageMapParse, ReadsWhatDdrescueWrites) {
 0x00001400  0x00001C00  +
 0x00003000  0x000156A0  ?
 )",
-         {{0x1000, 0x400}, {0x3000, 0x156A0}}},
+         {{0x1000, 0x400}},
+         {{0x3000, 0x156A0}}},
         {"annotated by ddrescuelog -A: comments after tabs",
          "# Mapfile. Created by GNU ddrescuelog version 1.27\n"
          "# Command line: ddrescuelog -A m4\n"
@@ -312,7 +316,8 @@ TEST(DamageMapParse, ReadsWhatDdrescueWrites) {
          "0x00001000  0x00000400  -\t#      4096 B      1024  \n"
          "0x00001400  0x00001C00  +\t#      5120 B      7168  \n"
          "0x00003000  0x000156A0  ?\t#     12288 B     87712  \n",
-         {{0x1000, 0x400}, {0x3000, 0x156A0}}},
+         {{0x1000, 0x400}},
+         {{0x3000, 0x156A0}}},
         {"an empty input",
          R"(# Mapfile. Created by GNU ddrescue version 1.27
 # Command line: ddrescue -q empty out map
@@ -329,7 +334,8 @@ TEST(DamageMapParse, ReadsWhatDdrescueWrites) {
     for (const Case& c : cases) {
         const auto map = ParseDamageMap(c.text);
         ASSERT_TRUE(map.has_value()) << c.what;
-        EXPECT_EQ(map->ranges(), c.expected) << c.what << ": got " << Describe(map->ranges());
+        EXPECT_EQ(map->damaged.ranges(), c.expected) << c.what << ": got " << Describe(map->damaged.ranges());
+        EXPECT_EQ(map->untried.ranges(), c.untried) << c.what << ": got " << Describe(map->untried.ranges());
     }
 }
 
@@ -337,7 +343,8 @@ TEST(DamageMapParse, AcceptsHandEditedMapfiles) {
     struct Case {
         const char* what;
         std::string text;
-        Ranges expected;
+        Ranges expected; // tried and unreadable
+        Ranges untried = {};
     };
     const Case cases[] = {
         {"decimal", "0 + 1\n0 100 +\n100 28 -\n128 72 +\n", {{100, 28}}},
@@ -347,18 +354,20 @@ TEST(DamageMapParse, AcceptsHandEditedMapfiles) {
         {"no newline at the end", "0 + 1\n0 10 +\n10 5 -", {{10, 5}}},
         {"comments anywhere", "# a\n0 + 1 # b\n# c\n0 10 - #d\n10 5 +#e\n", {{0, 10}}},
         {"an old status line without a pass", "0 +\n0 10 +\n10 5 -\n", {{10, 5}}},
-        {"every status of the status line", "0 F 1\n0 1 ?\n", {{0, 1}}},
+        {"every status of the status line", "0 F 1\n0 1 ?\n", {}, {{0, 1}}},
         {"generating", "0 G 3\n0 1 *\n1 1 /\n2 1 +\n", {{0, 2}}},
         {"no areas at all", "0x0 + 1\n", {}},
         {"the first area not at 0: what lies before is not known",
          "0 + 1\n100 10 +\n110 5 -\n",
-         {{0, 100}, {110, 5}}},
+         {{110, 5}},
+         {{0, 100}}},
         {"the largest offset", "0 + 1\n0 0x7FFFFFFFFFFFFFFF -\n", {{0, kMax}}},
     };
     for (const Case& c : cases) {
         const auto map = ParseDamageMap(c.text);
         ASSERT_TRUE(map.has_value()) << c.what;
-        EXPECT_EQ(map->ranges(), c.expected) << c.what << ": got " << Describe(map->ranges());
+        EXPECT_EQ(map->damaged.ranges(), c.expected) << c.what << ": got " << Describe(map->damaged.ranges());
+        EXPECT_EQ(map->untried.ranges(), c.untried) << c.what << ": got " << Describe(map->untried.ranges());
     }
 }
 
@@ -422,14 +431,27 @@ TEST(DamageMapFile, WritesDurablyAndReplacesInOneStep) {
     const DamageMap first = MapOf({{0, 512}});
     const DamageMap second = MapOf({{512, 1024}, {4096, 512}});
 
-    const mode_t old = ::umask(027);
-    const int written = WriteDamageMap(path, first, 8192, 8192);
-    ::umask(old);
-    ASSERT_EQ(written, 0);
+    // Private unless told otherwise (an unfinished copy's map); a finished one takes the copy's mode
+    // without execute bits, whatever the umask; the mark names its source.
+    const struct { unsigned mode, expected; } modes[] = {{0, 0600}, {0644, 0644}, {0755, 0644}};
+    for (const auto& m : modes) {
+        const mode_t old = ::umask(027);
+        const SourceStamp stamp{8192, 1234, 1, 2};
+        const int written = m.mode == 0 ? WriteDamageMap(path, first, 8192, 8192, &stamp)
+                                        : WriteDamageMap(path, first, 8192, 8192, &stamp, m.mode);
+        ::umask(old);
+        ASSERT_EQ(written, 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, m.expected) << std::oct << m.mode;
+        const CopyMark mark = ReadCopyMark(path);
+        EXPECT_EQ(mark.state, CopyMark::State::Marked);
+        ASSERT_TRUE(mark.source.has_value());
+        EXPECT_EQ(mark.source->modifiedNs, 1234);
+    }
     EXPECT_EQ(ReadFile(path), FormatDamageMap(first, 8192, 8192));
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    EXPECT_EQ(before.st_mode & 07777, 0640u) << "0644 minus the umask";
 
     // A reader holding the old map keeps reading the old map whole: the new one is a new file.
     const int reader = ::open(path.c_str(), O_RDONLY);
@@ -449,8 +471,9 @@ TEST(DamageMapFile, WritesDurablyAndReplacesInOneStep) {
     const auto read = ReadDamageMap(path);
     ASSERT_TRUE(read.has_value());
     DamageMap expected = second;
-    expected.add(6000, 8192 - 6000);
-    EXPECT_EQ(read->ranges(), expected.ranges());
+    expected.cutAt(6000);
+    EXPECT_EQ(read->damaged.ranges(), expected.ranges());
+    EXPECT_EQ(read->untried.ranges(), (Ranges{{6000, 8192 - 6000}}));
 }
 
 TEST(DamageMapFile, AFailedWriteLeavesNothingBehind) {
@@ -480,7 +503,7 @@ TEST(DamageMapFile, ReadGivesNothingForWhatIsNoMap) {
         << "torn";
     const auto whole = ReadDamageMap(dir.write("whole.vxmap", text));
     ASSERT_TRUE(whole.has_value());
-    EXPECT_EQ(whole->ranges(), (Ranges{{10, 20}}));
+    EXPECT_EQ(whole->damaged.ranges(), (Ranges{{10, 20}}));
 }
 
 TEST(DamageMapFile, RemoveDeletesTheMapAndAcceptsAMissingOne) {
@@ -717,7 +740,7 @@ TEST(DamageMapWithDdrescue, DdrescueFillsExactlyTheZeroFilledRangesFromALaterRea
 
         const auto after = ReadDamageMap(map);
         ASSERT_TRUE(after.has_value()) << c.what << ": ddrescue's own map is read back";
-        EXPECT_TRUE(after->empty()) << c.what << ": " << ReadFile(map);
+        EXPECT_TRUE(after->damaged.empty() && after->untried.empty()) << c.what << ": " << ReadFile(map);
         EXPECT_EQ(AreasOf(ReadFile(map)), (std::vector<Area>{{0, size, '+'}})) << c.what;
         EXPECT_EQ(test::RunProgram(ddrescuelog, {"--done-status", map}, dir.file("out")).exitCode, 0)
             << c.what;

@@ -70,6 +70,16 @@ std::int64_t ScriptedHost::checkedEntryCount() {
     return n;
 }
 
+std::vector<ListEntry> ScriptedHost::checkedEntries() {
+    std::vector<ListEntry> entries;
+    if (!listsEntries)
+        return entries;
+    for (const auto& e : m_entries)
+        if (e.checked && !e.removed)
+            entries.push_back({e.id, e.source, e.target});
+    return entries;
+}
+
 void ScriptedHost::refreshTrayTip(const std::string& tip) {
     tips.push_back(tip);
 }

@@ -33,6 +33,7 @@ class ScriptedHost : public CopyHost {
     void removeEntry(EntryId id) override;
     void setEntryTarget(EntryId id, const std::string& target) override;
     std::int64_t checkedEntryCount() override;
+    std::vector<ListEntry> checkedEntries() override;
     void refreshTrayTip(const std::string& tip) override;
     void yieldTurn() override;
 
@@ -47,6 +48,9 @@ class ScriptedHost : public CopyHost {
     std::function<void(int)> onScan;    ///< runs when the batch looks for the next entry, from 1
     int turns = 0;
     int scans = 0;
+    /// Whether checkedEntries() lists the checked entries, as the window and the command line do;
+    /// off, the batch meets them one by one.
+    bool listsEntries = false;
 
   private:
     std::vector<Entry> m_entries;

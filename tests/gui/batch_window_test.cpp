@@ -194,24 +194,26 @@ TEST_F(BatchWindowTest, StopKeepsThePartialAndTheNextCopyResumesIt) {
 }
 
 TEST_F(BatchWindowTest, EveryConflictAnswerDoesWhatItSays) {
-    // A resume appends only to a start of the same source, and only the last MiB before the resume
-    // point is compared: the old file's first block carries marks that show whether it was kept.
+    // A resume appends only to a start of the same source. An existing target is compared whole
+    // before anything is appended to it: the old file's first block carries marks that differ from
+    // the source, so a resume leaves it as it is; a true start is resumed.
     const QByteArray fresh = Bytes('N', (1 << 20) + 1000);
     const QByteArray old = Bytes('O', 512).append(Bytes('N', 1 << 20)).append(Bytes('O', 88));
-    const QByteArray resumed = Bytes('O', 512).append(Bytes('N', (1 << 20) + 488));
+    const QByteArray start = Bytes('N', 1 << 20);
     const struct {
         const char* button;
         int dialogs;
         QByteArray first, second;
+        QByteArray existingFirst = {};
     } cases[] = {
-        {"Command1", 2, fresh, old},   {"Command2", 2, resumed, old},     {"Command3", 2, old, old},
-        {"Command6", 1, fresh, fresh}, {"Command5", 1, resumed, resumed}, {"Command4", 1, old, old},
-        {"close", 2, old, old},
+        {"Command1", 2, fresh, old}, {"Command2", 2, old, old},     {"Command2", 2, fresh, old, start},
+        {"Command3", 2, old, old},   {"Command6", 1, fresh, fresh}, {"Command5", 1, old, old},
+        {"Command4", 1, old, old},   {"close", 2, old, old},
     };
     makeSources({{"a.txt", fresh}, {"b.txt", fresh}});
     for (const auto& c : cases) {
         QDir().mkpath(m_out);
-        Write(target("a.txt"), old);
+        Write(target("a.txt"), c.existingFirst.isEmpty() ? old : c.existingFirst);
         Write(target("b.txt"), old);
         list()->clear();
         m_window.dockable(false);                               // skipped entries kept the window docked
@@ -466,6 +468,26 @@ TEST_F(BatchWindowTest, TheTrayTipIsSentOnlyWhenItsTextChanges) {
         for (int i = 1; i < tips.size(); ++i)
             EXPECT_NE(tips[i], tips[i - 1]) << run << ": sent twice at " << i;
     }
+}
+
+// A file that could not be copied (here onto itself) is not bound to that folder: the next Copy
+// sends it to the folder Copy to names then.
+TEST_F(BatchWindowTest, AFileThatCouldNotStartGoesToTheNextCopyToFolder) {
+    makeSources({{"a.txt", "alpha"}});
+    m_window.setTargetFolder(m_driveA);
+    ASSERT_TRUE(copy({"a.txt"}));
+    EXPECT_EQ(lastCopyLine(), QStringLiteral("Can't copy file to itself!"));
+    ASSERT_EQ(list()->count(), 1);
+    EXPECT_TRUE(list()->targetAt(0).isEmpty()) << list()->targetAt(0).toStdString();
+
+    // Checked again on the list, with another Copy to folder.
+    m_window.setTargetFolder(m_out);
+    list()->setChecked(list()->idAt(0), true);
+    QSignalSpy finished(batch(), &BatchController::finished);
+    QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
+    EXPECT_EQ(Read(target("a.txt")), "alpha") << batch()->session().report().text();
+    EXPECT_EQ(list()->count(), 0);
 }
 
 } // namespace vxn::gui

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace vxn {
+
+/// True when the file system of the open file or folder `fd` may treat names that differ only in
+/// letter case as one name: FAT, exFAT, NTFS, HFS+, SMB shares, ISO 9660, FUSE mounts (which may be
+/// any of these), and ext4 or f2fs folders with case folding on. Unknown cases count as folding: a
+/// claim that covers too much only makes two copies wait for each other, one that covers too little
+/// lets them write one file.
+bool FolderFoldsCase(int fd);
+
+/// True when syncfs on the file system of `fd` brings every file's data to the medium: the kernel's
+/// own disk file systems (and tmpfs, which has no medium). Not on FUSE mounts (ntfs-3g, exfat-fuse,
+/// sshfs), whose servers keep data that syncfs never asks for, nor on network file systems: there
+/// each file needs its own fsync.
+bool SyncfsReachesMedium(int fd);
+
+} // namespace vxn
