@@ -106,8 +106,10 @@ class TwoCopiers : public VxnCopySafetyTest, public ::testing::WithParamInterfac
         if (GetParam() == Copiers::RuntimeFolderSetAndUnset)
             setup.environment = {i == 0 ? "XDG_RUNTIME_DIR=" + dir.file("runtime")
                                         : std::string("XDG_RUNTIME_DIR")};
-        if (GetParam() == Copiers::TwoUsers && i == 1)
-            setup.userId = 65534; // nobody
+        // Users who share a folder share their files too (umask 0): nothing but the claim keeps the
+        // second from deleting the first one's unfinished copy.
+        if (GetParam() == Copiers::TwoUsers)
+            (i == 1 ? setup.userId : setup.umask) = i == 1 ? 65534 : 0; // nobody
         return setup;
     }
 };
@@ -210,6 +212,54 @@ TEST_P(TwoCopiers, NeverLeaveAWrongFileUnderAFinalName) {
     for (const auto& [name, bytes] : files)
         EXPECT_TRUE(ReadFile(dst + "/" + name) == bytes) << name << " differs from its source";
     EXPECT_EQ(NamesIn(dst), (std::set<std::string>{"a", "b", "c"}));
+}
+
+// The race a claim is for: while one copier is inside a file, a second one meets its partial file
+// and answers Rewrite. Unclaimed, the second deletes the first one's partial file and starts its
+// own, and the first, finishing, renames the second one's unfinished file to the final name.
+TEST_P(TwoCopiers, ARewriteWhileTheOtherCopiesNeverPutsAnUnfinishedFileUnderTheName) {
+    if (GetParam() == Copiers::TwoUsers && ::geteuid() != 0)
+        GTEST_SKIP() << "a second user needs root to start it";
+    const std::string shared = dir.file("shared");
+    ::mkdir(shared.c_str(), 0777);
+    ::mkdir(dir.file("runtime").c_str(), 0700);
+    for (const std::string& folder : {dir.path(), src, shared, dst})
+        ::chmod(folder.c_str(), folder == dst || folder == shared ? 0777 : 0755);
+    const auto files = makeSources({{"f", (8 << 20) + 77}}, 21);
+    const std::string& bytes = files.at("f");
+    for (int round = 0; round < 3; ++round) {
+        ::unlink((dst + "/f").c_str());
+        ::unlink((dst + "/f.vx").c_str());
+        const auto args = [&](int i, const char* limit) {
+            return std::vector<std::string>{
+                "--journal",        shared + "/transact" + std::to_string(i) + ".vxn",
+                "--default-action", "rewrite",
+                "--limit",          limit,
+                src + "/f",         dst};
+        };
+        // The first copies fast, the second slowly: the first ends inside the second's copy.
+        const std::string out0 = shared + "/out0.txt", out1 = shared + "/out1.txt";
+        const pid_t first = runs.start(args(0, "8000"), out0, setupOf(0, shared));
+        const auto start = std::chrono::steady_clock::now();
+        while (test::FileSize(dst + "/f.vx") < (1 << 20) && std::chrono::steady_clock::now() - start < 20s)
+            std::this_thread::sleep_for(5ms);
+        const pid_t second = runs.start(args(1, "2000"), out1, setupOf(1, shared));
+        Outcome o0, o1;
+        bool ended0 = false, ended1 = false;
+        std::string wrong;
+        while (!(ended0 && ended1)) {
+            ASSERT_LT(std::chrono::steady_clock::now() - start, 60s) << "copiers still running";
+            const auto seen = ReadIfThere(dst + "/f");
+            if (seen && *seen != bytes && wrong.empty())
+                wrong = std::to_string(seen->size()) + " of " + std::to_string(bytes.size()) + " bytes";
+            ended0 = ended0 || runs.ended(first, o0, out0);
+            ended1 = ended1 || runs.ended(second, o1, out1);
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_EQ(wrong, "") << "round " << round << ": a wrong file under the final name\n"
+                             << o0.out << o1.out;
+        EXPECT_TRUE(ReadFile(dst + "/f") == bytes) << "round " << round;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Copiers, TwoCopiers,

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -63,6 +64,8 @@ pid_t StartVxnCopy(const std::vector<std::string>& args, const std::string& outF
         const int err = errPath ? ::open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0644) : out;
         if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
             ::_exit(126);
+        if (setup.umask >= 0)
+            ::umask(mode_t(setup.umask));
         if (setup.userId >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(setup.userId)) != 0 ||
                                   ::setuid(uid_t(setup.userId)) != 0))
             ::_exit(126);

@@ -32,6 +32,8 @@ struct RunSetup {
     std::vector<std::string> environment;
     /// Runs as this user, with it as group too (the test must be root); -1 keeps the test's own.
     int userId = -1;
+    /// The file mode creation mask; -1 keeps the test's own.
+    int umask = -1;
 };
 
 /// Starts vxn-copy with `args`; its standard output and error go to `outFile`.

@@ -59,6 +59,7 @@ expected="$work/expected.bin"
 { head -c 40960 "$work/src.bin"; head -c 4096 /dev/zero; tail -c +45057 "$work/src.bin"; } >"$expected"
 cmp "$expected" "$work/out/src.bin" || fail "the copy is not the source with one zeroed block"
 bad=$(ddrescuelog --block-size=512 --list-blocks=- "$work/out/src.bin.vxmap") || fail "ddrescuelog refused the map"
-[ "$(echo $bad)" = "80 81 82 83 84 85 86 87" ] || fail "the map lists blocks '$(echo $bad)' as bad"
+[ "$(echo $bad)" = "80 81 82 83 84 85 86 87" ] ||
+    fail "the map lists $(wc -w <<<"$bad") blocks as bad, not 8: $(echo $bad | cut -d' ' -f1-12) ..."
 tail -n 1 "$work/report.txt" | grep -q "4096 bytes zero-filled" || fail "the summary counts other bytes as zero-filled"
 echo "passed"
