@@ -98,10 +98,11 @@ TEST_F(OwnershipTest, AFileNamedLikeAnotherFilesPartialIsNeverTakenForIt) {
             c.sameBatch ? 1 : 0);
         EXPECT_FALSE(reported("x: File copied!"));
         EXPECT_GE(session.summary().failed, 1);
-        const std::string line = c.sameBatch ? "Can't copy " + src + "/x: its unfinished copy would be named " +
-                                                   dst + "/x.vx, the target of " + src + "/x.vx, skipping!"
-                                             : "Can't copy to " + dst + "/x: " + dst +
-                                                   "/x.vx is not an unfinished copy made by this program, skipping!";
+        const std::string line = c.sameBatch
+                                     ? "Can't copy " + src + "/x: its unfinished copy would be named " + dst +
+                                           "/x.vx, the target of " + src + "/x.vx, skipping!"
+                                     : "Can't copy to " + dst + "/x: " + dst +
+                                           "/x.vx is not an unfinished copy made by this program, skipping!";
         EXPECT_TRUE(reported(line)) << line;
     }
 }

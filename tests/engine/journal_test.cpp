@@ -105,8 +105,8 @@ TEST_F(JournalTest, RebindReplacesAStoredTargetInPlace) {
     journal.journalAdd("/a/two", "/t/two");
     journal.journalRebind("/a/one", "/u/one");
     journal.journalRebind("/a/three", "/u/three"); // not there: added
-    EXPECT_EQ(onDisk(),
-              (std::vector<JournalEntry>{{"/a/one", "/u/one"}, {"/a/two", "/t/two"}, {"/a/three", "/u/three"}}));
+    EXPECT_EQ(onDisk(), (std::vector<JournalEntry>{
+                            {"/a/one", "/u/one"}, {"/a/two", "/t/two"}, {"/a/three", "/u/three"}}));
     // Written behind as a batch's updates are.
     journal.setWriteBehind(true);
     journal.journalRebind("/a/two", "/u/two");
