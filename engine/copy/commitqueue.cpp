@@ -51,6 +51,17 @@ std::vector<std::uint64_t> CommitQueue::syncByFileSystem(const std::vector<Item>
 
 CommitQueue::~CommitQueue() {
     commit();
+    unmarkFinished();
+}
+
+void CommitQueue::unmarkFinished() {
+    std::vector<std::string> finished;
+    {
+        std::lock_guard guard(m_mutex);
+        finished.swap(m_toUnmark);
+    }
+    for (const auto& target : finished)
+        RemoveCopyMark(target);
 }
 
 void CommitQueue::add(Item item) {
@@ -74,6 +85,8 @@ bool CommitQueue::due() const {
 }
 
 CommitQueue::Outcome CommitQueue::commitOne(Item& item, bool ownSync) {
+    // A complete copy keeps its mark until it has its name: killed before, it is still known as
+    // this program's partial file.
     Outcome outcome;
     // fsync, not fdatasync: the time and mode given at completion must reach the disk too.
     if (ownSync && ::fsync(item.fd.get()) != 0)
@@ -92,7 +105,8 @@ CommitQueue::Outcome CommitQueue::commitOne(Item& item, bool ownSync) {
     }
     if (outcome.error == 0 && outcome.verify.same()) {
         if (MoveReplacing(item.partial, item.target)) {
-            RemoveCopyMark(item.target);
+            std::lock_guard guard(m_mutex);
+            m_toUnmark.push_back(item.target);
         } else {
             outcome.error = errno != 0 ? errno : EACCES;
             outcome.renameFailed = true;
@@ -113,6 +127,10 @@ std::vector<CommitQueue::Outcome> CommitQueue::commit() {
     if (items.empty())
         return outcomes;
 
+    // The marks of the last group's copies come off now, before this group's sync writes them
+    // along: taken off right after their own sync, each cost the file system a copy of metadata
+    // it was still writing (a tenth of the time of a batch of 1 MiB files).
+    unmarkFinished();
     const std::vector<std::uint64_t> unsynced = syncByFileSystem(items);
     std::vector<std::string> renamedIn; // one target per folder whose entries changed
     for (auto& item : items) {

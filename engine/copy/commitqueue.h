@@ -64,6 +64,9 @@ class CommitQueue {
 
     /// Syncs and renames every queued file, in order, and returns how each one ended.
     std::vector<Outcome> commit();
+    /// Takes this program's mark off the copies that got their names so far (done by the next
+    /// commit, or here at the end of a batch).
+    void unmarkFinished();
 
     /// Most files kept open at once: a share of the process's open-file limit, at most 512.
     std::size_t maxFiles() const { return m_maxFiles; }
@@ -72,10 +75,11 @@ class CommitQueue {
     /// Syncs what syncfs can sync; returns the file systems whose files need a sync of their own.
     static std::vector<std::uint64_t> syncByFileSystem(const std::vector<Item>& items);
     /// Syncs (when `ownSync`), reads back, closes and renames one file.
-    static Outcome commitOne(Item& item, bool ownSync);
+    Outcome commitOne(Item& item, bool ownSync);
 
     mutable std::mutex m_mutex;
     std::vector<Item> m_items;
+    std::vector<std::string> m_toUnmark; ///< finished copies that still carry the mark
     std::int64_t m_bytes = 0;
     std::size_t m_openFiles = 0;
     Clock::time_point m_oldest;

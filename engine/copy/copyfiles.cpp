@@ -102,12 +102,13 @@ namespace {
 // get the file made by name and marked at once. -1 with errno set when neither works; EEXIST when
 // something holds the name.
 int CreateMarkedPartial(const std::string& path, const SourceStamp& source) {
-    const UniqueFd file(::open(FolderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    UniqueFd file(::open(FolderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (file) {
         SetCopyMark(file.get(), source);
+        // Linked, the nameless file is the partial file: its descriptor serves on.
         const std::string self = "/proc/self/fd/" + std::to_string(file.get());
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+            return file.release();
         if (errno == EEXIST)
             return -1;
     }

@@ -645,8 +645,16 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     // in a fraction of a millisecond, and the turn after it costs more than the copy; runs grow
     // while they are quick (up to 8 MiB per in-kernel call) and shrink back to one interval when
     // the medium is slow, so that Stop! is still noticed within a few tens of milliseconds.
-    std::int64_t span = 1;
+    // A file starts with the run size the last one reached, up to 2 MiB: many small files then move
+    // in a run or two each, while a first run on a slower source is still over soon.
     const std::int64_t maxSpan = std::max<std::int64_t>(1, (8 << 20) / (interval * copy.blockSize));
+    std::int64_t span = std::clamp<std::int64_t>(
+        m_runSpan, 1, std::max<std::int64_t>(1, (2 << 20) / (interval * copy.blockSize)));
+    struct KeepSpan {
+        std::int64_t& kept;
+        const std::int64_t& span;
+        ~KeepSpan() { kept = span; }
+    } keepSpan{m_runSpan, span};
     std::int64_t w = startBlock;
     while (w < nBlocks) {
         // A run ends at a checkpoint block, at the last whole block, and, with a speed limit, at
@@ -870,11 +878,17 @@ void CopySession::reportVerifyError(const CompareOutcome& check, const std::stri
 }
 
 void CopySession::commitIfDue() {
+    // A group that is due leaves its marks to the next group's commit (see CommitQueue::commit).
     if (m_commits.due())
-        commitCompleted();
+        commitGroup();
 }
 
 void CopySession::commitCompleted() {
+    commitGroup();
+    m_commits.unmarkFinished();
+}
+
+void CopySession::commitGroup() {
     std::vector<CommitQueue::Outcome> outcomes = m_commits.commit();
     for (auto& o : outcomes) {
         const CommitQueue::Item& item = o.item;

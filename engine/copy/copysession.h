@@ -48,8 +48,8 @@ class CopySession {
     /// One more: an entry of the list that continues the copy it started (its recorded target).
     void addStartedTarget(const std::string& source, const std::string& target);
 
-    /// Makes completed small files durable and gives them their target names now. The batch calls
-    /// it at its end; `CopyOneFile` calls it whenever the group is due.
+    /// Makes completed small files durable and gives them their target names now, and takes this
+    /// program's mark off every finished copy. The batch calls it at its end.
     void commitCompleted();
 
     // --- stop and errors ---------------------------------------------------------------------
@@ -164,6 +164,7 @@ class CopySession {
                            const std::string& partial);
     void saveDamageMap(FileCopy& copy, const DamageMap& damage, std::int64_t copiedUpTo);
     void commitIfDue();
+    void commitGroup();
     void failBlock(int error);
     // A file the batch is done with: counted as failed (skipped) and its entry unchecked.
     void failEntry(EntryId entry);
@@ -175,7 +176,8 @@ class CopySession {
     Journal* m_journal;
     std::mutex m_startedMutex;
     std::unordered_map<std::string, std::string> m_startedTargets;
-    std::uint64_t m_copyNumbers = 0;              ///< copies started, numbering them from 1
+    std::int64_t m_runSpan = 1;      ///< checkpoint intervals per run the last file's copy reached
+    std::uint64_t m_copyNumbers = 0; ///< copies started, numbering them from 1
     std::atomic<std::uint64_t> m_currentCopy{0};  ///< the copy whose lines are being reported, 0 for none
     std::atomic<std::uint64_t> m_lastLineCopy{0}; ///< the copy the last report line belonged to
     BlockIo& m_io;

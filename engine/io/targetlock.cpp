@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 
 namespace vxn {
@@ -54,6 +55,10 @@ mode_t ClaimFileMode(const std::string& folder) {
 int OpenClaimFile(const std::string& path, const std::string& folder) {
     constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     for (int attempt = 0; attempt < 8; ++attempt) {
+        // Mostly there: the claims of a batch's waiting files keep it.
+        const int opened = ::open(path.c_str(), kFlags);
+        if (opened >= 0 || errno != ENOENT)
+            return opened;
         const int made = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
         if (made >= 0) {
             ::fchmod(made, ClaimFileMode(folder)); // past the umask; 0600 still works without it
@@ -61,10 +66,7 @@ int OpenClaimFile(const std::string& path, const std::string& folder) {
         }
         if (errno != EEXIST)
             return -1;
-        const int opened = ::open(path.c_str(), kFlags);
-        if (opened >= 0 || errno != ENOENT)
-            return opened;
-        // Removed by the last claim between the two opens: make it again.
+        // Made by another claim between the two opens: open that one.
     }
     errno = EAGAIN;
     return -1;
@@ -75,6 +77,24 @@ int OpenClaimFile(const std::string& path, const std::string& folder) {
 bool BlockedByRemoval(int fd, struct flock request) {
     return ::fcntl(fd, F_OFD_GETLK, &request) == 0 && request.l_type != F_UNLCK && request.l_start == 0 &&
            request.l_len == 0;
+}
+
+// The claims this process holds, by claim file. While one is held in a file, no claim of another
+// process can remove it (that takes a lock on the whole file), and this process's own releases
+// leave it to the last: a further claim in it needs no check that it still has its name, and only
+// the last release tries to remove it. For many small files that is two system calls fewer each.
+struct HeldClaims {
+    struct File {
+        dev_t device = 0;
+        ino_t inode = 0;
+        int claims = 0;
+    };
+    std::mutex mutex;
+    std::unordered_map<std::string, File> files;
+};
+HeldClaims& Held() {
+    static HeldClaims held;
+    return held;
 }
 
 } // namespace
@@ -91,24 +111,21 @@ std::string ClaimNameOf(const std::string& name, bool foldCase) {
     }
 }
 
-bool TargetFolderFoldsCase(const std::string& folder) {
+bool TargetFolderFoldsCase(const std::string& folder, std::uint64_t device) {
     // One look per folder: a batch asks for every file of the same folder.
     static std::mutex mutex;
     static std::string lastFolder;
-    static dev_t lastDevice = 0;
-    static ino_t lastInode = 0;
+    static std::uint64_t lastDevice = 0;
     static bool lastFolds = true;
-    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0)
-        return true;
     std::lock_guard guard(mutex);
-    if (folder != lastFolder || st.st_dev != lastDevice || st.st_ino != lastInode) {
-        lastFolds = FolderFoldsCase(fd.get());
-        lastFolder = folder;
-        lastDevice = st.st_dev;
-        lastInode = st.st_ino;
-    }
+    if (folder == lastFolder && device == lastDevice)
+        return lastFolds;
+    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd)
+        return true;
+    lastFolds = FolderFoldsCase(fd.get());
+    lastFolder = folder;
+    lastDevice = device;
     return lastFolds;
 }
 
@@ -132,8 +149,8 @@ TargetLock::Result TargetLock::tryLock(const std::string& target) {
         request.l_type = F_WRLCK;
         request.l_whence = SEEK_SET;
         // One byte per name; the offset stays below 2^62 so that it is a valid positive off_t.
-        request.l_start =
-            static_cast<off_t>(HashName(ClaimNameOf(FileNameOf(target), TargetFolderFoldsCase(folder))) >> 2);
+        const bool folds = TargetFolderFoldsCase(folder, std::uint64_t(opened.st_dev));
+        request.l_start = static_cast<off_t>(HashName(ClaimNameOf(FileNameOf(target), folds)) >> 2);
         request.l_len = 1;
         if (::fcntl(fd.get(), F_OFD_SETLK, &request) != 0) {
             if (errno != EAGAIN && errno != EACCES) {
@@ -146,9 +163,18 @@ TargetLock::Result TargetLock::tryLock(const std::string& target) {
             continue;
         }
         // The claim counts only in the file that still has the name.
-        struct stat named {};
-        if (::lstat(path.c_str(), &named) != 0 || !SameFile(named, opened))
-            continue;
+        std::lock_guard guard(Held().mutex);
+        HeldClaims::File& held = Held().files[path];
+        if (held.claims == 0 || held.device != opened.st_dev || held.inode != opened.st_ino) {
+            struct stat named {};
+            if (::lstat(path.c_str(), &named) != 0 || !SameFile(named, opened)) {
+                if (held.claims == 0)
+                    Held().files.erase(path);
+                continue;
+            }
+            held = {opened.st_dev, opened.st_ino, 0};
+        }
+        ++held.claims;
         m_fd = std::move(fd);
         m_path = path;
         return Result::Held;
@@ -159,6 +185,15 @@ TargetLock::Result TargetLock::tryLock(const std::string& target) {
 void TargetLock::release() {
     if (!m_fd)
         return;
+    std::lock_guard guard(Held().mutex);
+    const auto held = Held().files.find(m_path);
+    if (held != Held().files.end() && --held->second.claims > 0) {
+        m_fd.reset();
+        m_path.clear();
+        return;
+    }
+    if (held != Held().files.end())
+        Held().files.erase(held);
     // The whole file can be locked only when no other claim is in it: then it goes. A claim that
     // opens it meanwhile sees the whole-file lock and tries again.
     struct flock whole {};

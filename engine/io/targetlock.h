@@ -2,6 +2,7 @@
 
 #include "engine/io/uniquefd.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vxn {
@@ -56,8 +57,9 @@ class TargetLock {
 /// endings (all of them: "x.vx.vx" meets "x.vx" at "x.vx.vx"), in lower case when `foldCase`.
 std::string ClaimNameOf(const std::string& name, bool foldCase);
 
-/// Whether the folder `folder` treats names that differ only in case as one (see FolderFoldsCase),
-/// remembered for the last folder asked about. True when it cannot be told.
-bool TargetFolderFoldsCase(const std::string& folder);
+/// Whether the folder `folder`, on the file system `device`, treats names that differ only in case
+/// as one (see FolderFoldsCase), remembered for the last folder asked about. True when it cannot be
+/// told.
+bool TargetFolderFoldsCase(const std::string& folder, std::uint64_t device);
 
 } // namespace vxn

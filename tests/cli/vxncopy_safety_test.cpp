@@ -98,6 +98,16 @@ enum class Copiers { SameEnvironment, RuntimeFolderSetAndUnset, TwoUsers };
 
 class TwoCopiers : public VxnCopySafetyTest, public ::testing::WithParamInterface<Copiers> {
   protected:
+    // Every user may read the sources and write into the target folder and the returned folder,
+    // where each copier keeps its journal, output and report log.
+    std::string shareFolders() const {
+        const std::string shared = dir.file("shared");
+        ::mkdir(shared.c_str(), 0777);
+        ::mkdir(dir.file("runtime").c_str(), 0700);
+        for (const std::string& folder : {dir.path(), src, shared, dst})
+            ::chmod(folder.c_str(), folder == dst || folder == shared ? 0777 : 0755);
+        return shared;
+    }
     // What copier `i` runs with, and its own journal, output and state folders (another user may
     // not write the first one's).
     test::RunSetup setupOf(int i, const std::string& shared) const {
@@ -119,12 +129,7 @@ class TwoCopiers : public VxnCopySafetyTest, public ::testing::WithParamInterfac
 TEST_P(TwoCopiers, NeverLeaveAWrongFileUnderAFinalName) {
     if (GetParam() == Copiers::TwoUsers && ::geteuid() != 0)
         GTEST_SKIP() << "a second user needs root to start it";
-    const std::string shared = dir.file("shared");
-    ::mkdir(shared.c_str(), 0777);
-    ::mkdir(dir.file("runtime").c_str(), 0700);
-    // Every user may read the sources and write into the target folder.
-    for (const std::string& folder : {dir.path(), src, shared, dst})
-        ::chmod(folder.c_str(), folder == dst || folder == shared ? 0777 : 0755);
+    const std::string shared = shareFolders();
     const auto files = makeSources({{"a", (1 << 20) + 123}, {"b", (2 << 20) + 7}, {"c", (3 << 20) - 5}}, 11);
     const auto sources = sourcePaths(files);
     const char* actions[] = {"rewrite", "resume", "skip"};
@@ -220,11 +225,7 @@ TEST_P(TwoCopiers, NeverLeaveAWrongFileUnderAFinalName) {
 TEST_P(TwoCopiers, ARewriteWhileTheOtherCopiesNeverPutsAnUnfinishedFileUnderTheName) {
     if (GetParam() == Copiers::TwoUsers && ::geteuid() != 0)
         GTEST_SKIP() << "a second user needs root to start it";
-    const std::string shared = dir.file("shared");
-    ::mkdir(shared.c_str(), 0777);
-    ::mkdir(dir.file("runtime").c_str(), 0700);
-    for (const std::string& folder : {dir.path(), src, shared, dst})
-        ::chmod(folder.c_str(), folder == dst || folder == shared ? 0777 : 0755);
+    const std::string shared = shareFolders();
     const auto files = makeSources({{"f", (8 << 20) + 77}}, 21);
     const std::string& bytes = files.at("f");
     for (int round = 0; round < 3; ++round) {

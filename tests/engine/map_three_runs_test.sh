@@ -4,34 +4,12 @@
 # ddrescuelog must read it. Exits 77 (skipped) where FUSE cannot be used.
 set -u
 vxn=$1
-here=$(cd "$(dirname "$0")" && pwd)
-skip() { echo "skipped: $*"; exit 77; }
-fail() { echo "FAILED: $*"; exit 1; }
-[ -e /dev/fuse ] || skip "no /dev/fuse"
-/usr/bin/python3 -c 'import fusepy' 2>/dev/null || skip "python3-fusepy is not installed"
+. "$(dirname "$0")/fixtures/fuse_test_lib.sh"
 command -v ddrescuelog >/dev/null || fail "GNU ddrescue is not installed"
-
-work=$(mktemp -d)
-export XDG_STATE_HOME="$work/state"
-fs_pid=
-copy_pid=
-cleanup() {
-    [ -n "$copy_pid" ] && kill -9 "$copy_pid" 2>/dev/null
-    if [ -n "$fs_pid" ]; then
-        umount "$work/mnt" 2>/dev/null || fusermount -u "$work/mnt" 2>/dev/null
-        kill "$fs_pid" 2>/dev/null
-        wait "$fs_pid" 2>/dev/null
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir "$work/mnt" "$work/out"
+mkdir "$work/out"
 head -c $((16 << 20)) /dev/urandom >"$work/src.bin"
 # One unreadable 4 KiB block at 40 KiB: bytes 40960 to 45055, blocks 80 to 87 at 512 bytes a block.
-/usr/bin/python3 "$here/fixtures/baddisk.py" "$work/src.bin" "$work/mnt" 40960 45056 2>"$work/fs.log" &
-fs_pid=$!
-for _ in $(seq 50); do [ -e "$work/mnt/src.bin" ] && break; sleep 0.1; done
-[ -e "$work/mnt/src.bin" ] || skip "FUSE mount failed: $(cat "$work/fs.log")"
+start_fs baddisk.py "$work/src.bin" "$work/mnt" 40960 45056
 
 partial="$work/out/src.bin.vx"
 # Starts a run held to 4 MB/s and returns when its partial file has reached SIZE bytes.

@@ -5,31 +5,11 @@
 # cannot be used.
 set -u
 vxn=$1
-here=$(cd "$(dirname "$0")" && pwd)
-skip() { echo "skipped: $*"; exit 77; }
-fail() { echo "FAILED: $*"; exit 1; }
-[ -e /dev/fuse ] || skip "no /dev/fuse"
-/usr/bin/python3 -c 'import fusepy' 2>/dev/null || skip "python3-fusepy is not installed"
-
-work=$(mktemp -d)
-export XDG_STATE_HOME="$work/state" # the report log stays in the test's folder
-fs_pid=
-cleanup() {
-    if [ -n "$fs_pid" ]; then
-        umount "$work/mnt" 2>/dev/null || fusermount -u "$work/mnt" 2>/dev/null
-        kill "$fs_pid" 2>/dev/null
-        wait "$fs_pid" 2>/dev/null
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir "$work/mnt" "$work/out"
+. "$(dirname "$0")/fixtures/fuse_test_lib.sh"
+mkdir "$work/out"
 head -c 65536 /dev/urandom > "$work/src.bin"
 # Bytes 4096 to 8191 cannot be read: the second 4 KiB, blocks 8 to 15 at 512 bytes a block.
-/usr/bin/python3 "$here/fixtures/baddisk.py" "$work/src.bin" "$work/mnt" 4100 4200 2>"$work/fs.log" &
-fs_pid=$!
-for _ in $(seq 50); do [ -e "$work/mnt/src.bin" ] && break; sleep 0.1; done
-[ -e "$work/mnt/src.bin" ] || skip "FUSE mount failed: $(cat "$work/fs.log")"
+start_fs baddisk.py "$work/src.bin" "$work/mnt" 4100 4200
 
 # Written as zeros, and reported with position and length: the bad bytes lie in block 8 (4097..4608).
 report=$("$vxn" --no-journal "$work/mnt/src.bin" "$work/out")
@@ -60,13 +40,8 @@ grep -q "Break: error read block 4097" <<<"$report" || fail "no break line"
 
 # The file system goes away mid-copy (its server is killed): the rest must not become zeros under
 # the target's name. The batch stops, the partial file and the journal entry stay.
-umount "$work/mnt" 2>/dev/null || fusermount -u "$work/mnt"
-kill "$fs_pid" 2>/dev/null; wait "$fs_pid" 2>/dev/null
 rm -f "$work/out/src.bin" "$work/out/src.bin.vx"
-/usr/bin/python3 "$here/fixtures/baddisk.py" "$work/src.bin" "$work/mnt" 0 0 2>"$work/fs.log" &
-fs_pid=$!
-for _ in $(seq 50); do [ -e "$work/mnt/src.bin" ] && break; sleep 0.1; done
-[ -e "$work/mnt/src.bin" ] || skip "FUSE mount failed: $(cat "$work/fs.log")"
+start_fs baddisk.py "$work/src.bin" "$work/mnt" 0 0
 # 64 KiB at 16 KB/s: four seconds, so the server dies while the copy is in its middle.
 "$vxn" --journal "$work/transact.vxn" --limit 16 "$work/mnt/src.bin" "$work/out" >"$work/report.txt" 2>&1 &
 copy_pid=$!
@@ -76,6 +51,7 @@ for _ in $(seq 100); do kill -0 "$copy_pid" 2>/dev/null || break; sleep 0.1; don
 kill -0 "$copy_pid" 2>/dev/null && { kill -9 "$copy_pid"; fail "the copy did not end after its source went away"; }
 wait "$copy_pid"
 status=$?
+copy_pid=
 cat "$work/report.txt"
 umount -l "$work/mnt" 2>/dev/null || fusermount -uz "$work/mnt" 2>/dev/null
 fs_pid=

@@ -4,33 +4,12 @@
 # cannot be used.
 set -u
 vxn=$1
-here=$(cd "$(dirname "$0")" && pwd)
-skip() { echo "skipped: $*"; exit 77; }
-fail() { echo "FAILED: $*"; exit 1; }
-[ -e /dev/fuse ] || skip "no /dev/fuse"
-/usr/bin/python3 -c 'import fusepy' 2>/dev/null || skip "python3-fusepy is not installed"
-
-work=$(mktemp -d)
-export XDG_STATE_HOME="$work/state"
-fs_pid=
-unmount() {
-    if [ -n "$fs_pid" ]; then
-        umount "$work/mnt" 2>/dev/null || fusermount -u "$work/mnt" 2>/dev/null
-        kill "$fs_pid" 2>/dev/null
-        wait "$fs_pid" 2>/dev/null
-        fs_pid=
-    fi
-}
-trap 'unmount; rm -rf "$work"' EXIT
+. "$(dirname "$0")/fixtures/fuse_test_lib.sh"
 mount_disk() { # MODE
-    unmount
     : >"$work/sync.log"
-    /usr/bin/python3 "$here/fixtures/syncdisk.py" "$work/backing" "$work/mnt" "$work/sync.log" "$1" 2>"$work/fs.log" &
-    fs_pid=$!
-    for _ in $(seq 50); do mountpoint -q "$work/mnt" && return; sleep 0.1; done
-    skip "FUSE mount failed: $(cat "$work/fs.log")"
+    start_fs syncdisk.py "$work/backing" "$work/mnt" "$work/sync.log" "$1"
 }
-mkdir "$work/mnt" "$work/backing" "$work/src"
+mkdir "$work/backing" "$work/src"
 head -c 100000 /dev/urandom >"$work/src/small.bin"
 head -c 3000000 /dev/urandom >"$work/src/large.bin"
 journal="$work/transact.vxn"
