@@ -1,7 +1,5 @@
 #include "engine/copy/copyfiles.h"
 
-#include "engine/io/paths.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -96,22 +94,12 @@ SourceStamp CopyFiles::sourceStamp() const {
 
 namespace {
 
-// Makes a new partial file that carries its mark from the first moment it has its name: made
-// nameless (O_TMPFILE), marked, then linked to `path`, so that no crash can leave an unmarked file
-// there that a later copy would have to take for the user's. File systems without nameless files
-// get the file made by name and marked at once. -1 with errno set when neither works; EEXIST when
-// something holds the name.
+// Makes a new partial file and marks it at once. -1 with errno set when it cannot be made; EEXIST
+// when something holds the name. (Made nameless, marked and then linked, no kill could leave it
+// unmarked even for the microseconds between the two calls; but on ext4 that cost a fifth of the
+// time of a batch of small files. A kill in between leaves an empty file that the next copy
+// refuses to take for its own, with a line that names it.)
 int CreateMarkedPartial(const std::string& path, const SourceStamp& source) {
-    UniqueFd file(::open(FolderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (file) {
-        SetCopyMark(file.get(), source);
-        // Linked, the nameless file is the partial file: its descriptor serves on.
-        const std::string self = "/proc/self/fd/" + std::to_string(file.get());
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return file.release();
-        if (errno == EEXIST)
-            return -1;
-    }
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_CREAT | O_EXCL, 0600);
     if (fd >= 0)
         SetCopyMark(fd, source);
