@@ -23,6 +23,7 @@ enum OptionCode {
     kStopOnReadError,
     kNoJournal,
     kNoMap,
+    kSafeNames,
     kVerify,
     kNoLog,
     kQuiet,
@@ -42,6 +43,7 @@ constexpr option kLongOptions[] = {
     {"no-journal", no_argument, nullptr, kNoJournal},
     {"no-map", no_argument, nullptr, kNoMap},
     {"verify", no_argument, nullptr, kVerify},
+    {"safe-names", no_argument, nullptr, kSafeNames},
     {"no-log", no_argument, nullptr, kNoLog},
     {"quiet", no_argument, nullptr, kQuiet},
     {"help", no_argument, nullptr, kHelp},
@@ -99,6 +101,8 @@ std::string UsageText() {
            "                          unreadable blocks\n"
            "  --verify                read each finished copy back from the disk and compare it\n"
            "                          with its source before giving it its name\n"
+           "  --safe-names            give names a FAT, exFAT or NTFS drive refuses (? : * and the\n"
+           "                          like) visible substitutes (？ ：) instead of failing them\n"
            "  --no-log                keep no report log (default: the user's report log)\n"
            "  --quiet                 print no report lines\n"
            "  --help                  show this text\n"
@@ -191,6 +195,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             break;
         case kNoJournal:
             o.noJournal = true;
+            break;
+        case kSafeNames:
+            o.safeNames = true;
             break;
         case kNoMap:
             o.noMap = true;

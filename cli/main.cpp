@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
     session.setStopOnReadError(options.stopOnReadError);
     session.setWriteDamageMaps(!options.noMap);
     session.setVerifyAfterCopy(options.verify);
+    session.setSafeNames(options.safeNames);
     session.setReportLog(log.get());
     ConflictMode mode = options.conflicts;
     if (mode == ConflictMode::Auto)

@@ -91,6 +91,10 @@ CommitQueue::Outcome CommitQueue::commitOne(Item& item, bool ownSync) {
     // fsync, not fdatasync: the time and mode given at completion must reach the disk too.
     if (ownSync && ::fsync(item.fd.get()) != 0)
         outcome.error = errno;
+    // Where each file is synced on its own (FUSE mounts, network shares), a server may move the time
+    // on when the data reaches it.
+    else if (ownSync)
+        outcome.dateKept = KeepTimesAfterSync(item.fd.get(), item.times);
     // The read-back comes after the sync, so that it reads what the disk holds.
     if (outcome.error == 0 && item.sourceFd) {
         outcome.verify = VerifyFromDisk(item.sourceFd.get(), item.fd.get(), item.size);

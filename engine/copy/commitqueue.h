@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/copy/copyfiles.h"
 #include "engine/copy/copyhost.h"
 #include "engine/copy/copyprogress.h"
 #include "engine/copy/verifycopy.h"
@@ -43,6 +44,7 @@ class CommitQueue {
         std::int64_t durableUpTo = 0;
         std::uint64_t copyNumber = 0; ///< the copy this file came from, as its report lines know it
         SourceStamp stamp;            ///< its source, for the mark it gets back after a failed sync
+        FileTimes times;              ///< the times it was given, checked after its own sync
     };
     /// How an item ended.
     struct Outcome {
@@ -50,6 +52,7 @@ class CommitQueue {
         int error = 0;                 ///< 0: on disk and renamed
         bool renameFailed = false;     ///< the data is on disk; only the name could not be given
         bool folderSyncFailed = false; ///< renamed, but the new name may not be on the disk
+        bool dateKept = true;          ///< false: its file system did not keep its modification time
         CompareOutcome verify;         ///< the read-back, for items that carried their source
     };
 

@@ -5,6 +5,7 @@
 #include "engine/copy/reportlog.h"
 #include "engine/io/fileaccess.h"
 #include "engine/io/paths.h"
+#include "engine/io/safename.h"
 #include "engine/journal/journal.h"
 
 #include <algorithm>
@@ -53,6 +54,9 @@ std::optional<CopyBatch::FileJob> CopyBatch::next() {
             continue;
         }
         FileJob job{entry->id, entry->source, targetOf(*entry)};
+        if (entry->target.empty() && FileNameOf(job.target) != name)
+            m_session.addReportLine(name + " is copied as " + FileNameOf(job.target) +
+                                    ": the drive refuses " + RefusedCharactersIn(name) + " in names");
         // A binding whose copy left nothing behind is forgotten: the file goes where this Copy
         // sends it, and the list shows it bound again once its copy starts.
         const bool stale = !entry->target.empty() && job.target != entry->target;
@@ -89,7 +93,11 @@ std::string CopyBatch::targetOf(const ListEntry& entry) const {
     // partial file is there to continue.
     if (!entry.target.empty() && ExamineName(PartialPathOf(entry.target)).state != PathState::Missing)
         return entry.target;
-    return AddTrailingBackslash(m_targetFolder) + FileNameOf(entry.source);
+    const std::string name = FileNameOf(entry.source);
+    if (m_session.safeNames() && !RefusedCharactersIn(name).empty() &&
+        FolderRefusesCharacters(m_targetFolder))
+        return AddTrailingBackslash(m_targetFolder) + SafeNameOf(name);
+    return AddTrailingBackslash(m_targetFolder) + name;
 }
 
 std::vector<ListEntry> CopyBatch::refuseCollisions(std::vector<ListEntry> entries) {

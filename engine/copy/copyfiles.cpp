@@ -22,6 +22,10 @@ std::int64_t ModifiedNanoseconds(const struct stat& st) {
     return std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+struct timespec TimeOf(std::int64_t ns) {
+    return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+}
+
 } // namespace
 
 SourceOpenResult CopyFiles::testOpenSource(const std::string& path) {
@@ -51,6 +55,7 @@ SourceOpenResult CopyFiles::testOpenSource(const std::string& path) {
     m_sourceInode = st.st_ino;
     m_sourceModified = ModifiedNanoseconds(st);
     m_sourceMode = st.st_mode & 07777;
+    m_sourceAccessed = std::int64_t(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec;
     return SourceOpenResult::Ok;
 }
 
@@ -157,15 +162,33 @@ void CopyFiles::checkpoint(std::int64_t writePosition) {
     }
 }
 
+int GiveTimes(int fd, const FileTimes& times) {
+    const struct timespec both[2] = {TimeOf(times.accessedNs), TimeOf(times.modifiedNs)};
+    return ::futimens(fd, both) == 0 ? 0 : errno;
+}
+
+bool KeepTimesAfterSync(int fd, const FileTimes& times) {
+    // FAT keeps modification times in steps of 2 s; every other file system does better.
+    constexpr std::int64_t kTolerance = 2000000000;
+    const auto kept = [&] {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            return true; // nothing to tell: no word of a lost date
+        const std::int64_t off = ModifiedNanoseconds(st) - times.modifiedNs;
+        return off <= kTolerance && off >= -kTolerance;
+    };
+    if (kept())
+        return true;
+    if (GiveTimes(fd, times) != 0 || ::fsync(fd) != 0)
+        return false;
+    return kept();
+}
+
 int CopyFiles::keepSourceTimesAndMode() {
     if (!m_partial)
         return EBADF;
-    const struct timespec times[2] = {{0, UTIME_OMIT},
-                                      {static_cast<time_t>(m_sourceModified / 1000000000),
-                                       static_cast<long>(m_sourceModified % 1000000000)}};
-    int error = 0;
-    if (::futimens(m_partial.get(), times) != 0)
-        error = errno;
+    int error = GiveTimes(m_partial.get(), sourceTimes());
+    m_timesGiven = true;
     // A set-id bit on a copy would hand the copier's rights to whoever runs it.
     if (::fchmod(m_partial.get(), m_sourceMode & ~mode_t(S_ISUID | S_ISGID)) != 0 && error == 0)
         error = errno;
@@ -216,6 +239,9 @@ int CopyFiles::closeCopyFiles(std::int64_t writePosition) {
         error = errno;
     if (error != 0)
         ReturnToUnfinished(m_partial.get(), m_durableUpTo, sourceStamp());
+    // Some FUSE servers (exfat-fuse) write the cached data only now and move the time on with it.
+    else if (m_timesGiven)
+        m_dateKept = KeepTimesAfterSync(m_partial.get(), sourceTimes());
     // A close can be the first to report that written data did not reach the disk.
     if (m_partial.close() != 0 && error == 0) {
         error = errno;

@@ -8,6 +8,21 @@
 
 namespace vxn {
 
+/// The times a copy gives its file: the source's access and modification times.
+struct FileTimes {
+    std::int64_t accessedNs = 0;
+    std::int64_t modifiedNs = 0;
+};
+
+/// Gives the open file `fd` both times (a FUSE server such as exfat-fuse drops a new modification
+/// time that comes with an access time left as it is). 0 or the errno.
+int GiveTimes(int fd, const FileTimes& times);
+
+/// After the final sync: whether the file `fd` still has the modification time `times` gave it,
+/// within what FAT keeps (2 s). A file system that moved it on when its data reached the disk gets
+/// the times again, synced.
+bool KeepTimesAfterSync(int fd, const FileTimes& times);
+
 /// How opening the source ended.
 enum class SourceOpenResult {
     Ok,         ///< open, and read-locked against other writers for the copy
@@ -75,6 +90,11 @@ class CopyFiles {
     /// Closes both files without touching the partial file's content (nothing was written).
     void closeQuietly();
 
+    /// False when the completed copy's file system did not keep the modification time it was given.
+    bool dateKept() const { return m_dateKept; }
+    /// The source's times, as keepSourceTimesAndMode gives them.
+    FileTimes sourceTimes() const { return {m_sourceAccessed, m_sourceModified}; }
+
     /// Size of the partial file when it was opened.
     std::int64_t partialSize() const { return m_openedSize; }
     /// The file system the partial file lives on.
@@ -92,7 +112,10 @@ class CopyFiles {
     std::string m_sourcePath;
     std::uint64_t m_sourceDevice = 0, m_sourceInode = 0;
     std::int64_t m_sourceModified = 0; ///< nanoseconds
-    unsigned m_sourceMode = 0;         ///< permission bits of the source
+    std::int64_t m_sourceAccessed = 0; ///< nanoseconds
+    bool m_timesGiven = false;
+    bool m_dateKept = true;
+    unsigned m_sourceMode = 0; ///< permission bits of the source
     UniqueFd m_source;
     UniqueFd m_partial;
     std::int64_t m_sourceSize = 0;

@@ -9,7 +9,9 @@
 #include "engine/io/fileaccess.h"
 #include "engine/io/freespace.h"
 #include "engine/io/lockedfile.h"
+#include "engine/io/namefold.h"
 #include "engine/io/paths.h"
+#include "engine/io/safename.h"
 #include "engine/io/targetlock.h"
 #include "engine/journal/journal.h"
 
@@ -72,6 +74,18 @@ std::string ResumeRefusal(int source, const std::string& existing, std::int64_t 
                ").";
     }
     return {};
+}
+
+// The line for a partial file that could not be made: a drive that refuses characters of the name
+// (FAT, exFAT, NTFS in Windows mode) says which.
+std::string CreateFailure(const std::string& partial, const std::string& target, int error) {
+    if (!NameRefused(partial, error))
+        return "Can't create file!";
+    const std::string refused = RefusedCharactersIn(FileNameOf(target));
+    if (refused.empty())
+        return "Can't create " + target + ": the drive refuses this name";
+    return "Can't create " + target + ": the drive refuses the characters " + refused +
+           " in names (--safe-names replaces them)";
 }
 
 // Why a partial file must not be continued although its bytes may look right: its mark says that
@@ -178,6 +192,10 @@ void CopySession::reportCopied(std::uint64_t copyNumber, const std::string& targ
         addFileLine(copyNumber, "File copied!");
     else
         addFileLine(copyNumber, FileNameOf(target) + ": File copied!");
+}
+
+void CopySession::reportDateLost(const std::string& target) {
+    addReportLine("Can't keep the date of " + target + ": its drive gave it another one");
 }
 
 void CopySession::journalRemove(const std::string& source) {
@@ -303,7 +321,7 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
 
     addReportLine(statusText());
     if (!copy.files.openPartial(copy.partial, !copy.resuming, startBlock * copy.blockSize)) {
-        addReportLine("Can't create file!");
+        addReportLine(CreateFailure(copy.partial, copy.target, errno));
         copy.files.closeQuietly();
         failEntry(entry);
         return;
@@ -418,6 +436,10 @@ bool CopySession::decideOnExisting(FileCopy& copy, bool targetExisted,
     // question waits leaves every file as it was.
     const std::string& existingPath = targetExisted ? copy.target : copy.partial;
     addReportLine(existingPath + " exists!");
+    // On a drive that ignores case, the file met may have another name than the target's.
+    if (const std::string stored = StoredNameOf(existingPath);
+        !stored.empty() && stored != FileNameOf(existingPath))
+        addReportLine(FileNameOf(existingPath) + " and " + stored + " are the same name on this drive");
 
     ConflictQuestion question;
     question.sourcePath = copy.source;
@@ -802,7 +824,8 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
                 m_host.uncheckEntry(copy.entry);
             m_commits.add({copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock),
                            std::move(partial), copy.files.partialDevice(), std::move(source),
-                           copy.files.durableUpTo(), copy.number, copy.files.sourceStamp()});
+                           copy.files.durableUpTo(), copy.number, copy.files.sourceStamp(),
+                           copy.files.sourceTimes()});
             commitIfDue();
             return;
         }
@@ -852,6 +875,8 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
         addReportLine("Can't remove damage map " + copy.mapPath + ": " + ErrorText(errno));
     if (copy.entry != kNoEntry)
         m_host.removeEntry(copy.entry);
+    if (!copy.files.dateKept())
+        reportDateLost(copy.target);
     reportCopied(copy.number, copy.target);
     ++m_summary.copied;
     if (!damage.empty()) {
@@ -899,6 +924,8 @@ void CopySession::commitGroup() {
         } else if (o.error == 0) {
             if (item.entry != kNoEntry)
                 m_host.removeEntry(item.entry);
+            if (!o.dateKept)
+                reportDateLost(item.target);
             reportCopied(item.copyNumber, item.target);
             ++m_summary.copied;
             journalRemove(item.source);

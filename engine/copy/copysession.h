@@ -86,6 +86,10 @@ class CopySession {
     /// Reads every finished copy back from the disk and compares it with its source before the
     /// rename (off by default).
     void setVerifyAfterCopy(bool on) { m_verifyAfterCopy = on; }
+    /// Names a target drive refuses (? : * and the like on FAT, exFAT, NTFS) get visible substitutes
+    /// instead of failing (off by default).
+    void setSafeNames(bool on) { m_safeNames = on; }
+    bool safeNames() const { return m_safeNames.load(); }
     bool verifyAfterCopy() const { return m_verifyAfterCopy.load(); }
     /// Every report line also goes to `log` (may be null; not owned).
     void setReportLog(ReportLog* log) { m_reportLog = log; }
@@ -156,6 +160,7 @@ class CopySession {
     void reportUnsynced(const FileCopy& copy, int error);
     void addFileLine(std::uint64_t copyNumber, const std::string& message);
     void reportCopied(std::uint64_t copyNumber, const std::string& target);
+    void reportDateLost(const std::string& target);
     void setStatusText(const std::string& text);
     void journalRemove(const std::string& source);
     void copyBlocks(FileCopy& copy, std::int64_t startBlock);
@@ -194,6 +199,7 @@ class CopySession {
     std::atomic<ApplyToAllChoice> m_applyToAll{ApplyToAllChoice::None};
     std::atomic<bool> m_writeDamageMaps{true};
     std::atomic<bool> m_verifyAfterCopy{false};
+    std::atomic<bool> m_safeNames{false};
     ReportLog* m_reportLog = nullptr;
     BatchSummary m_summary;
     std::int64_t m_failedStillChecked = 0;

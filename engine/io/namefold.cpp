@@ -1,8 +1,14 @@
 #include "engine/io/namefold.h"
 
+#include "engine/io/filesystemkind.h"
+#include "engine/io/paths.h"
+#include "engine/io/uniquefd.h"
+
 #include <clocale>
 #include <cstdint>
 #include <cwctype>
+#include <dirent.h>
+#include <fcntl.h>
 
 namespace vxn {
 namespace {
@@ -77,6 +83,25 @@ std::string FoldCase(const std::string& name) {
         at += length;
     }
     return folded;
+}
+
+std::string StoredNameOf(const std::string& path) {
+    UniqueFd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder || !FolderFoldsCase(folder.get()))
+        return {};
+    DIR* listing = ::fdopendir(folder.release());
+    if (!listing)
+        return {};
+    const std::string wanted = FoldCase(FileNameOf(path));
+    std::string stored;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (FoldCase(entry->d_name) == wanted) {
+            stored = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return stored;
 }
 
 } // namespace vxn

@@ -143,6 +143,7 @@ TEST(CliArgs, CopyCheckOptionsSetTheirFlagsOnly) {
     const struct {
         std::vector<std::string> args;
         bool noMap, verify, noLog;
+        bool safeNames = false;
     } cases[] = {
         {{"a", "/o"}, false, false, false},
         {{"--no-map", "a", "/o"}, true, false, false},
@@ -150,6 +151,7 @@ TEST(CliArgs, CopyCheckOptionsSetTheirFlagsOnly) {
         {{"a", "/o", "--no-log"}, false, false, true},
         {{"--verify", "--no-log", "--no-map", "--quiet", "a", "/o"}, true, true, true},
         {{"--", "--verify", "/o"}, false, false, false},
+        {{"--safe-names", "a", "/o"}, false, false, false, true},
     };
     for (const auto& c : cases) {
         const auto r = ParseCommandLine(c.args);
@@ -157,6 +159,7 @@ TEST(CliArgs, CopyCheckOptionsSetTheirFlagsOnly) {
         EXPECT_EQ(r.options.noMap, c.noMap) << c.args[0];
         EXPECT_EQ(r.options.verify, c.verify) << c.args[0];
         EXPECT_EQ(r.options.noLog, c.noLog) << c.args[0];
+        EXPECT_EQ(r.options.safeNames, c.safeNames) << c.args[0];
         EXPECT_EQ(r.options.targetFolder, "/o");
         EXPECT_EQ(r.options.sources.size(), 1u);
     }
