@@ -19,6 +19,7 @@ enum OptionCode {
     kBlockSize = 256, // above every character getopt_long may answer with
     kDefaultAction,
     kLimit,
+    kWaitForSource,
     kJournal,
     kStopOnReadError,
     kNoJournal,
@@ -38,6 +39,7 @@ constexpr option kLongOptions[] = {
     {"block-size", required_argument, nullptr, kBlockSize},
     {"default-action", required_argument, nullptr, kDefaultAction},
     {"limit", required_argument, nullptr, kLimit},
+    {"wait-for-source", required_argument, nullptr, kWaitForSource},
     {"journal", required_argument, nullptr, kJournal},
     {"stop-on-read-error", no_argument, nullptr, kStopOnReadError},
     {"no-journal", no_argument, nullptr, kNoJournal},
@@ -101,6 +103,9 @@ std::string UsageText() {
            "                          unreadable blocks\n"
            "  --verify                read each finished copy back from the disk and compare it\n"
            "                          with its source before giving it its name\n"
+           "  --wait-for-source SECONDS\n"
+           "                          how long to wait for a source on a network share that stopped\n"
+           "                          answering before the batch stops (default 600; 0: no wait)\n"
            "  --safe-names            give names a FAT, exFAT or NTFS drive refuses (? : * and the\n"
            "                          like) visible substitutes (？ ：) instead of failing them\n"
            "  --no-log                keep no report log (default: the user's report log)\n"
@@ -182,6 +187,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return result;
             }
             o.limitKBps = number;
+            break;
+        case kWaitForSource:
+            if (!ParseInteger(value, number) || number < 0 || number > 86400) {
+                result.error = "--wait-for-source must be a whole number of seconds from 0 to 86400, not '" +
+                               value + "'";
+                return result;
+            }
+            o.waitForSource = static_cast<int>(number);
             break;
         case kJournal:
             if (value.empty()) {

@@ -22,10 +22,11 @@ struct CliOptions {
     std::int64_t limitKBps = 0;
     std::optional<std::string> journalPath;
     bool noJournal = false;
-    bool noMap = false;     ///< no damage map beside copies with zero-filled blocks
-    bool verify = false;    ///< read every finished copy back from the disk and compare it
-    bool safeNames = false; ///< visible substitutes for characters a target drive refuses
-    bool noLog = false;     ///< keep no report log
+    bool noMap = false;      ///< no damage map beside copies with zero-filled blocks
+    bool verify = false;     ///< read every finished copy back from the disk and compare it
+    bool safeNames = false;  ///< visible substitutes for characters a target drive refuses
+    int waitForSource = 600; ///< seconds to wait for a network source that stopped answering
+    bool noLog = false;      ///< keep no report log
     bool quiet = false;
     bool help = false;
     bool version = false;

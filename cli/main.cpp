@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
     session.setWriteDamageMaps(!options.noMap);
     session.setVerifyAfterCopy(options.verify);
     session.setSafeNames(options.safeNames);
+    session.setWaitForSource(options.waitForSource);
     session.setReportLog(log.get());
     ConflictMode mode = options.conflicts;
     if (mode == ConflictMode::Auto)

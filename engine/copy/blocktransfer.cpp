@@ -87,11 +87,15 @@ bool BlockTransfer::moveOne(std::int64_t offset, std::int32_t count) {
     int readError = 0;
     const bool readWhole = readFully(offset, static_cast<std::size_t>(count), readError);
     m_lastError = readError;
+    if (readError != 0 || !readWhole)
+        m_failedAt = offset;
     // Zeros stand in for unreadable spots of a source that is still there; they must never stand
-    // in for the rest of a source that went away or got shorter while it was copied.
-    if (readError != 0 && m_goneCheck && m_goneCheck(readError)) {
+    // in for the rest of a source that went away, got shorter, or stopped answering.
+    const ReadTrouble trouble =
+        (readError != 0 || !readWhole) && m_readCheck ? m_readCheck(readError) : ReadTrouble::BadSpot;
+    if (trouble != ReadTrouble::BadSpot) {
         reportZeroedRun();
-        m_failure = Failure::SourceGone;
+        m_failure = trouble == ReadTrouble::Gone ? Failure::SourceGone : Failure::SourceUnreachable;
         return false;
     }
     if (!readWhole && readError == 0) {

@@ -21,16 +21,24 @@ class BlockIo;
 class BlockTransfer {
   public:
     using Report = std::function<void(const std::string&)>;
-    /// Tells whether a read error means the source is gone (see CopyFiles::SourceGone).
-    using GoneCheck = std::function<bool(int readError)>;
+    /// What a failed or short read of the source means.
+    enum class ReadTrouble {
+        BadSpot,    ///< an unreadable spot of a source that is there: zeros stand in for it
+        Gone,       ///< the source's device or mount went away
+        Unreachable ///< a network source did not answer: wait for it, never zero-fill
+    };
+    /// Tells what a read error (errno; 0 for a read that ended before the file's size) means. Without
+    /// a check, every read error is an unreadable spot and a short read a source that shrank.
+    using ReadCheck = std::function<ReadTrouble(int readError)>;
 
     /// Why a move returned false.
     enum class Failure {
         None,
-        ReadError,   ///< unreadable, and read errors must stop the copy ("Break: error read block")
-        WriteError,  ///< "Error: can't write!"
-        SourceGone,  ///< the source's device or mount went away: nothing more can be read
-        SourceShrank ///< the source ended before its size: it was cut while being copied
+        ReadError,         ///< unreadable, and read errors must stop the copy ("Break: error read block")
+        WriteError,        ///< "Error: can't write!"
+        SourceGone,        ///< the source's device or mount went away: nothing more can be read
+        SourceShrank,      ///< the source ended before its size: it was cut while being copied
+        SourceUnreachable, ///< a network source stopped answering: nothing was made up for it
     };
 
     BlockTransfer(BlockIo& io, int source, int partial, std::int32_t blockSize, bool stopOnReadError,
@@ -47,8 +55,11 @@ class BlockTransfer {
     void setWritePosition(std::int64_t position) { m_writePosition = position; }
     int lastError() const { return m_lastError; }
     Failure failure() const { return m_failure; }
-    /// Without a check, every read error counts as an unreadable spot.
-    void setGoneCheck(GoneCheck check) { m_goneCheck = std::move(check); }
+    void setReadCheck(ReadCheck check) { m_readCheck = std::move(check); }
+    /// Reads from another descriptor of the source from now on (after it was opened again).
+    void setSource(int source) { m_source = source; }
+    /// The first byte of the block whose read failed last, -1 when none did.
+    std::int64_t failedAt() const { return m_failedAt; }
     /// Called with a block's offset just before the block is written as zeros.
     void setBeforeZeros(std::function<void(std::int64_t offset)> call) { m_beforeZeros = std::move(call); }
 
@@ -81,7 +92,8 @@ class BlockTransfer {
     std::int32_t m_blockSize;
     bool m_stopOnReadError;
     Report m_report;
-    GoneCheck m_goneCheck;
+    ReadCheck m_readCheck;
+    std::int64_t m_failedAt = -1;
     std::function<void(std::int64_t)> m_beforeZeros;
     Failure m_failure = Failure::None;
     std::vector<char> m_buffer;

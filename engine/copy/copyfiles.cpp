@@ -59,17 +59,42 @@ SourceOpenResult CopyFiles::testOpenSource(const std::string& path) {
     return SourceOpenResult::Ok;
 }
 
-bool CopyFiles::sourceChanged() const {
+CopyFiles::SourceState CopyFiles::checkSource() const {
+    // A share that stopped answering says nothing of its file: it is waited for, not called changed.
+    const SourceState lost = m_networkSource ? SourceState::Unreachable : SourceState::Changed;
     struct stat st {};
     if (!m_source || ::fstat(m_source.get(), &st) != 0)
-        return true;
+        return lost;
     if (st.st_size != m_sourceSize || ModifiedNanoseconds(st) != m_sourceModified)
-        return true;
+        return SourceState::Changed;
     // Replaced: the name now leads to another file. A source deleted after it was read whole is
     // still copied faithfully, so a missing name alone does not count.
     struct stat now {};
-    return ::stat(m_sourcePath.c_str(), &now) == 0 &&
-           (std::uint64_t(now.st_dev) != m_sourceDevice || std::uint64_t(now.st_ino) != m_sourceInode);
+    if (::stat(m_sourcePath.c_str(), &now) != 0)
+        return errno == ENOENT || !m_networkSource ? SourceState::Same : SourceState::Unreachable;
+    return std::uint64_t(now.st_dev) != m_sourceDevice || std::uint64_t(now.st_ino) != m_sourceInode
+               ? SourceState::Changed
+               : SourceState::Same;
+}
+
+CopyFiles::Reopened CopyFiles::reopenSource() {
+    struct stat now {};
+    if (::stat(m_sourcePath.c_str(), &now) != 0)
+        return Reopened::Unreachable;
+    if (now.st_size != m_sourceSize || ModifiedNanoseconds(now) != m_sourceModified)
+        return Reopened::Changed;
+    UniqueFd again(::open(m_sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat opened {};
+    if (!again || ::fstat(again.get(), &opened) != 0)
+        return Reopened::Unreachable;
+    if (opened.st_size != m_sourceSize || ModifiedNanoseconds(opened) != m_sourceModified)
+        return Reopened::Changed;
+    LockWhole(again.get(), F_RDLCK); // a share's server may not take locks; the copy goes on
+    m_source = std::move(again);
+    // A share mounted again gives its files another device (and sshfs other inodes).
+    m_sourceDevice = opened.st_dev;
+    m_sourceInode = opened.st_ino;
+    return Reopened::Back;
 }
 
 bool CopyFiles::sourceGone(int readError) const {

@@ -44,12 +44,29 @@ class CopyFiles {
     /// Size of the open source, 0 when it cannot be read.
     std::int64_t sourceSize() const { return m_sourceSize; }
 
-    /// True when the open source no longer is what was opened: its size or modification time
-    /// changed, or its path now names another file.
-    bool sourceChanged() const;
+    /// Whether the open source still is what was opened.
+    enum class SourceState {
+        Same,
+        Changed,    ///< its size or modification time changed, or its path names another file
+        Unreachable ///< its share does not answer (network sources only)
+    };
+    SourceState checkSource() const;
     /// True when a read error means the source itself went away (its device or mount is gone),
     /// rather than an unreadable spot on a source that is still there.
     bool sourceGone(int readError) const;
+    /// True when the source lies on a network file system (a share, sshfs, NFS): its read errors
+    /// are waited out, and a source that does not answer is not "changed".
+    bool networkSource() const { return m_networkSource; }
+    void setNetworkSource(bool on) { m_networkSource = on; }
+
+    /// How opening the source again by its path ended.
+    enum class Reopened {
+        Back,       ///< the same file (size and time), open and locked again
+        Changed,    ///< there, but with another size or time: not the file the copy began with
+        Unreachable ///< still not to be reached
+    };
+    /// Opens the source again by its path, after its share stopped answering.
+    Reopened reopenSource();
 
     /// Opens the partial file for writing; never shortens it. With `create`, a missing file is
     /// created empty; without, only an existing one is opened (a resume continues a file, it never
@@ -113,6 +130,7 @@ class CopyFiles {
     std::uint64_t m_sourceDevice = 0, m_sourceInode = 0;
     std::int64_t m_sourceModified = 0; ///< nanoseconds
     std::int64_t m_sourceAccessed = 0; ///< nanoseconds
+    bool m_networkSource = false;
     bool m_timesGiven = false;
     bool m_dateKept = true;
     unsigned m_sourceMode = 0; ///< permission bits of the source

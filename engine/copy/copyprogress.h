@@ -22,6 +22,7 @@ struct CopyProgress {
     /// Where the copy reads block by block after a failed read (unreadable blocks become zeros);
     /// -1 while it moves at full speed.
     std::atomic<std::int64_t> DamagedAt{-1};
+    std::atomic<bool> Waiting{false}; ///< the copy waits for a source whose share stopped answering
 };
 
 /// SourceSize / 300 rounded to the nearest whole number, halves to the even neighbour.

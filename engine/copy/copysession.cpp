@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vxn {
@@ -110,13 +111,14 @@ struct CopySession::FileCopy {
     std::int32_t checkpointInterval = 256;
     std::int64_t sourceSize = 0;
     std::string mapPath;
-    std::uint64_t number = 0;  // this copy, as report lines know it
-    bool resuming = false;     // the copy continues an existing partial file
-    DamageMap carried;         // zero-filled stretches from earlier runs of this copy (a resume)
-    bool mapOnDisk = false;    // a map of ours may exist at mapPath and must follow the copy's outcome
-    bool mapInTheWay = false;  // a file that is not a map of ours holds mapPath: never touched
-    bool mapFailed = false;    // writing the map failed: not tried again before the copy ends
-    std::int64_t mapBytes = 0; // the damaged bytes the map on disk names
+    std::uint64_t number = 0;    // this copy, as report lines know it
+    bool resuming = false;       // the copy continues an existing partial file
+    std::int64_t retriedAt = -1; // the block whose read failed when the source's share went away
+    DamageMap carried;           // zero-filled stretches from earlier runs of this copy (a resume)
+    bool mapOnDisk = false;      // a map of ours may exist at mapPath and must follow the copy's outcome
+    bool mapInTheWay = false;    // a file that is not a map of ours holds mapPath: never touched
+    bool mapFailed = false;      // writing the map failed: not tried again before the copy ends
+    std::int64_t mapBytes = 0;   // the damaged bytes the map on disk names
     std::int64_t mapCopiedUpTo = 0;
     Clock::time_point mapSavedAt{};
     TargetLock lock; // declared before the files: released only after they are closed
@@ -291,6 +293,8 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     const SourceOpenResult opened = copy.files.testOpenSource(source);
     m_fileFailed = false;
     copy.sourceSize = copy.files.sourceSize();
+    if (opened == SourceOpenResult::Ok)
+        copy.files.setNetworkSource(m_io.onNetworkFileSystem(copy.files.source()));
     if (opened != SourceOpenResult::Ok) {
         if (opened == SourceOpenResult::Locked)
             addReportLine("File " + source + " locked!");
@@ -599,7 +603,16 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
         std::atomic<std::int64_t>& position;
         ~LeaveDamagedArea() { position = -1; }
     } leaveDamagedArea{m_progress.DamagedAt};
-    transfer.setGoneCheck([&copy](int error) { return copy.files.sourceGone(error); });
+    transfer.setReadCheck([&](int error) {
+        using Trouble = BlockTransfer::ReadTrouble;
+        if (copy.files.networkSource()) {
+            // The same block failing again right after its share answered is a bad spot on the
+            // remote disk; anything else on a share is a connection that is waited for.
+            return error != 0 && transfer.failedAt() == copy.retriedAt ? Trouble::BadSpot
+                                                                       : Trouble::Unreachable;
+        }
+        return error != 0 && copy.files.sourceGone(error) ? Trouble::Gone : Trouble::BadSpot;
+    });
     // Until a block is written, the partial file keeps what it had up to the resume point.
     transfer.setWritePosition(std::min(startBlock * copy.blockSize, copy.files.partialSize()));
 
@@ -633,10 +646,35 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     // A source that went away stops the batch as a failed write does; one that changed under the
     // copy fails this file only. Either way the partial file and the journal entry stay, and the
     // rest is never made up of zeros.
+    // A share that stopped answering is waited for; back with the same file, the copy goes on where
+    // it was (true), else the file ends as its source went away, changed, or Stop! came.
+    const auto recover = [&]() {
+        copy.retriedAt = transfer.failedAt();
+        std::vector<ByteRange> skip = damage().ranges();
+        switch (awaitSource(copy, transfer.writePosition(), skip)) {
+        case SourceReturn::Back:
+            transfer.setSource(copy.files.source());
+            return true;
+        case SourceReturn::Changed:
+            endEarly(nullptr);
+            addReportLine("File " + copy.source + " changed while being copied!");
+            failEntry(copy.entry);
+            return false;
+        case SourceReturn::Gone:
+            stopForLostSource(transfer.lastError() != 0 ? transfer.lastError() : ENOTCONN);
+            endEarly(nullptr);
+            addReportLine("File " + copy.source + " is no longer available!");
+            return false;
+        case SourceReturn::Stopped:
+            break;
+        }
+        endEarly("Copying has been interrupted!");
+        return false;
+    };
     const auto moveFailed = [&](bool finalPart) {
         switch (transfer.failure()) {
         case BlockTransfer::Failure::SourceGone:
-            failBlock(transfer.lastError());
+            stopForLostSource(transfer.lastError());
             endEarly(nullptr);
             addReportLine("File " + copy.source + " is no longer available!");
             break;
@@ -695,7 +733,10 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
         m_lastCopyError = 0;
         const Clock::time_point runStart = Clock::now();
         if (!transfer.moveBlocks(w, count)) {
-            moveFailed(false);
+            if (transfer.failure() == BlockTransfer::Failure::SourceUnreachable && recover())
+                continue; // the run again, from the same block
+            if (transfer.failure() != BlockTransfer::Failure::SourceUnreachable)
+                moveFailed(false);
             return;
         }
         const auto runTime = Clock::now() - runStart;
@@ -738,14 +779,23 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     m_progress.TickBytes += rest;
     m_progress.Units = kProgressWidth;
     m_lastCopyError = 0;
-    if (!transfer.moveFinalPart(std::max(w, nBlocks), rest)) {
-        moveFailed(true);
+    while (!transfer.moveFinalPart(std::max(w, nBlocks), rest)) {
+        if (transfer.failure() == BlockTransfer::Failure::SourceUnreachable && recover())
+            continue;
+        if (transfer.failure() != BlockTransfer::Failure::SourceUnreachable)
+            moveFailed(true);
         return;
     }
     if (m_speed.limited())
         m_speed.consume(rest); // the last part counts against the limit like every block
     transfer.reportZeroedRun();
-    if (copy.files.sourceChanged()) {
+    CopyFiles::SourceState state = copy.files.checkSource();
+    while (state == CopyFiles::SourceState::Unreachable) {
+        if (!recover())
+            return;
+        state = copy.files.checkSource();
+    }
+    if (state == CopyFiles::SourceState::Changed) {
         endEarly(nullptr);
         addReportLine("File " + copy.source + " changed while being copied!");
         failEntry(copy.entry);
@@ -753,6 +803,67 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     }
     transfer.setWritePosition(sourceSize);
     complete(copy, damage());
+}
+
+CopySession::SourceReturn CopySession::awaitSource(FileCopy& copy, std::int64_t resumeAt,
+                                                   const std::vector<ByteRange>& skip) {
+    const int limit = m_waitForSource.load();
+    if (limit <= 0)
+        return SourceReturn::Gone;
+    const std::string waiting = "Waiting for " + copy.source + " to come back... (Stop! to give up)";
+    addReportLine(waiting);
+    setStatusText(waiting);
+    m_progress.Waiting = true;
+    struct EndWait {
+        std::atomic<bool>& waiting;
+        ~EndWait() { waiting = false; }
+    } endWait{m_progress.Waiting};
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limit);
+    // The path is asked quarter of a second after the loss, then every second at most: asking costs
+    // one stat, and a share that is back should see the copy move within a second or two.
+    auto pause = std::chrono::milliseconds(250);
+    for (;;) {
+        if (!pauseUnlessStopped(std::min<Clock::duration>(pause, deadline - Clock::now())))
+            return SourceReturn::Stopped;
+        switch (copy.files.reopenSource()) {
+        case CopyFiles::Reopened::Back:
+            // The part already copied must still be what the source holds there.
+            if (!CheckResumePoint(copy.files.source(), copy.files.partial(), resumeAt, skip).same())
+                return SourceReturn::Changed;
+            addReportLine(copy.source + " is back: going on at byte " + std::to_string(resumeAt + 1));
+            setStatusText(copy.name + "...");
+            return SourceReturn::Back;
+        case CopyFiles::Reopened::Changed:
+            return SourceReturn::Changed;
+        case CopyFiles::Reopened::Unreachable:
+            break;
+        }
+        if (Clock::now() >= deadline) {
+            addReportLine(copy.source + " did not come back within " + std::to_string(limit) + " s");
+            return SourceReturn::Gone;
+        }
+        pause = std::min(pause * 2, std::chrono::milliseconds(1000));
+    }
+}
+
+bool CopySession::pauseUnlessStopped(Clock::duration length) {
+    const Clock::time_point until = Clock::now() + length;
+    while (Clock::now() < until) {
+        m_host.yieldTurn();
+        if (m_stopRequested)
+            return false;
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(50)));
+    }
+    m_host.yieldTurn();
+    return !m_stopRequested;
+}
+
+void CopySession::stopForLostSource(int error) {
+    // Its partial file and journal entry stay, the entry checked: the file is still pending.
+    m_lastCopyError = error;
+    m_fileFailed = true;
+    m_stopRequested = true;
 }
 
 void CopySession::saveDamageMap(FileCopy& copy, const DamageMap& damage, std::int64_t copiedUpTo) {

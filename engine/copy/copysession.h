@@ -86,6 +86,10 @@ class CopySession {
     /// Reads every finished copy back from the disk and compares it with its source before the
     /// rename (off by default).
     void setVerifyAfterCopy(bool on) { m_verifyAfterCopy = on; }
+    /// How long a copy waits for a source on a network share that stopped answering, in seconds
+    /// (0: not at all, the source counts as gone at once). 600 by default.
+    void setWaitForSource(int seconds) { m_waitForSource = seconds; }
+    int waitForSource() const { return m_waitForSource.load(); }
     /// Names a target drive refuses (? : * and the like on FAT, exFAT, NTFS) get visible substitutes
     /// instead of failing (off by default).
     void setSafeNames(bool on) { m_safeNames = on; }
@@ -158,6 +162,12 @@ class CopySession {
     bool wholeFileMatches(FileCopy& copy, const std::string& existingPath, std::int64_t length,
                           const std::vector<ByteRange>& skip);
     void reportUnsynced(const FileCopy& copy, int error);
+    /// How waiting for a source whose share stopped answering ended.
+    enum class SourceReturn { Back, Changed, Gone, Stopped };
+    SourceReturn awaitSource(FileCopy& copy, std::int64_t resumeAt, const std::vector<ByteRange>& skip);
+    /// Waits `length`, looking at Stop! every 50 ms; false when it came.
+    bool pauseUnlessStopped(Clock::duration length);
+    void stopForLostSource(int error);
     void addFileLine(std::uint64_t copyNumber, const std::string& message);
     void reportCopied(std::uint64_t copyNumber, const std::string& target);
     void reportDateLost(const std::string& target);
@@ -200,6 +210,7 @@ class CopySession {
     std::atomic<bool> m_writeDamageMaps{true};
     std::atomic<bool> m_verifyAfterCopy{false};
     std::atomic<bool> m_safeNames{false};
+    std::atomic<int> m_waitForSource{600};
     ReportLog* m_reportLog = nullptr;
     BatchSummary m_summary;
     std::int64_t m_failedStillChecked = 0;

@@ -1,5 +1,7 @@
 #include "engine/io/blockio.h"
 
+#include "engine/io/filesystemkind.h"
+
 #include <unistd.h>
 
 namespace vxn {
@@ -16,6 +18,10 @@ ssize_t BlockIo::copyRange(int in, std::int64_t inOffset, int out, std::int64_t 
                            std::size_t count) {
     off_t from = inOffset, to = outOffset;
     return ::copy_file_range(in, &from, out, &to, count, 0);
+}
+
+bool BlockIo::onNetworkFileSystem(int fd) {
+    return OnNetworkFileSystem(fd);
 }
 
 BlockIo& SystemBlockIo() {

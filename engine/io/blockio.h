@@ -17,6 +17,9 @@ class BlockIo {
     /// copy_file_range from `in` at `inOffset` to `out` at `outOffset`.
     virtual ssize_t copyRange(int in, std::int64_t inOffset, int out, std::int64_t outOffset,
                               std::size_t count);
+    /// Whether the open file `fd` lies on a network file system, where a failed read is a lost
+    /// connection rather than a bad sector (see OnNetworkFileSystem).
+    virtual bool onNetworkFileSystem(int fd);
 };
 
 /// The real calls.

@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <linux/fs.h>
+#include <map>
+#include <mutex>
+#include <sstream>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 
 namespace vxn {
@@ -52,7 +58,56 @@ template <std::size_t N> bool IsOneOf(int fd, const std::array<std::uint64_t, N>
     return std::find(kinds.begin(), kinds.end(), type) != kinds.end();
 }
 
+// The network file system types, by the name the kernel gives them; FUSE ones as "fuse." + the
+// server's name.
+constexpr std::array<std::string_view, 22> kNetworkTypes{
+    "cifs",           "smb3",
+    "smbfs",          "nfs",
+    "nfs4",           "9p",
+    "ceph",           "afs",
+    "ncpfs",          "coda",
+    "davfs",          "glusterfs",
+    "lustre",         "fuse.sshfs",
+    "fuse.rclone",    "fuse.gvfsd-fuse",
+    "fuse.davfs2",    "fuse.s3fs",
+    "fuse.glusterfs", "fuse.cephfs",
+    "fuse.curlftpfs", "fuse.smbnetfs",
+};
+
 } // namespace
+
+bool IsNetworkMountType(std::string_view type) {
+    return std::find(kNetworkTypes.begin(), kNetworkTypes.end(), type) != kNetworkTypes.end();
+}
+
+std::string MountTypeOf(std::uint64_t device) {
+    static std::mutex mutex;
+    static std::map<std::uint64_t, std::string> known;
+    std::lock_guard guard(mutex);
+    if (const auto found = known.find(device); found != known.end())
+        return found->second;
+    // Lines read "ID PARENT MAJOR:MINOR ROOT MOUNTPOINT OPTIONS [TAGS...] - TYPE SOURCE OPTIONS".
+    std::ifstream mounts("/proc/self/mountinfo");
+    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    std::string type;
+    for (std::string line; std::getline(mounts, line);) {
+        std::istringstream words(line);
+        std::string id, parent, numbers, word;
+        if (!(words >> id >> parent >> numbers) || numbers != wanted)
+            continue;
+        while (words >> word && word != "-") {
+        }
+        words >> type;
+        break;
+    }
+    known.emplace(device, type);
+    return type;
+}
+
+bool OnNetworkFileSystem(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && IsNetworkMountType(MountTypeOf(std::uint64_t(st.st_dev)));
+}
 
 bool FolderFoldsCase(int fd) {
     if (IsOneOf(fd, kFoldingFileSystems, true))

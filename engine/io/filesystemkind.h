@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace vxn {
 
 /// True when the file system of the open file or folder `fd` may treat names that differ only in
@@ -14,5 +18,17 @@ bool FolderFoldsCase(int fd);
 /// sshfs), whose servers keep data that syncfs never asks for, nor on network file systems: there
 /// each file needs its own fsync.
 bool SyncfsReachesMedium(int fd);
+
+/// True for the types of network file systems, as /proc/self/mountinfo names them: cifs, smb3,
+/// nfs, nfs4, 9p, ceph, afs, davfs and FUSE ones such as fuse.sshfs, fuse.rclone, fuse.gvfsd-fuse.
+/// A read error there is usually a lost connection, not a bad sector.
+bool IsNetworkMountType(std::string_view type);
+
+/// The type of the mount that holds the file system `device` (st_dev), from /proc/self/mountinfo;
+/// empty when it cannot be told. Remembered per device.
+std::string MountTypeOf(std::uint64_t device);
+
+/// True when the open file `fd` lies on a network file system.
+bool OnNetworkFileSystem(int fd);
 
 } // namespace vxn

@@ -5,7 +5,9 @@
 
 namespace vxn::test {
 
-std::int64_t FaultyIo::firstBad(std::int64_t offset, std::size_t count) const {
+std::int64_t FaultyIo::firstBad(std::int64_t offset, std::size_t count) {
+    if (m_failuresLeft == 0)
+        return -1;
     std::int64_t first = -1;
     const std::int64_t end = offset + static_cast<std::int64_t>(count);
     for (const auto& [b, e] : m_bad)
@@ -14,6 +16,8 @@ std::int64_t FaultyIo::firstBad(std::int64_t offset, std::size_t count) const {
             if (first < 0 || f < first)
                 first = f;
         }
+    if (first >= 0 && m_failuresLeft > 0)
+        --m_failuresLeft;
     return first;
 }
 

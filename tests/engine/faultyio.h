@@ -20,6 +20,12 @@ class FaultyIo : public BlockIo {
     void disableCopyRange() { m_copyRange = false; }
     /// The error a bad range gives: EIO for a bad sector, ENOTCONN or ENODEV for a mount that died.
     void setReadError(int error) { m_readError = error; }
+    /// The bad ranges fail this many reads in all, then read well (a share that comes back);
+    /// -1 (the default): they always fail.
+    void setFailures(int count) { m_failuresLeft = count; }
+    /// The source counts as lying on a network file system.
+    void setNetwork(bool on) { m_network = on; }
+    bool onNetworkFileSystem(int) override { return m_network; }
 
     ssize_t pread(int fd, void* buffer, std::size_t count, std::int64_t offset) override;
     ssize_t pwrite(int fd, const void* buffer, std::size_t count, std::int64_t offset) override;
@@ -31,12 +37,14 @@ class FaultyIo : public BlockIo {
 
   private:
     /// The first bad byte in [offset, offset + count), or -1.
-    std::int64_t firstBad(std::int64_t offset, std::size_t count) const;
+    std::int64_t firstBad(std::int64_t offset, std::size_t count);
 
     std::set<std::pair<std::int64_t, std::int64_t>> m_bad;
     std::int64_t m_writeLimit = -1;
     bool m_copyRange = true;
     int m_readError = EIO;
+    int m_failuresLeft = -1;
+    bool m_network = false;
 };
 
 } // namespace vxn::test

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# A source on a real network share that goes away in the middle of a copy: an SSH server on
+# 127.0.0.1 (openssh-server, a key made here) mounted with sshfs. The copy waits for the share and
+# goes on where it was; it never writes zeros for a connection that dropped. Exits 77 (skipped)
+# where no SSH server, sshfs or FUSE can be used.
+set -u
+vxn=$1
+skip() { echo "skipped: $*"; exit 77; }
+fail() { echo "FAILED: $*"; exit 1; }
+[ -e /dev/fuse ] || skip "no /dev/fuse"
+[ -x /usr/sbin/sshd ] && command -v sshfs >/dev/null && command -v ssh-keygen >/dev/null || skip "openssh-server or sshfs missing"
+
+work=$(mktemp -d)
+export XDG_STATE_HOME="$work/state"
+copy_pid=
+cleanup() {
+    [ -n "$copy_pid" ] && kill -9 "$copy_pid" 2>/dev/null
+    pkill -CONT -f "sshd: .*@notty" 2>/dev/null
+    fusermount -uz "$work/mnt" 2>/dev/null
+    [ -f "$work/sshd.pid" ] && kill "$(cat "$work/sshd.pid")" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/mnt" "$work/remote" "$work/out" /run/sshd
+ssh-keygen -q -t ed25519 -N '' -f "$work/hostkey" && ssh-keygen -q -t ed25519 -N '' -f "$work/userkey" || fail "ssh-keygen"
+cp "$work/userkey.pub" "$work/authorized_keys"
+port=$((20000 + RANDOM % 20000))
+cat >"$work/sshd_config" <<CONF
+Port $port
+ListenAddress 127.0.0.1
+HostKey $work/hostkey
+AuthorizedKeysFile $work/authorized_keys
+PasswordAuthentication no
+PermitRootLogin prohibit-password
+AllowUsers $(id -un)
+StrictModes no
+PidFile $work/sshd.pid
+Subsystem sftp internal-sftp
+UsePAM no
+CONF
+/usr/sbin/sshd -f "$work/sshd_config" -E "$work/sshd.log" || skip "sshd did not start: $(cat "$work/sshd.log")"
+mount_share() { # [sshfs options]
+    sshfs -p "$port" -o "IdentityFile=$work/userkey,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null" \
+        -o ServerAliveInterval=1,ServerAliveCountMax=2 "$@" "$(id -un)@127.0.0.1:$work/remote" "$work/mnt" ||
+        skip "sshfs mount failed"
+}
+kill_session() { pkill -9 -f "sshd: $(id -un)@notty"; }
+head -c 40000000 /dev/urandom >"$work/remote/movie.bin"
+src=$work/mnt/movie.bin
+out=$work/out/movie.bin
+
+# Starts a copy held to 20 MB/s and returns when 8 MB of it are done.
+start_copy() { # [options]
+    rm -f "$out" "$out.vx" "$out.vxmap"
+    "$vxn" --journal "$work/transact.vxn" --limit 20000 "$@" "$src" "$work/out" >"$work/report.txt" 2>&1 </dev/null &
+    copy_pid=$!
+    for _ in $(seq 400); do
+        [ "$(stat -c %s "$out.vx" 2>/dev/null || echo 0)" -ge 8000000 ] && return 0
+        kill -0 $copy_pid 2>/dev/null || fail "the copy ended early: $(cat "$work/report.txt")"
+        sleep 0.02
+    done
+    fail "the copy did not start"
+}
+finish_copy() { wait $copy_pid; status=$?; copy_pid=; cat "$work/report.txt"; }
+whole() {
+    [ $status = 0 ] || fail "$1: exit status $status"
+    cmp -s "$work/remote/movie.bin" "$out" || fail "$1: the copy differs from the source"
+    [ -e "$out.vxmap" ] && fail "$1: a damage map was written"
+    grep -q "written as zeros\|changed while being copied" "$work/report.txt" && fail "$1: zeros or a change were reported"
+    grep -q "is back: going on at byte" "$work/report.txt" || fail "$1: the copy did not wait for the share"
+}
+
+# 1. The session is killed; sshfs with -o reconnect brings the share back by itself.
+mount_share -o reconnect
+start_copy
+kill_session
+finish_copy
+whole "a killed session, reconnecting mount"
+
+# 2. The server freezes for 8 s (sshfs gives up on it after 2 s and reconnects): no zeros, no map.
+start_copy
+pkill -STOP -f "sshd: $(id -un)@notty"
+sleep 8
+pkill -CONT -f "sshd: $(id -un)@notty"
+finish_copy
+whole "a frozen server"
+
+# 3. Without -o reconnect the share is dead until it is mounted again: mounted again within the
+#    wait, the copy goes on, within two seconds of the mount.
+fusermount -uz "$work/mnt" 2>/dev/null
+mount_share
+start_copy
+kill_session
+sleep 2
+fusermount -uz "$work/mnt"
+mount_share
+back=$EPOCHREALTIME
+until grep -q "is back: going on at byte" "$work/report.txt"; do
+    kill -0 $copy_pid 2>/dev/null || break
+    sleep 0.01
+done
+went=$EPOCHREALTIME
+finish_copy
+whole "a share mounted again"
+delay=$(echo "$went - $back" | bc)
+echo "the copy went on $delay s after the share was mounted again"
+[ "$(echo "$delay < 2" | bc)" = 1 ] || fail "the copy went on only $delay s after the share answered"
+
+# 4. A share that does not come back within --wait-for-source: the batch stops (exit 3), the file
+#    stays pending with its partial file and journal entry.
+start_copy --wait-for-source 3
+kill_session
+finish_copy
+[ $status = 3 ] || fail "exit status $status for a share that did not come back"
+grep -q "did not come back within 3 s" "$work/report.txt" || fail "no word of the end of the wait"
+grep -q "1 pending" "$work/report.txt" || fail "the file was not counted pending"
+[ -e "$out.vx" ] || fail "the partial file was not kept"
+grep -q "movie.bin" "$work/transact.vxn" || fail "the journal entry was dropped"
+[ -e "$out" ] && fail "a target was made"
+echo "passed"

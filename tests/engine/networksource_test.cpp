@@ -1,0 +1,138 @@
+// A source on a network share that stops answering: the copy waits for it and goes on where it
+// was, instead of writing zeros for a connection that dropped. The share is played by the file
+// access layer's seam: reads of a range fail (ENOTCONN, EIO) a number of times, on a source the
+// seam says is on a network file system.
+
+#include "engine/copy/damagemap.h"
+#include "engine/io/filesystemkind.h"
+#include "tests/engine/copyfixture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace vxn;
+using test::Exists;
+using test::RandomBytes;
+using test::ReadFile;
+using test::WriteFile;
+
+namespace {
+
+constexpr std::int32_t kBlock = 4096;
+
+class NetworkSourceTest : public test::CopyFixture {
+  protected:
+    void SetUp() override {
+        CopyFixture::SetUp();
+        io.setNetwork(true);
+        session.setBlockSize(kBlock);
+    }
+    bool reported(const std::string& start) const {
+        return std::any_of(host.messages.begin(), host.messages.end(),
+                           [&](const std::string& m) { return m.rfind(start, 0) == 0; });
+    }
+};
+
+} // namespace
+
+TEST(MountType, KnowsTheNetworkFileSystems) {
+    for (const char* type : {"cifs", "smb3", "nfs", "nfs4", "9p", "ceph", "davfs", "fuse.sshfs",
+                             "fuse.rclone", "fuse.gvfsd-fuse"})
+        EXPECT_TRUE(IsNetworkMountType(type)) << type;
+    for (const char* type :
+         {"ext4", "xfs", "btrfs", "tmpfs", "vfat", "exfat", "fuse", "fuseblk", "fuse.exfat", "overlay", ""})
+        EXPECT_FALSE(IsNetworkMountType(type)) << type;
+    test::TempDir dir;
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.path().c_str(), &st), 0);
+    const std::string here = MountTypeOf(std::uint64_t(st.st_dev));
+    EXPECT_FALSE(here.empty()) << "the test folder's mount is listed";
+    EXPECT_FALSE(IsNetworkMountType(here)) << here;
+}
+
+TEST_F(NetworkSourceTest, AShareThatComesBackIsWaitedForAndTheCopyGoesOnWhereItWas) {
+    const std::string data = RandomBytes(300 * kBlock, 31);
+    WriteFile(src + "/m", data);
+    io.addBadRange(100 * kBlock, 101 * kBlock);
+    io.setReadError(ENOTCONN);
+    io.setFailures(2);
+    copy("m");
+    EXPECT_TRUE(ReadFile(dst + "/m") == data);
+    EXPECT_TRUE(reported("Waiting for " + src + "/m to come back... (Stop! to give up)"));
+    EXPECT_TRUE(reported(src + "/m is back: going on at byte "));
+    EXPECT_FALSE(reported("Unreadable data")) << "no zeros for a connection that dropped";
+    EXPECT_FALSE(Exists(dst + "/m.vxmap"));
+    EXPECT_EQ(session.summary().copied, 1);
+}
+
+TEST_F(NetworkSourceTest, ABlockThatFailsAgainWhileTheShareAnswersIsABadSpot) {
+    const std::string data = RandomBytes(300 * kBlock, 32);
+    WriteFile(src + "/b", data);
+    io.addBadRange(150 * kBlock, 150 * kBlock + 1); // always unreadable: the remote disk's bad sector
+    copy("b");
+    std::string expected = data;
+    expected.replace(150 * kBlock, kBlock, std::string(kBlock, '\0'));
+    EXPECT_TRUE(ReadFile(dst + "/b") == expected);
+    EXPECT_TRUE(reported(src + "/b is back: going on at byte "));
+    EXPECT_TRUE(reported("Unreadable data in 4096 bytes at position " + std::to_string(150 * kBlock + 1)));
+    const auto map = ReadDamageMap(dst + "/b.vxmap");
+    ASSERT_TRUE(map.has_value());
+    EXPECT_EQ(map->damaged.ranges(), (std::vector<ByteRange>{{150 * kBlock, kBlock}}));
+}
+
+TEST_F(NetworkSourceTest, AShareThatDoesNotComeBackStopsTheBatchWithTheFilePending) {
+    const struct {
+        const char* what;
+        int wait;
+        bool removeSource; // the share stays away: its file cannot be found
+    } cases[] = {{"no wait", 0, false}, {"a wait that runs out", 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string data = RandomBytes(200 * kBlock, 33);
+        WriteFile(src + "/g", data);
+        ::unlink(partial("g").c_str());
+        host.messages.clear();
+        session.resetSummary();
+        io.addBadRange(50 * kBlock, 51 * kBlock);
+        io.setReadError(ENOTCONN);
+        io.setFailures(-1);
+        session.setWaitForSource(c.wait);
+        host.onYield = [&](int) {
+            if (c.removeSource && session.progress().Waiting.load())
+                ::unlink((src + "/g").c_str());
+        };
+        const EntryId id = copy("g");
+        EXPECT_TRUE(session.stopRequested());
+        EXPECT_TRUE(reported("File " + src + "/g is no longer available!"));
+        EXPECT_EQ(reported(src + "/g did not come back within 1 s"), c.wait == 1);
+        EXPECT_EQ(session.summary().failed, 0) << "pending, not failed";
+        EXPECT_TRUE(host.entry(id).checked);
+        EXPECT_TRUE(Exists(partial("g")));
+        EXPECT_TRUE(inJournal("g"));
+        EXPECT_FALSE(Exists(dst + "/g"));
+    }
+}
+
+TEST_F(NetworkSourceTest, StopEndsTheWaitAtOnce) {
+    const std::string data = RandomBytes(200 * kBlock, 34);
+    WriteFile(src + "/s", data);
+    io.addBadRange(60 * kBlock, 61 * kBlock);
+    io.setReadError(ENOTCONN);
+    io.setFailures(-1);
+    host.onYield = [&](int) {
+        if (session.progress().Waiting.load()) {
+            ::rename((src + "/s").c_str(), (src + "/s.away").c_str()); // the share stays away
+            session.requestStop();
+        }
+    };
+    const auto start = std::chrono::steady_clock::now();
+    copy("s");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the wait went on";
+    EXPECT_EQ(host.messages.back(), "Copying has been interrupted!");
+    EXPECT_TRUE(Exists(partial("s")));
+}
