@@ -47,11 +47,20 @@ std::optional<QString> ReadText(const QSettings& settings, const QString& key) {
 
 const QStringList& SettingsStore::optionKeys() {
     static const QStringList keys{
-        QStringLiteral("Outpath"),         QStringLiteral("Drive"),     QStringLiteral("Dir"),
-        QStringLiteral("ToTray"),          QStringLiteral("Autostart"), QStringLiteral("OnTop"),
-        QStringLiteral("Autoclose"),       QStringLiteral("DA"),        QStringLiteral("Hidden"),
-        QStringLiteral("LockDock"),        QStringLiteral("DEE"),       QStringLiteral("DamageMaps"),
+        QStringLiteral("Outpath"),
+        QStringLiteral("Drive"),
+        QStringLiteral("Dir"),
+        QStringLiteral("ToTray"),
+        QStringLiteral("Autostart"),
+        QStringLiteral("OnTop"),
+        QStringLiteral("Autoclose"),
+        QStringLiteral("DA"),
+        QStringLiteral("Hidden"),
+        QStringLiteral("LockDock"),
+        QStringLiteral("DEE"),
+        QStringLiteral("DamageMaps"),
         QStringLiteral("VerifyAfterCopy"),
+        QStringLiteral("WaitForSource"),
     };
     return keys;
 }
@@ -91,6 +100,12 @@ StoredSettings SettingsStore::loadSettings(const StoredSettings& defaults) const
     flag(QStringLiteral("DEE"), s.options.stopOnReadError);
     flag(QStringLiteral("DamageMaps"), s.options.damageMaps);
     flag(QStringLiteral("VerifyAfterCopy"), s.options.verifyAfterCopy);
+    if (const auto wait = ReadText(settings, QStringLiteral("WaitForSource"))) {
+        bool ok = false;
+        const int seconds = wait->toInt(&ok);
+        if (ok && seconds >= 0 && seconds <= 86400)
+            s.options.waitForSource = seconds;
+    }
     if (s.options.defaultAction < 2 || s.options.defaultAction > 4)
         s.options.defaultAction = 0;
     if (const auto size = ReadText(settings, kWindowSize)) {
@@ -144,6 +159,7 @@ bool SettingsStore::saveSettings(const StoredSettings& s) {
         {QStringLiteral("DEE"), BoolText(o.stopOnReadError)},
         {QStringLiteral("DamageMaps"), BoolText(o.damageMaps)},
         {QStringLiteral("VerifyAfterCopy"), BoolText(o.verifyAfterCopy)},
+        {QStringLiteral("WaitForSource"), QString::number(o.waitForSource)},
     };
     if (!s.windowSize.isEmpty())
         values.append({kWindowSize, windowSizeText(s.windowSize)});

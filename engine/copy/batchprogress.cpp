@@ -13,7 +13,20 @@ void BatchProgress::begin(std::int64_t files, std::int64_t bytes, Clock::time_po
     m_currentSize = -1;
     m_moved = 0;
     m_begin = now.time_since_epoch().count();
+    m_pausedSince = 0;
+    m_pausedFor = 0;
     m_active = true;
+}
+
+void BatchProgress::pauseClock(Clock::time_point now) {
+    if (m_pausedSince.load() == 0)
+        m_pausedSince = now.time_since_epoch().count();
+}
+
+void BatchProgress::resumeClock(Clock::time_point now) {
+    const Clock::rep since = m_pausedSince.exchange(0);
+    if (since != 0)
+        m_pausedFor += now.time_since_epoch().count() - since;
 }
 
 void BatchProgress::end() {
@@ -48,7 +61,10 @@ BatchProgress::Snapshot BatchProgress::snapshot(std::int64_t currentBytes, Clock
     s.totalBytes = std::max(s.totalBytes, s.bytes);
 
     const std::int64_t moved = m_moved.load();
-    const auto elapsed = now - Clock::time_point(Clock::duration(m_begin.load()));
+    const Clock::rep since = m_pausedSince.load();
+    const Clock::time_point until = since != 0 ? Clock::time_point(Clock::duration(since)) : now;
+    const auto elapsed =
+        until - Clock::time_point(Clock::duration(m_begin.load())) - Clock::duration(m_pausedFor.load());
     const std::int64_t remaining = s.totalBytes - s.bytes;
     if (elapsed >= kQuietStart && moved > 0 && remaining > 0) {
         const double seconds = std::chrono::duration<double>(elapsed).count();

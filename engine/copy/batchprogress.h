@@ -40,6 +40,11 @@ class BatchProgress {
     void fileFinished(std::int64_t bytes);
     /// Bytes the copy moved: the batch's average speed is these over the time since it began.
     void addMoved(std::int64_t bytes) { m_moved += bytes; }
+    /// From `now` on the batch waits (for a share that stopped answering): its clock stands still,
+    /// so that the wait counts neither against its speed nor in the time left.
+    void pauseClock(Clock::time_point now);
+    /// The wait is over at `now`.
+    void resumeClock(Clock::time_point now);
 
     std::int64_t filesDone() const { return m_filesDone.load(); }
     std::int64_t totalFiles() const { return m_totalFiles.load(); }
@@ -58,6 +63,8 @@ class BatchProgress {
     std::atomic<std::int64_t> m_currentSize{-1}; ///< -1 between files
     std::atomic<std::int64_t> m_moved{0};
     std::atomic<Clock::rep> m_begin{0};
+    std::atomic<Clock::rep> m_pausedSince{0}; ///< 0: the clock runs
+    std::atomic<Clock::rep> m_pausedFor{0};
 };
 
 /// "2,999": whole numbers grouped by threes, with "," (or "." where the decimal separator is ",").

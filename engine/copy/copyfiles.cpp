@@ -72,9 +72,15 @@ CopyFiles::SourceState CopyFiles::checkSource() const {
     struct stat now {};
     if (::stat(m_sourcePath.c_str(), &now) != 0)
         return errno == ENOENT || !m_networkSource ? SourceState::Same : SourceState::Unreachable;
-    return std::uint64_t(now.st_dev) != m_sourceDevice || std::uint64_t(now.st_ino) != m_sourceInode
-               ? SourceState::Changed
-               : SourceState::Same;
+    const bool sameFile =
+        std::uint64_t(now.st_dev) == m_sourceDevice && std::uint64_t(now.st_ino) == m_sourceInode;
+    // A share mounted again numbers its files anew (sshfs makes its inodes up): there the file's
+    // size and time tell whether the name still leads to the same one.
+    if (m_networkSource && !sameFile)
+        return now.st_size == m_sourceSize && ModifiedNanoseconds(now) == m_sourceModified
+                   ? SourceState::Same
+                   : SourceState::Changed;
+    return sameFile ? SourceState::Same : SourceState::Changed;
 }
 
 CopyFiles::Reopened CopyFiles::reopenSource() {
@@ -185,6 +191,16 @@ void CopyFiles::checkpoint(std::int64_t writePosition) {
         ::sync_file_range(m_partial.get(), m_syncedUpTo, writePosition - m_syncedUpTo, SYNC_FILE_RANGE_WRITE);
         m_syncedUpTo = writePosition;
     }
+}
+
+void CopyFiles::cutBack(std::int64_t position) {
+    // The last run's bytes are written before a checkpoint counts them: cut whatever the size.
+    if (!m_partial)
+        return;
+    if (::ftruncate(m_partial.get(), position) == 0)
+        m_partialSize = position;
+    m_syncedUpTo = std::min(m_syncedUpTo, position);
+    m_durableUpTo = std::min(m_durableUpTo, position);
 }
 
 int GiveTimes(int fd, const FileTimes& times) {

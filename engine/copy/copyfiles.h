@@ -79,6 +79,8 @@ class CopyFiles {
     /// A checkpoint: cuts the partial file at `writePosition` when it is longer, and starts writing
     /// the new data back to the disk without waiting for it.
     void checkpoint(std::int64_t writePosition);
+    /// Cuts the partial file back to `position`: what lies after it is copied again.
+    void cutBack(std::int64_t position);
 
     /// Gives the partial file the source's modification time and permission bits (without the
     /// set-user-id and set-group-id bits), as `cp -p` does. Returns 0 or the errno of the first step

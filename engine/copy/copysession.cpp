@@ -173,6 +173,24 @@ void CopySession::restartTick() {
     std::lock_guard guard(m_statusMutex);
     m_progress.TickBytes = 0;
     m_tickStart = Clock::now();
+    m_lastDataAt = m_tickStart;
+}
+
+void CopySession::noteData(Clock::time_point now) {
+    std::lock_guard guard(m_statusMutex);
+    m_lastDataAt = now;
+}
+
+std::string CopySession::statusLineLocked(const TickResult& tick, Clock::time_point now) const {
+    // A wait for a share says so alone: no speed. A read that has not come back for a while (a
+    // hard NFS mount, a frozen server) says how long; "[0 KB/s]" never stands alone while the copy
+    // works through unreadable blocks.
+    if (m_progress.Waiting.load())
+        return m_statusText;
+    const auto silent = std::chrono::duration_cast<std::chrono::seconds>(now - m_lastDataAt);
+    if (m_sourceSize.load() > 0 && silent >= kNoDataAfter)
+        return "No data from " + m_fileName + " for " + std::to_string(silent.count()) + " s";
+    return tick.damaged.empty() ? m_statusText + " [" + tick.speed + " KB/s]" : tick.damaged;
 }
 
 void CopySession::addReportLine(const std::string& message) {
@@ -593,6 +611,7 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     {
         std::lock_guard guard(m_statusMutex);
         m_fileName = copy.name;
+        m_lastDataAt = Clock::now();
     }
 
     BlockTransfer transfer(m_io, copy.files.source(), copy.files.partial(), copy.blockSize,
@@ -648,12 +667,27 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     // rest is never made up of zeros.
     // A share that stopped answering is waited for; back with the same file, the copy goes on where
     // it was (true), else the file ends as its source went away, changed, or Stop! came.
+    // What the last run read just before a connection dropped is not trusted: a FUSE share can
+    // hand back zeros for the pages a dying connection left short. When the share is back, the
+    // copy steps back to the first byte of that run that differs from the source.
+    std::int64_t w = startBlock;
+    std::int64_t lastRunStart = transfer.writePosition();
+    bool steppedBack = false;
     const auto recover = [&]() {
         copy.retriedAt = transfer.failedAt();
         std::vector<ByteRange> skip = damage().ranges();
-        switch (awaitSource(copy, transfer.writePosition(), skip)) {
+        std::int64_t resumeAt = transfer.writePosition();
+        switch (awaitSource(copy, resumeAt, std::min(lastRunStart, resumeAt), skip)) {
         case SourceReturn::Back:
             transfer.setSource(copy.files.source());
+            if (resumeAt < transfer.writePosition()) {
+                transfer.setWritePosition(resumeAt);
+                copy.files.cutBack(resumeAt);
+                m_progress.BytesDone = resumeAt;
+                w = resumeAt / copy.blockSize;
+                lastRunStart = resumeAt;
+                steppedBack = true;
+            }
             return true;
         case SourceReturn::Changed:
             endEarly(nullptr);
@@ -715,124 +749,170 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
         const std::int64_t& span;
         ~KeepSpan() { kept = span; }
     } keepSpan{m_runSpan, span};
-    std::int64_t w = startBlock;
-    while (w < nBlocks) {
-        // A run ends at a checkpoint block, at the last whole block, and, with a speed limit, at
-        // the block that fills the current window.
-        std::int64_t last =
-            std::min(((w + interval - 1) / interval) * interval + (span - 1) * interval, nBlocks - 1);
-        // A file shorter than one checkpoint interval moves in one run, its checkpoint after it:
-        // moving block 0 alone cost a system call and a turn per small file.
-        if (w == 0 && nBlocks <= interval)
-            last = nBlocks - 1;
-        const bool limited = m_speed.limited();
-        if (limited)
-            last = std::min(last, w + m_speed.blocksLeftInWindow(copy.blockSize) - 1);
-        const std::int64_t count = last - w + 1;
+    for (;;) {
+        while (w < nBlocks) {
+            // A run ends at a checkpoint block, at the last whole block, and, with a speed limit, at
+            // the block that fills the current window.
+            std::int64_t last =
+                std::min(((w + interval - 1) / interval) * interval + (span - 1) * interval, nBlocks - 1);
+            // A file shorter than one checkpoint interval moves in one run, its checkpoint after it:
+            // moving block 0 alone cost a system call and a turn per small file.
+            if (w == 0 && nBlocks <= interval)
+                last = nBlocks - 1;
+            const bool limited = m_speed.limited();
+            if (limited)
+                last = std::min(last, w + m_speed.blocksLeftInWindow(copy.blockSize) - 1);
+            const std::int64_t count = last - w + 1;
 
+            m_lastCopyError = 0;
+            const Clock::time_point runStart = Clock::now();
+            if (!transfer.moveBlocks(w, count)) {
+                if (transfer.failure() == BlockTransfer::Failure::SourceUnreachable && recover())
+                    continue; // the run again, from the same block or from where the copy stepped back
+                if (transfer.failure() != BlockTransfer::Failure::SourceUnreachable)
+                    moveFailed(false);
+                return;
+            }
+            lastRunStart = w * copy.blockSize;
+            const auto runTime = Clock::now() - runStart;
+            if (runTime < std::chrono::milliseconds(10))
+                span = std::min(span * 2, maxSpan);
+            else if (runTime > std::chrono::milliseconds(50))
+                span = std::max<std::int64_t>(1, span / 2);
+            const std::int64_t moved = count * copy.blockSize;
+            m_progress.TickBytes += moved;
+            m_progress.BytesDone += moved;
+            w = last + 1;
+
+            if (limited) {
+                m_speed.consume(moved);
+                m_host.yieldTurn();
+                if (m_stopRequested || !m_speed.waitWhileFull(m_stopRequested)) {
+                    endEarly("Copying has been interrupted!");
+                    return;
+                }
+            }
+            if ((last / interval) * interval >= last - count + 1) { // a checkpoint block was in this run
+                m_host.refreshTrayTip(copy.source + " - " + std::to_string(m_progress.Units.load() / 3) +
+                                      " %");
+                m_host.yieldTurn();
+                if (m_stopRequested) {
+                    endEarly("Copying has been interrupted!");
+                    return;
+                }
+                copy.files.checkpoint(transfer.writePosition());
+                // A map follows the copy every few seconds: its copied point and any new damage.
+                if (copy.mapOnDisk && !copy.mapFailed && Clock::now() - copy.mapSavedAt >= kMapInterval &&
+                    (copy.mapCopiedUpTo != transfer.writePosition() ||
+                     copy.carried.damagedBytes() + transfer.damage().damagedBytes() != copy.mapBytes))
+                    saveDamageMap(copy, damage(), transfer.writePosition());
+                commitIfDue();
+            }
+        }
+
+        m_host.setProgressWidth(kProgressWidth);
+        m_progress.BytesDone += rest;
+        m_progress.TickBytes += rest;
+        m_progress.Units = kProgressWidth;
         m_lastCopyError = 0;
-        const Clock::time_point runStart = Clock::now();
-        if (!transfer.moveBlocks(w, count)) {
-            if (transfer.failure() == BlockTransfer::Failure::SourceUnreachable && recover())
-                continue; // the run again, from the same block
+        steppedBack = false;
+        while (!transfer.moveFinalPart(std::max(w, nBlocks), rest)) {
+            if (transfer.failure() == BlockTransfer::Failure::SourceUnreachable && recover()) {
+                if (steppedBack)
+                    break;
+                continue;
+            }
             if (transfer.failure() != BlockTransfer::Failure::SourceUnreachable)
-                moveFailed(false);
+                moveFailed(true);
             return;
         }
-        const auto runTime = Clock::now() - runStart;
-        if (runTime < std::chrono::milliseconds(10))
-            span = std::min(span * 2, maxSpan);
-        else if (runTime > std::chrono::milliseconds(50))
-            span = std::max<std::int64_t>(1, span / 2);
-        const std::int64_t moved = count * copy.blockSize;
-        m_progress.TickBytes += moved;
-        m_progress.BytesDone += moved;
-        w = last + 1;
-
-        if (limited) {
-            m_speed.consume(moved);
-            m_host.yieldTurn();
-            if (m_stopRequested || !m_speed.waitWhileFull(m_stopRequested)) {
-                endEarly("Copying has been interrupted!");
-                return;
-            }
-        }
-        if ((last / interval) * interval >= last - count + 1) { // a checkpoint block was in this run
-            m_host.refreshTrayTip(copy.source + " - " + std::to_string(m_progress.Units.load() / 3) + " %");
-            m_host.yieldTurn();
-            if (m_stopRequested) {
-                endEarly("Copying has been interrupted!");
-                return;
-            }
-            copy.files.checkpoint(transfer.writePosition());
-            // A map follows the copy every few seconds: its copied point and any new damage.
-            if (copy.mapOnDisk && !copy.mapFailed && Clock::now() - copy.mapSavedAt >= kMapInterval &&
-                (copy.mapCopiedUpTo != transfer.writePosition() ||
-                 copy.carried.damagedBytes() + transfer.damage().damagedBytes() != copy.mapBytes))
-                saveDamageMap(copy, damage(), transfer.writePosition());
-            commitIfDue();
-        }
-    }
-
-    m_host.setProgressWidth(kProgressWidth);
-    m_progress.BytesDone += rest;
-    m_progress.TickBytes += rest;
-    m_progress.Units = kProgressWidth;
-    m_lastCopyError = 0;
-    while (!transfer.moveFinalPart(std::max(w, nBlocks), rest)) {
-        if (transfer.failure() == BlockTransfer::Failure::SourceUnreachable && recover())
+        if (steppedBack)
             continue;
-        if (transfer.failure() != BlockTransfer::Failure::SourceUnreachable)
-            moveFailed(true);
-        return;
-    }
-    if (m_speed.limited())
-        m_speed.consume(rest); // the last part counts against the limit like every block
-    transfer.reportZeroedRun();
-    CopyFiles::SourceState state = copy.files.checkSource();
-    while (state == CopyFiles::SourceState::Unreachable) {
-        if (!recover())
+        if (m_speed.limited())
+            m_speed.consume(rest); // the last part counts against the limit like every block
+        transfer.reportZeroedRun();
+        CopyFiles::SourceState state = copy.files.checkSource();
+        while (state == CopyFiles::SourceState::Unreachable) {
+            if (!recover())
+                return;
+            if (steppedBack)
+                break;
+            state = copy.files.checkSource();
+        }
+        if (steppedBack)
+            continue;
+        if (state == CopyFiles::SourceState::Changed) {
+            endEarly(nullptr);
+            addReportLine("File " + copy.source + " changed while being copied!");
+            failEntry(copy.entry);
             return;
-        state = copy.files.checkSource();
-    }
-    if (state == CopyFiles::SourceState::Changed) {
-        endEarly(nullptr);
-        addReportLine("File " + copy.source + " changed while being copied!");
-        failEntry(copy.entry);
-        return;
+        }
+        break;
     }
     transfer.setWritePosition(sourceSize);
     complete(copy, damage());
 }
 
-CopySession::SourceReturn CopySession::awaitSource(FileCopy& copy, std::int64_t resumeAt,
+CopySession::SourceReturn CopySession::awaitSource(FileCopy& copy, std::int64_t& resumeAt,
+                                                   std::int64_t lastRunStart,
                                                    const std::vector<ByteRange>& skip) {
     const int limit = m_waitForSource.load();
     if (limit <= 0)
         return SourceReturn::Gone;
-    const std::string waiting = "Waiting for " + copy.source + " to come back... (Stop! to give up)";
-    addReportLine(waiting);
-    setStatusText(waiting);
+    // The report names the whole path; the status line, narrow as it is, the file.
+    addReportLine("Waiting for " + copy.source + " to come back... (Stop! to give up)");
+    setStatusText("Waiting for " + copy.name + " to come back... (Stop! to give up)");
+    m_host.refreshTrayTip("Waiting for " + copy.name + "...");
     m_progress.Waiting = true;
+    m_batchProgress.pauseClock(Clock::now());
     struct EndWait {
-        std::atomic<bool>& waiting;
-        ~EndWait() { waiting = false; }
-    } endWait{m_progress.Waiting};
+        CopySession& session;
+        ~EndWait() {
+            session.m_progress.Waiting = false;
+            session.m_batchProgress.resumeClock(Clock::now());
+            session.noteData(Clock::now());
+        }
+    } endWait{*this};
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limit);
     // The path is asked quarter of a second after the loss, then every second at most: asking costs
     // one stat, and a share that is back should see the copy move within a second or two.
     auto pause = std::chrono::milliseconds(250);
+    std::optional<Clock::time_point> differentSince;
     for (;;) {
         if (!pauseUnlessStopped(std::min<Clock::duration>(pause, deadline - Clock::now())))
             return SourceReturn::Stopped;
         switch (copy.files.reopenSource()) {
-        case CopyFiles::Reopened::Back:
-            // The part already copied must still be what the source holds there.
-            if (!CheckResumePoint(copy.files.source(), copy.files.partial(), resumeAt, skip).same())
+        case CopyFiles::Reopened::Back: {
+            // What was copied before the last run must still be what the source holds there; the
+            // last run itself may hold what a dying connection made up, and is copied again from
+            // its first byte that differs.
+            const std::int64_t from = std::max<std::int64_t>(0, lastRunStart - kResumeCheckBytes);
+            const CompareOutcome check =
+                CompareStretch(copy.files.source(), copy.files.partial(), from, resumeAt - from, skip);
+            const bool lastRunOnly =
+                check.result == CompareOutcome::Result::Different && check.firstDifference >= lastRunStart;
+            if (check.same() || lastRunOnly) {
+                if (lastRunOnly) {
+                    const std::int64_t stepBack = check.firstDifference / copy.blockSize * copy.blockSize;
+                    addReportLine("What was read from " + copy.source + " from byte " +
+                                  std::to_string(check.firstDifference + 1) +
+                                  " on as it went away is not what it holds: copied again");
+                    resumeAt = stepBack;
+                }
+                addReportLine(copy.source + " is back: going on at byte " + std::to_string(resumeAt + 1));
+                setStatusText(copy.name + "...");
+                return SourceReturn::Back;
+            }
+            // A share that is only half back gives short reads for a while: a difference before
+            // the last run counts once it lasts.
+            if (check.result != CompareOutcome::Result::Different)
+                break;
+            if (!differentSince)
+                differentSince = Clock::now();
+            else if (Clock::now() - *differentSince >= std::chrono::seconds(5))
                 return SourceReturn::Changed;
-            addReportLine(copy.source + " is back: going on at byte " + std::to_string(resumeAt + 1));
-            setStatusText(copy.name + "...");
-            return SourceReturn::Back;
+            break;
+        }
         case CopyFiles::Reopened::Changed:
             return SourceReturn::Changed;
         case CopyFiles::Reopened::Unreachable:
@@ -1069,12 +1149,12 @@ CopySession::TickResult CopySession::progressTick(const std::string& decimalSepa
         result.batch = m_batchProgress.snapshot(m_progress.BytesDone.load(), now);
         result.overall = FormatBatchProgress(result.batch, decimalSeparator);
     }
+    if (bytes > 0 || m_sourceSize.load() == 0)
+        m_lastDataAt = now;
     if (elapsed > 0) {
         result.speed = FormatSpeed(bytes, elapsed, decimalSeparator);
-        // "[0 KB/s]" never stands alone while the copy works through unreadable blocks.
-        result.statusLine =
-            result.damaged.empty() ? m_statusText + " [" + result.speed + " KB/s]" : result.damaged;
-        if (!result.overall.empty())
+        result.statusLine = statusLineLocked(result, now);
+        if (!result.overall.empty() && !m_progress.Waiting.load()) // a wait's line stands alone
             result.statusLine += " - " + result.overall;
     }
     m_tickStart = now;

@@ -164,7 +164,10 @@ class CopySession {
     void reportUnsynced(const FileCopy& copy, int error);
     /// How waiting for a source whose share stopped answering ended.
     enum class SourceReturn { Back, Changed, Gone, Stopped };
-    SourceReturn awaitSource(FileCopy& copy, std::int64_t resumeAt, const std::vector<ByteRange>& skip);
+    /// Back moves `resumeAt` back to the first byte from `lastRunStart` on that differs from the
+    /// source, if there is one.
+    SourceReturn awaitSource(FileCopy& copy, std::int64_t& resumeAt, std::int64_t lastRunStart,
+                             const std::vector<ByteRange>& skip);
     /// Waits `length`, looking at Stop! every 50 ms; false when it came.
     bool pauseUnlessStopped(Clock::duration length);
     void stopForLostSource(int error);
@@ -172,6 +175,11 @@ class CopySession {
     void reportCopied(std::uint64_t copyNumber, const std::string& target);
     void reportDateLost(const std::string& target);
     void setStatusText(const std::string& text);
+    /// The status line of a tick (under m_statusMutex).
+    std::string statusLineLocked(const TickResult& tick, Clock::time_point now) const;
+    void noteData(Clock::time_point now);
+    /// After this long without data the status line says so.
+    static constexpr std::chrono::seconds kNoDataAfter{10};
     void journalRemove(const std::string& source);
     void copyBlocks(FileCopy& copy, std::int64_t startBlock);
     void complete(FileCopy& copy, const DamageMap& damage);
@@ -223,6 +231,7 @@ class CopySession {
     std::string m_statusText;
     std::string m_fileName; ///< of the file whose blocks are being moved
     Clock::time_point m_tickStart = Clock::now();
+    Clock::time_point m_lastDataAt = Clock::now(); ///< the last tick that saw bytes move
 };
 
 } // namespace vxn

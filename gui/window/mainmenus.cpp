@@ -101,6 +101,13 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.mnuo5[3] = NewCheckable(m.mnuDA, QStringLiteral("&Resume"), "mnuo5_3");
     m.mnuo5[4] = NewCheckable(m.mnuDA, QStringLiteral("&Skip"), "mnuo5_4");
     m.mnuOpAdv->addMenu(m.mnuDA);
+    m.mnuWait = NewMenu(m.mnuOpAdv, QStringLiteral("&Wait for a network source"), "mnuWait");
+    const char* const waitNames[] = {"mnuWaitFor_0", "mnuWaitFor_1", "mnuWaitFor_2", "mnuWaitFor_3"};
+    const QString waitTexts[] = {QStringLiteral("&Don't wait"), QStringLiteral("&1 minute"),
+                                 QStringLiteral("1&0 minutes"), QStringLiteral("1 &hour")};
+    for (std::size_t i = 0; i < m.mnuWaitFor.size(); ++i)
+        m.mnuWaitFor[i] = NewCheckable(m.mnuWait, waitTexts[i], waitNames[i]);
+    m.mnuOpAdv->addMenu(m.mnuWait);
     m.mnuOpt->addMenu(m.mnuOpAdv);
     bar->addMenu(m.mnuOpt);
 

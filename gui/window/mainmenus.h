@@ -48,6 +48,10 @@ struct MainMenus {
     QAction* mnuOpMap = nullptr;    // Write Damage Maps
     QAction* mnuOpVerify = nullptr; // Verify After Copy
     QMenu* mnuDA = nullptr;         // Default action
+    QMenu* mnuWait = nullptr;       // Wait for a network source
+    /// Its choices: no wait, 1 minute, 10 minutes, 1 hour (kWaitChoices).
+    std::array<QAction*, 4> mnuWaitFor{};
+    static constexpr std::array<int, 4> kWaitChoices{0, 60, 600, 3600};
     // Indexed by the default action they stand for (0 ask, 2 rewrite, 3 resume, 4 skip); 1 is the separator.
     std::array<QAction*, 5> mnuo5{};
 

@@ -324,6 +324,16 @@ void MainWindow::connectMenus() {
             [this] { switchOption(&platform::WindowOptions::damageMaps); });
     connect(m.mnuOpVerify, &QAction::triggered, this,
             [this] { switchOption(&platform::WindowOptions::verifyAfterCopy); });
+    auto* waits = new QActionGroup(this);
+    waits->setExclusive(true);
+    for (std::size_t i = 0; i < m.mnuWaitFor.size(); ++i) {
+        waits->addAction(m.mnuWaitFor[i]);
+        connect(m.mnuWaitFor[i], &QAction::triggered, this, [this, i] {
+            m_options.waitForSource = MainMenus::kWaitChoices[i];
+            syncOptionMarks();
+            emit optionsChanged(m_options);
+        });
+    }
     auto* actions = new QActionGroup(this);
     actions->setExclusive(true);
     for (int value : {0, 2, 3, 4}) {
@@ -361,6 +371,15 @@ void MainWindow::syncOptionMarks() {
     const int action = m_options.defaultAction;
     const std::size_t marked = action >= 2 && action <= 4 ? std::size_t(action) : 0;
     m.mnuo5[marked]->setChecked(true);
+    // A value set by hand that is none of the choices marks the nearest longer one.
+    std::size_t wait = m.mnuWaitFor.size() - 1;
+    for (std::size_t i = 0; i < m.mnuWaitFor.size(); ++i) {
+        if (m_options.waitForSource <= MainMenus::kWaitChoices[i]) {
+            wait = i;
+            break;
+        }
+    }
+    m.mnuWaitFor[wait]->setChecked(true);
 }
 
 void MainWindow::setOptions(const platform::WindowOptions& options) {

@@ -358,3 +358,17 @@ TEST(BlockTransferDamagedArea, TheDamagedStateLastsUntilARunMovesWholeAgain) {
     ::close(in);
     ::close(out);
 }
+
+TEST(BatchProgressClock, AWaitCountsNeitherAgainstTheSpeedNorInTheTimeLeft) {
+    BatchProgress p;
+    p.begin(1, 1000, At(0));
+    p.startFile(1000);
+    p.addMoved(500);
+    const std::int64_t before = p.snapshot(500, At(10)).secondsLeft;
+    ASSERT_EQ(before, 10);
+    p.pauseClock(At(10));
+    EXPECT_EQ(p.snapshot(500, At(70)).secondsLeft, before) << "the time left stands still while waiting";
+    p.resumeClock(At(70));
+    EXPECT_EQ(p.snapshot(500, At(70)).secondsLeft, before) << "and the wait is not in the average";
+    EXPECT_EQ(p.snapshot(500, At(75)).secondsLeft, 15);
+}

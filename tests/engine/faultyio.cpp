@@ -30,7 +30,14 @@ ssize_t FaultyIo::pread(int fd, void* buffer, std::size_t count, std::int64_t of
     }
     if (bad > offset)
         count = static_cast<std::size_t>(bad - offset);
-    return BlockIo::pread(fd, buffer, count, offset);
+    const ssize_t n = BlockIo::pread(fd, buffer, count, offset);
+    if (n > 0)
+        for (const auto& [b, e] : m_madeUp) {
+            const std::int64_t from = std::max(b, offset), to = std::min(e, offset + n);
+            if (from < to)
+                std::fill_n(static_cast<char*>(buffer) + (from - offset), to - from, '\0');
+        }
+    return n;
 }
 
 ssize_t FaultyIo::pwrite(int fd, const void* buffer, std::size_t count, std::int64_t offset) {

@@ -23,6 +23,11 @@ class FaultyIo : public BlockIo {
     /// The bad ranges fail this many reads in all, then read well (a share that comes back);
     /// -1 (the default): they always fail.
     void setFailures(int count) { m_failuresLeft = count; }
+    /// Reads of [begin, end) give zeros as if they were data: the pages a dying connection left
+    /// short, which a FUSE mount can hand out as read. Only reads through pread() do so
+    /// (disableCopyRange()); clearMadeUp() ends it.
+    void addMadeUpRange(std::int64_t begin, std::int64_t end) { m_madeUp.insert({begin, end}); }
+    void clearMadeUp() { m_madeUp.clear(); }
     /// The source counts as lying on a network file system.
     void setNetwork(bool on) { m_network = on; }
     bool onNetworkFileSystem(int) override { return m_network; }
@@ -40,6 +45,7 @@ class FaultyIo : public BlockIo {
     std::int64_t firstBad(std::int64_t offset, std::size_t count);
 
     std::set<std::pair<std::int64_t, std::int64_t>> m_bad;
+    std::set<std::pair<std::int64_t, std::int64_t>> m_madeUp;
     std::int64_t m_writeLimit = -1;
     bool m_copyRange = true;
     int m_readError = EIO;

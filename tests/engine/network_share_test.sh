@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # A source on a real network share that goes away in the middle of a copy: an SSH server on
 # 127.0.0.1 (openssh-server, a key made here) mounted with sshfs. The copy waits for the share and
-# goes on where it was; it never writes zeros for a connection that dropped. Exits 77 (skipped)
+# goes on where it was; it never writes zeros for a connection that dropped. With a second
+# argument, the window (vxn +st, autostarted, offscreen) meets the same cases. Exits 77 (skipped)
 # where no SSH server, sshfs or FUSE can be used.
 set -u
 vxn=$1
+window=${2:-}
 skip() { echo "skipped: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
 [ -e /dev/fuse ] || skip "no /dev/fuse"
@@ -16,7 +18,7 @@ copy_pid=
 cleanup() {
     [ -n "$copy_pid" ] && kill -9 "$copy_pid" 2>/dev/null
     pkill -CONT -f "sshd: .*@notty" 2>/dev/null
-    fusermount -uz "$work/mnt" 2>/dev/null
+    while mountpoint -q "$work/mnt"; do fusermount -uz "$work/mnt" || break; done
     [ -f "$work/sshd.pid" ] && kill "$(cat "$work/sshd.pid")" 2>/dev/null
     rm -rf "$work"
 }
@@ -45,14 +47,31 @@ mount_share() { # [sshfs options]
         skip "sshfs mount failed"
 }
 kill_session() { pkill -9 -f "sshd: $(id -un)@notty"; }
+unmount_share() { while mountpoint -q "$work/mnt"; do fusermount -uz "$work/mnt" || break; done; }
 head -c 40000000 /dev/urandom >"$work/remote/movie.bin"
 src=$work/mnt/movie.bin
 out=$work/out/movie.bin
 
-# Starts a copy held to 20 MB/s and returns when 8 MB of it are done.
+# The window's copy: Send To with Autostart and Autoclose, its report from its report log.
+window_copy() { # [--wait-for-source SECONDS]
+    local wait=600
+    [ "${1:-}" = --wait-for-source ] && wait=$2
+    mkdir -p "$work/home/config/VxN"
+    printf '[Settings]\nApp=x\nOutpath=%s\nAutostart=True\nAutoclose=True\nWaitForSource=%s\n' \
+        "$work/out" "$wait" >"$work/home/config/VxN/VxN.ini"
+    rm -f "$work/state/VxN/report.log"
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
+        XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=offscreen "$window" +st "$src" >"$work/window.txt" 2>&1 </dev/null
+    cp "$work/state/VxN/report.log" "$work/report.txt" 2>/dev/null
+}
+# Starts a copy held to 20 MB/s (the window's at full speed) and returns when 8 MB of it are done.
 start_copy() { # [options]
     rm -f "$out" "$out.vx" "$out.vxmap"
-    "$vxn" --journal "$work/transact.vxn" --limit 20000 "$@" "$src" "$work/out" >"$work/report.txt" 2>&1 </dev/null &
+    if [ -n "$in_window" ]; then
+        window_copy "$@" &
+    else
+        "$vxn" --journal "$work/transact.vxn" --limit 20000 "$@" "$src" "$work/out" >"$work/report.txt" 2>&1 </dev/null &
+    fi
     copy_pid=$!
     for _ in $(seq 400); do
         [ "$(stat -c %s "$out.vx" 2>/dev/null || echo 0)" -ge 8000000 ] && return 0
@@ -61,7 +80,13 @@ start_copy() { # [options]
     done
     fail "the copy did not start"
 }
-finish_copy() { wait $copy_pid; status=$?; copy_pid=; cat "$work/report.txt"; }
+finish_copy() {
+    wait $copy_pid
+    status=$?
+    copy_pid=
+    [ -n "$in_window" ] && { status=0; grep -q "Done: 1 copied" "$work/report.txt" || status=1; }
+    cat "$work/report.txt"
+}
 whole() {
     [ $status = 0 ] || fail "$1: exit status $status"
     cmp -s "$work/remote/movie.bin" "$out" || fail "$1: the copy differs from the source"
@@ -70,51 +95,69 @@ whole() {
     grep -q "is back: going on at byte" "$work/report.txt" || fail "$1: the copy did not wait for the share"
 }
 
+cases() {
 # 1. The session is killed; sshfs with -o reconnect brings the share back by itself.
-mount_share -o reconnect
-start_copy
-kill_session
-finish_copy
-whole "a killed session, reconnecting mount"
+    mount_share -o reconnect
+    start_copy
+    kill_session
+    finish_copy
+    whole "a killed session, reconnecting mount"
+    
+    # 2. The server freezes for 8 s (sshfs gives up on it after 2 s and reconnects): no zeros, no map.
+    start_copy
+    pkill -STOP -f "sshd: $(id -un)@notty"
+    sleep 8
+    pkill -CONT -f "sshd: $(id -un)@notty"
+    finish_copy
+    whole "a frozen server"
+    
+    # 3. Without -o reconnect the share is dead until it is mounted again: mounted again within the
+    #    wait, the copy goes on, within two seconds of the mount.
+    unmount_share
+    mount_share
+    start_copy
+    kill_session
+    sleep 2
+    unmount_share
+    mount_share
+    back=$EPOCHREALTIME
+    until grep -q "is back: going on at byte" "$work/report.txt"; do
+        kill -0 $copy_pid 2>/dev/null || break
+        sleep 0.01
+    done
+    went=$EPOCHREALTIME
+    finish_copy
+    whole "a share mounted again"
+    delay=$(echo "$went - $back" | bc)
+    echo "the copy went on $delay s after the share was mounted again"
+    [ "$(echo "$delay < 2" | bc)" = 1 ] || fail "the copy went on only $delay s after the share answered"
 
-# 2. The server freezes for 8 s (sshfs gives up on it after 2 s and reconnects): no zeros, no map.
-start_copy
-pkill -STOP -f "sshd: $(id -un)@notty"
-sleep 8
-pkill -CONT -f "sshd: $(id -un)@notty"
-finish_copy
-whole "a frozen server"
-
-# 3. Without -o reconnect the share is dead until it is mounted again: mounted again within the
-#    wait, the copy goes on, within two seconds of the mount.
-fusermount -uz "$work/mnt" 2>/dev/null
-mount_share
-start_copy
-kill_session
-sleep 2
-fusermount -uz "$work/mnt"
-mount_share
-back=$EPOCHREALTIME
-until grep -q "is back: going on at byte" "$work/report.txt"; do
-    kill -0 $copy_pid 2>/dev/null || break
-    sleep 0.01
-done
-went=$EPOCHREALTIME
-finish_copy
-whole "a share mounted again"
-delay=$(echo "$went - $back" | bc)
-echo "the copy went on $delay s after the share was mounted again"
-[ "$(echo "$delay < 2" | bc)" = 1 ] || fail "the copy went on only $delay s after the share answered"
-
-# 4. A share that does not come back within --wait-for-source: the batch stops (exit 3), the file
-#    stays pending with its partial file and journal entry.
-start_copy --wait-for-source 3
-kill_session
-finish_copy
-[ $status = 3 ] || fail "exit status $status for a share that did not come back"
-grep -q "did not come back within 3 s" "$work/report.txt" || fail "no word of the end of the wait"
-grep -q "1 pending" "$work/report.txt" || fail "the file was not counted pending"
-[ -e "$out.vx" ] || fail "the partial file was not kept"
-grep -q "movie.bin" "$work/transact.vxn" || fail "the journal entry was dropped"
-[ -e "$out" ] && fail "a target was made"
+    # 4. A share that does not come back within --wait-for-source: the batch stops (exit 3), the file
+    #    stays pending with its partial file and journal entry.
+    start_copy --wait-for-source 3
+    kill_session
+    finish_copy
+    local journal=$work/transact.vxn
+    if [ -n "$in_window" ]; then
+        journal=$work/home/data/VxN/transact.vxn
+    else
+        [ $status = 3 ] || fail "exit status $status for a share that did not come back"
+    fi
+    grep -q "did not come back within 3 s" "$work/report.txt" || fail "no word of the end of the wait"
+    grep -q "1 pending" "$work/report.txt" || fail "the file was not counted pending"
+    [ -e "$out.vx" ] || fail "the partial file was not kept"
+    grep -q "movie.bin" "$journal" || fail "the journal entry was dropped"
+    [ -e "$out" ] && fail "a target was made"
+}
+in_window=
+cases
+if [ -n "$window" ]; then
+    # The window copies at full speed: a larger file, so that the share can go away in its middle
+    # (written while the share is not mounted: sshfs keeps what it saw of a file for a while).
+    in_window=1
+    unmount_share
+    head -c 400000000 /dev/urandom >"$work/remote/movie.bin"
+    mount_share -o reconnect
+    cases
+fi
 echo "passed"

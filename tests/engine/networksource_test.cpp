@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,4 +136,80 @@ TEST_F(NetworkSourceTest, StopEndsTheWaitAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the wait went on";
     EXPECT_EQ(host.messages.back(), "Copying has been interrupted!");
     EXPECT_TRUE(Exists(partial("s")));
+}
+
+TEST_F(NetworkSourceTest, TheStatusLineSaysSoWhileTheCopyWaitsAndWhenNoDataCome) {
+    const std::string data = RandomBytes(300 * kBlock, 35);
+    WriteFile(src + "/t", data);
+    io.addBadRange(100 * kBlock, 101 * kBlock);
+    io.setReadError(ENOTCONN);
+    io.setFailures(3);
+    std::string waitingLine, silentLine;
+    host.onYield = [&](int) {
+        if (session.progress().Waiting.load() && waitingLine.empty()) {
+            session.progressTick(".");
+            waitingLine = session.progressTick(".", Clock::now() + std::chrono::milliseconds(500)).statusLine;
+        } else if (!session.progress().Waiting.load() && session.sourceSize() > 0 && silentLine.empty()) {
+            // A read that has not come back for 11 s, as the tick sees it.
+            session.progressTick(".");
+            silentLine = session.progressTick(".", Clock::now() + std::chrono::seconds(11)).statusLine;
+        }
+    };
+    copy("t");
+    EXPECT_EQ(waitingLine, "Waiting for t to come back... (Stop! to give up)");
+    EXPECT_EQ(waitingLine.find("KB/s"), std::string::npos) << waitingLine;
+    EXPECT_EQ(silentLine.rfind("No data from t for 11 s", 0), 0u) << silentLine;
+    EXPECT_TRUE(ReadFile(dst + "/t") == data);
+}
+
+TEST_F(NetworkSourceTest, AFileRewrittenWhileTheShareWasAwayIsNotContinued) {
+    // Same size and date, other bytes in the part copied before the last run: the wait ends with
+    // the file failed once the difference has lasted, never with a copy that mixes two versions.
+    // (The first run moves at most 2 MiB, so the failing one is never the first.)
+    const std::string data = RandomBytes(2000 * kBlock, 36);
+    WriteFile(src + "/r", data);
+    struct stat before {};
+    ASSERT_EQ(::stat((src + "/r").c_str(), &before), 0);
+    io.addBadRange(1900 * kBlock, 1901 * kBlock);
+    io.setReadError(ENOTCONN);
+    io.setFailures(3);
+    bool rewritten = false;
+    host.onYield = [&](int) {
+        if (!session.progress().Waiting.load() || rewritten)
+            return;
+        WriteFile(src + "/r", RandomBytes(data.size(), 99));
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (src + "/r").c_str(), times, 0), 0);
+        rewritten = true;
+    };
+    const EntryId id = copy("r");
+    EXPECT_TRUE(rewritten);
+    EXPECT_TRUE(reported("File " + src + "/r changed while being copied!"));
+    EXPECT_FALSE(reported(src + "/r is back"));
+    EXPECT_EQ(session.summary().failed, 1);
+    EXPECT_FALSE(host.entry(id).checked);
+    EXPECT_FALSE(Exists(dst + "/r"));
+}
+
+TEST_F(NetworkSourceTest, WhatADyingConnectionMadeUpIsCopiedAgainWhenTheShareIsBack) {
+    // Reads just before the loss give zeros as data; once the share is back the copy steps back
+    // to the first byte that differs and copies from there.
+    const std::string data = RandomBytes(300 * kBlock, 37);
+    WriteFile(src + "/z", data);
+    io.disableCopyRange();
+    io.addMadeUpRange(90 * kBlock + 100, 100 * kBlock);
+    io.addBadRange(100 * kBlock, 101 * kBlock);
+    io.setReadError(ENOTCONN);
+    io.setFailures(3);
+    host.onYield = [&](int) {
+        if (session.progress().Waiting.load())
+            io.clearMadeUp();
+    };
+    copy("z");
+    EXPECT_TRUE(ReadFile(dst + "/z") == data);
+    EXPECT_TRUE(reported("What was read from " + src + "/z from byte " + std::to_string(90 * kBlock + 101) +
+                         " on as it went away is not what it holds: copied again"));
+    EXPECT_TRUE(reported(src + "/z is back: going on at byte " + std::to_string(90 * kBlock + 1)));
+    EXPECT_FALSE(reported("File " + src + "/z changed while being copied!"));
+    EXPECT_EQ(session.summary().copied, 1);
 }

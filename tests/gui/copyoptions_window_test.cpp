@@ -136,3 +136,25 @@ TEST_F(CopyOptionsWindowTest, TheReportLogIsAttachedInTheTestsOwnStateFolder) {
 }
 
 } // namespace vxn::gui
+
+namespace vxn::gui {
+
+// How long a copy waits for a network source: four choices under Options > Advanced, one marked,
+// and the copy session follows the choice.
+TEST_F(CopyOptionsWindowTest, TheWaitForANetworkSourceIsChosenInItsMenuAndTheSessionFollows) {
+    ASSERT_NE(menus().mnuWait, nullptr);
+    EXPECT_EQ(menus().mnuWait->objectName(), QStringLiteral("mnuWait"));
+    EXPECT_TRUE(menus().mnuOpAdv->actions().contains(menus().mnuWait->menuAction()));
+    EXPECT_TRUE(menus().mnuWaitFor[2]->isChecked()) << "10 minutes by default";
+    EXPECT_EQ(batch()->session().waitForSource(), 600);
+    const int seconds[] = {0, 60, 600, 3600};
+    for (std::size_t i = 0; i < 4; ++i) {
+        menus().mnuWaitFor[i]->trigger();
+        EXPECT_EQ(m_window.options().waitForSource, seconds[i]);
+        EXPECT_EQ(batch()->session().waitForSource(), seconds[i]);
+        for (std::size_t j = 0; j < 4; ++j)
+            EXPECT_EQ(menus().mnuWaitFor[j]->isChecked(), i == j) << i << " " << j;
+    }
+}
+
+} // namespace vxn::gui

@@ -106,6 +106,25 @@ TEST_F(CopyOptionsSettingsTest, HandWrittenValuesReadLikeTheOtherSwitches) {
     }
 }
 
+TEST_F(CopyOptionsSettingsTest, TheWaitForANetworkSourceIsStoredInSeconds) {
+    const struct {
+        const char* text;
+        int expected;
+    } cases[] = {{"60", 60}, {"0", 0}, {"3600", 3600}, {"later", 600}, {"-5", 600}, {"999999", 600}};
+    for (const auto& c : cases) {
+        writeRaw(QByteArray("[Settings]\nWaitForSource=") + c.text + "\n");
+        EXPECT_EQ(SettingsStore(iniPath()).loadSettings(StoredSettings{}).options.waitForSource, c.expected)
+            << c.text;
+    }
+    QFile::remove(iniPath());
+    SettingsStore store(iniPath());
+    StoredSettings s;
+    s.options.waitForSource = 60;
+    ASSERT_TRUE(store.saveSettings(s));
+    EXPECT_EQ(stored(QStringLiteral("WaitForSource")), QStringLiteral("60"));
+    EXPECT_EQ(store.loadSettings(StoredSettings{}).options.waitForSource, 60);
+}
+
 } // namespace
 
 } // namespace vxn::platform
