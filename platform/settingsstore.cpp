@@ -61,6 +61,7 @@ const QStringList& SettingsStore::optionKeys() {
         QStringLiteral("DamageMaps"),
         QStringLiteral("VerifyAfterCopy"),
         QStringLiteral("WaitForSource"),
+        QStringLiteral("SafeNames"),
     };
     return keys;
 }
@@ -100,6 +101,7 @@ StoredSettings SettingsStore::loadSettings(const StoredSettings& defaults) const
     flag(QStringLiteral("DEE"), s.options.stopOnReadError);
     flag(QStringLiteral("DamageMaps"), s.options.damageMaps);
     flag(QStringLiteral("VerifyAfterCopy"), s.options.verifyAfterCopy);
+    flag(QStringLiteral("SafeNames"), s.options.safeNames);
     if (const auto wait = ReadText(settings, QStringLiteral("WaitForSource"))) {
         bool ok = false;
         const int seconds = wait->toInt(&ok);
@@ -160,6 +162,7 @@ bool SettingsStore::saveSettings(const StoredSettings& s) {
         {QStringLiteral("DamageMaps"), BoolText(o.damageMaps)},
         {QStringLiteral("VerifyAfterCopy"), BoolText(o.verifyAfterCopy)},
         {QStringLiteral("WaitForSource"), QString::number(o.waitForSource)},
+        {QStringLiteral("SafeNames"), BoolText(o.safeNames)},
     };
     if (!s.windowSize.isEmpty())
         values.append({kWindowSize, windowSizeText(s.windowSize)});

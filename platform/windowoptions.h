@@ -17,6 +17,7 @@ struct WindowOptions {
     int defaultAction = 0;        // 0 ask, 2 rewrite, 3 resume, 4 skip
     bool damageMaps = true;       // "Write Damage Maps"
     bool verifyAfterCopy = false; // "Verify After Copy"
+    bool safeNames = false;       // "Safe Names on FAT and NTFS": visible substitutes for refused characters
     int waitForSource = 600;      // "Wait for a network source", seconds (0: no wait)
 
     bool operator==(const WindowOptions&) const = default;

@@ -119,6 +119,7 @@ void BatchController::applyOptions() {
     m_session->setDefaultAction(static_cast<vxn::DefaultAction>(o.defaultAction));
     m_session->setWriteDamageMaps(o.damageMaps);
     m_session->setVerifyAfterCopy(o.verifyAfterCopy);
+    m_session->setSafeNames(o.safeNames);
     m_session->setWaitForSource(o.waitForSource);
 }
 

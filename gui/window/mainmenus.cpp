@@ -93,6 +93,8 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.mnuLDM = NewCheckable(m.mnuOpAdv, QStringLiteral("&Lock Dock Mode"), "mnuLDM");
     m.mnuOpMap = NewCheckable(m.mnuOpAdv, QStringLiteral("Write &Damage Maps"), "mnuOpMap");
     m.mnuOpVerify = NewCheckable(m.mnuOpAdv, QStringLiteral("&Verify After Copy"), "mnuOpVerify");
+    m.mnuOpSafeNames =
+        NewCheckable(m.mnuOpAdv, QStringLiteral("Safe &Names on FAT and NTFS"), "mnuOpSafeNames");
     m.mnuDA = NewMenu(m.mnuOpAdv, QStringLiteral("&Default action"), "mnuDA");
     m.mnuo5[0] = NewCheckable(m.mnuDA, QStringLiteral("&Ask"), "mnuo5_0");
     m.mnuo5[1] = m.mnuDA->addSeparator();

@@ -40,15 +40,16 @@ struct MainMenus {
     QAction* mnuOp3 = nullptr; // Always on Top
     QAction* mnuDEE = nullptr; // Don't ignore errors
     QMenu* mnuOpAdv = nullptr;
-    QAction* mnuOp2 = nullptr;      // Autostart copying from SendTo
-    QAction* mnuOp4 = nullptr;      // Autoclose after Autostart
-    QAction* mnuOp6 = nullptr;      // Show hidden and system files
-    QAction* mnuST = nullptr;       // Show 'Send To' icon
-    QAction* mnuLDM = nullptr;      // Lock Dock Mode
-    QAction* mnuOpMap = nullptr;    // Write Damage Maps
-    QAction* mnuOpVerify = nullptr; // Verify After Copy
-    QMenu* mnuDA = nullptr;         // Default action
-    QMenu* mnuWait = nullptr;       // Wait for a network source
+    QAction* mnuOp2 = nullptr;         // Autostart copying from SendTo
+    QAction* mnuOp4 = nullptr;         // Autoclose after Autostart
+    QAction* mnuOp6 = nullptr;         // Show hidden and system files
+    QAction* mnuST = nullptr;          // Show 'Send To' icon
+    QAction* mnuLDM = nullptr;         // Lock Dock Mode
+    QAction* mnuOpMap = nullptr;       // Write Damage Maps
+    QAction* mnuOpVerify = nullptr;    // Verify After Copy
+    QAction* mnuOpSafeNames = nullptr; // Safe Names on FAT and NTFS
+    QMenu* mnuDA = nullptr;            // Default action
+    QMenu* mnuWait = nullptr;          // Wait for a network source
     /// Its choices: no wait, 1 minute, 10 minutes, 1 hour (kWaitChoices).
     std::array<QAction*, 4> mnuWaitFor{};
     static constexpr std::array<int, 4> kWaitChoices{0, 60, 600, 3600};

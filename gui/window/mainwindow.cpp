@@ -324,6 +324,8 @@ void MainWindow::connectMenus() {
             [this] { switchOption(&platform::WindowOptions::damageMaps); });
     connect(m.mnuOpVerify, &QAction::triggered, this,
             [this] { switchOption(&platform::WindowOptions::verifyAfterCopy); });
+    connect(m.mnuOpSafeNames, &QAction::triggered, this,
+            [this] { switchOption(&platform::WindowOptions::safeNames); });
     auto* waits = new QActionGroup(this);
     waits->setExclusive(true);
     for (std::size_t i = 0; i < m.mnuWaitFor.size(); ++i) {
@@ -368,6 +370,7 @@ void MainWindow::syncOptionMarks() {
     m.mnuDEE->setChecked(m_options.stopOnReadError);
     m.mnuOpMap->setChecked(m_options.damageMaps);
     m.mnuOpVerify->setChecked(m_options.verifyAfterCopy);
+    m.mnuOpSafeNames->setChecked(m_options.safeNames);
     const int action = m_options.defaultAction;
     const std::size_t marked = action >= 2 && action <= 4 ? std::size_t(action) : 0;
     m.mnuo5[marked]->setChecked(true);

@@ -48,6 +48,8 @@ const OptionItem kItems[] = {
      &vxn::CopySession::writeDamageMaps, true},
     {"mnuOpVerify", "&Verify After Copy", &MainMenus::mnuOpVerify, &platform::WindowOptions::verifyAfterCopy,
      &vxn::CopySession::verifyAfterCopy, false},
+    {"mnuOpSafeNames", "Safe &Names on FAT and NTFS", &MainMenus::mnuOpSafeNames,
+     &platform::WindowOptions::safeNames, &vxn::CopySession::safeNames, false},
 };
 
 } // namespace

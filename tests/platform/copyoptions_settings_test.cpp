@@ -67,7 +67,9 @@ TEST_F(CopyOptionsSettingsTest, EveryCombinationSurvivesASaveAndALoad) {
         StoredSettings s;
         s.options.damageMaps = c.maps;
         s.options.verifyAfterCopy = c.verify;
+        s.options.safeNames = c.maps; // the names switch rides along with the maps
         ASSERT_TRUE(store.saveSettings(s));
+        EXPECT_EQ(stored(QStringLiteral("SafeNames")), QLatin1String(c.mapsText));
         EXPECT_EQ(stored(QStringLiteral("DamageMaps")), QLatin1String(c.mapsText)) << c.maps << c.verify;
         EXPECT_EQ(stored(QStringLiteral("VerifyAfterCopy")), QLatin1String(c.verifyText))
             << c.maps << c.verify;
@@ -75,6 +77,7 @@ TEST_F(CopyOptionsSettingsTest, EveryCombinationSurvivesASaveAndALoad) {
         StoredSettings opposite;
         opposite.options.damageMaps = !c.maps;
         opposite.options.verifyAfterCopy = !c.verify;
+        opposite.options.safeNames = !c.maps;
         EXPECT_EQ(store.loadSettings(opposite), s) << c.maps << c.verify;
     }
     EXPECT_TRUE(SettingsStore::optionKeys().contains(QStringLiteral("DamageMaps")));
@@ -98,6 +101,8 @@ TEST_F(CopyOptionsSettingsTest, HandWrittenValuesReadLikeTheOtherSwitches) {
         {"VerifyAfterCopy", "1", &WindowOptions::verifyAfterCopy, true},
         {"VerifyAfterCopy", "False", &WindowOptions::verifyAfterCopy, false},
         {"VerifyAfterCopy", "", &WindowOptions::verifyAfterCopy, false},
+        {"SafeNames", "True", &WindowOptions::safeNames, true},
+        {"SafeNames", "no", &WindowOptions::safeNames, false},
     };
     for (const Case& c : cases) {
         writeRaw(QByteArray("[Settings]\n") + c.key + "=" + c.text + "\n");

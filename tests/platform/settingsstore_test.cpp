@@ -110,7 +110,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryOptionKeyInItsTextForm) {
     raw.beginGroup(QStringLiteral("Settings"));
     for (const QString& key : SettingsStore::optionKeys())
         EXPECT_TRUE(raw.contains(key)) << key.toStdString();
-    EXPECT_EQ(SettingsStore::optionKeys().size(), 14);
+    EXPECT_EQ(SettingsStore::optionKeys().size(), 15);
 
     EXPECT_EQ(store.loadSettings(Defaults()), s);
 }
