@@ -148,6 +148,26 @@ cases() {
     [ -e "$out.vx" ] || fail "the partial file was not kept"
     grep -q "movie.bin" "$journal" || fail "the journal entry was dropped"
     [ -e "$out" ] && fail "a target was made"
+
+    # 5. SIGTERM ends a wait at once, as Stop! and the close box do (the window's close is tested
+    #    without a share): the file stays pending.
+    [ -n "$in_window" ] && return
+    unmount_share
+    mount_share
+    start_copy
+    kill_session
+    until grep -q "Waiting for" "$work/report.txt"; do
+        kill -0 $copy_pid 2>/dev/null || fail "the copy ended without waiting: $(cat "$work/report.txt")"
+        sleep 0.05
+    done
+    asked=$EPOCHREALTIME
+    kill -TERM $copy_pid
+    finish_copy
+    took=$(echo "$EPOCHREALTIME - $asked" | bc)
+    [ $status = 4 ] || fail "exit status $status after SIGTERM in a wait"
+    [ "$(echo "$took < 2" | bc)" = 1 ] || fail "SIGTERM ended the wait only after $took s"
+    grep -q "1 pending" "$work/report.txt" || fail "the file was not counted pending after SIGTERM"
+    [ -e "$out.vx" ] || fail "the partial file was not kept after SIGTERM"
 }
 in_window=
 cases
