@@ -49,7 +49,9 @@ mapfile -t resume_files < <(find "$data/resume" -maxdepth 1 -type f 2>/dev/null 
 mkdir -p "$outs"
 sync -f -- "$data"
 
-# The partial files of the resume case: the first half of each source, under the name + ".vx".
+# The partial files of the resume case: the first half of each source, under the name + ".vx",
+# with the mark (user.vexanor.copy: the source's size, time and file) that makes a ".vx" file one
+# this program may continue.
 make_partials() { # make_partials OUT
     local out=$1 f
     rm -rf -- "$out"
@@ -57,6 +59,14 @@ make_partials() { # make_partials OUT
     for f in "${resume_files[@]}"; do
         head -c "$((resume_kib * 1024 / 2))" -- "$f" >"$out/${f##*/}.vx"
     done
+    python3 - "$out" "${resume_files[@]}" <<'MARK' || die "the partial files could not be marked"
+import os, sys
+out = sys.argv[1]
+for source in sys.argv[2:]:
+    st = os.stat(source)
+    mark = f"1 size={st.st_size} mtime={st.st_mtime_ns} dev={st.st_dev} ino={st.st_ino}"
+    os.setxattr(os.path.join(out, os.path.basename(source) + ".vx"), "user.vexanor.copy", mark.encode())
+MARK
     sync -f -- "$out"
 }
 
