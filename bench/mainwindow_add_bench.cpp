@@ -70,12 +70,12 @@ int main(int argc, char* argv[]) {
     std::printf("  list: %s; journal entries: %zu\n", qPrintable(window.copyList()->summary()),
                 journal.journalLoad().entries.size());
     // The button works in standard mode only.
-    window.dockable(false);
+    window.setDockMode(false);
     Time("Add files to list (all on the list)", [&] { window.addButton()->click(); });
-    Time("Remove Selected", [&] { window.menus().mnuRC->trigger(); });
-    window.dockable(false);
+    Time("Remove Selected", [&] { window.menus().removeSelected->trigger(); });
+    window.setDockMode(false);
     Time("Add files to list again", [&] { window.addButton()->click(); });
-    Time("Clear List", [&] { window.menus().mnuCL->trigger(); });
+    Time("Clear List", [&] { window.menus().clearList->trigger(); });
 
     // Where the time of the first add goes: the list without a journal, and the journal save alone.
     QStringList paths;

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
             window.chooseBlockSize(position);
     window.setTargetFolder(args[2]);
     window.copyList()->add(args[1], 0, CopyListModel::AddMode::AddCheckedAndRecord);
-    window.dockable(true);
+    window.setDockMode(true);
     vxn::CopySession& session = window.batch()->session();
     session.speedBudget().setBudget(std::int64_t(limit) * 512);
 

@@ -23,4 +23,8 @@ struct WindowOptions {
     bool operator==(const WindowOptions&) const = default;
 };
 
+// Whether the window stays above others: as "Always on Top" says, or, for a while, always or never
+// (a question the user must see, a file manager opened from the window).
+enum class OnTop { AsOption, Always, Never };
+
 } // namespace vxn::platform

@@ -136,7 +136,7 @@ void AppShell::start() {
     if (m_window->options().toTray)
         m_tray->trayAdd();
     if (m_window->options().onTop)
-        m_window->ontopf(0);
+        m_window->setAlwaysOnTop(platform::OnTop::AsOption);
     applyStoredBlockSize();
     if (m_window->targetFolder().isEmpty())
         m_window->setTargetFolder(defaultTarget());
@@ -145,7 +145,7 @@ void AppShell::start() {
 
     m_window->show();
     if (m_dockRequested)
-        m_window->dockable(true);
+        m_window->setDockMode(true);
     m_dockRequested = false;
 
     autostart();
@@ -273,12 +273,12 @@ void AppShell::receiveCommandLine(const QByteArrayList& arguments, const QByteAr
     if (line.startedFromSendTo && !line.sendToPaths.isEmpty()) {
         m_window->copyList()->addSources(line.sendToPaths, 0,
                                          gui::CopyListModel::AddMode::AddCheckedAndRecord);
-        m_window->dockable(true);
+        m_window->setDockMode(true);
         // A batch that runs takes the new entries in its turn; pressing Copy now would stop it.
         copyNow = !m_window->batchSignals().running();
     } else if (!line.partialArgument.isEmpty()) {
         if (continuePendingCopy(line.partialArgument))
-            m_window->dockable(true);
+            m_window->setDockMode(true);
         else
             static_cast<gui::BatchWindow*>(m_ownWindow.get())
                 ->showStatus(NoPendingCopyText(line.partialArgument));

@@ -83,8 +83,8 @@ void TrayIcon::restoreFromTray() {
     }
     m_restoringWindow = false;
     // Lift the window above all others and activate it, then back to the layer the option asks for.
-    m_window->ontopf(1);
-    m_window->ontopf(0);
+    m_window->setAlwaysOnTop(platform::OnTop::Always);
+    m_window->setAlwaysOnTop(platform::OnTop::AsOption);
 }
 
 void TrayIcon::showBatchSummary(const vxn::BatchSummary& summary) {

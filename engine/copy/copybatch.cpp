@@ -96,8 +96,8 @@ std::string CopyBatch::targetOf(const ListEntry& entry) const {
     const std::string name = FileNameOf(entry.source);
     if (m_session.safeNames() && !RefusedCharactersIn(name).empty() &&
         FolderRefusesCharacters(m_targetFolder))
-        return AddTrailingBackslash(m_targetFolder) + SafeNameOf(name);
-    return AddTrailingBackslash(m_targetFolder) + name;
+        return WithTrailingSlash(m_targetFolder) + SafeNameOf(name);
+    return WithTrailingSlash(m_targetFolder) + name;
 }
 
 std::vector<ListEntry> CopyBatch::refuseCollisions(std::vector<ListEntry> entries) {

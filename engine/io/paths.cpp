@@ -17,7 +17,7 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string AddTrailingBackslash(const std::string& path) {
+std::string WithTrailingSlash(const std::string& path) {
     if (!path.empty() && (path.back() == '/' || path.back() == '\\'))
         return path;
     return path + '/';
@@ -25,7 +25,7 @@ std::string AddTrailingBackslash(const std::string& path) {
 
 void CreateTargetFolders(const std::string& path) {
     // Levels end at a '/': a last name that ends with '\\' instead is no folder to make.
-    const std::string full = AddTrailingBackslash(path);
+    const std::string full = WithTrailingSlash(path);
     const auto slash = full.rfind('/');
     if (slash == std::string::npos || slash == 0)
         return;

@@ -8,7 +8,7 @@ namespace vxn {
 std::string FileNameOf(const std::string& path);
 
 /// The path unchanged when it ends with '/' (or '\\'), else the path followed by '/'. "" gives "/".
-std::string AddTrailingBackslash(const std::string& path);
+std::string WithTrailingSlash(const std::string& path);
 
 /// Creates every missing folder level of `path` (levels end at '/'); errors (no right to create it, a
 /// file in the way) are ignored, so a folder that cannot be made shows up later when a file is created

@@ -66,7 +66,7 @@ bool NameRefused(const std::string& path, int error) {
 
 bool FolderRefusesCharacters(const std::string& folder) {
     // Asked only for names that hold such characters, which are rare: no need to remember.
-    const std::string probe = AddTrailingBackslash(folder) + ".vexanor-probe?" + std::to_string(::getpid());
+    const std::string probe = WithTrailingSlash(folder) + ".vexanor-probe?" + std::to_string(::getpid());
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return NameRefused(probe, errno);

@@ -132,7 +132,7 @@ bool TargetFolderFoldsCase(const std::string& folder, std::uint64_t device) {
 TargetLock::Result TargetLock::tryLock(const std::string& target) {
     release();
     const std::string folder = FolderOf(target);
-    const std::string path = AddTrailingBackslash(folder) + kClaimFileName;
+    const std::string path = WithTrailingSlash(folder) + kClaimFileName;
     // A few rounds: the file may be removed by the last claim that used it while this one opens it.
     for (int attempt = 0; attempt < 100; ++attempt) {
         UniqueFd fd(OpenClaimFile(path, folder));

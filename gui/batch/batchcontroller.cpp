@@ -157,7 +157,7 @@ void BatchController::copyCommand() {
 }
 
 void BatchController::setUp() {
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     m_window.showBatchRunning(true);
     m_window.speedIndicator()->setVisible(m_session->speedBudget().limited());
     emit started();
@@ -200,7 +200,7 @@ void BatchController::finish() {
     m_window.updateListSummary();
     m_window.showBatchRunning(false);
     if (!m_window.options().lockDock && m_list.count() == 0)
-        m_window.dockable(false);
+        m_window.setDockMode(false);
     m_timer->stop();
     m_host->forgetTrayTip();
     // The first batch may have made the log: an open report window can offer it now.

@@ -27,11 +27,11 @@ class BatchWindow {
     virtual const platform::WindowOptions& options() const = 0;
     virtual int blockSize() const = 0;
 
-    // A batch works in dock mode, with the list in view; see MainWindow::dockable.
+    // A batch works in dock mode, with the list in view; see MainWindow::setDockMode.
     virtual bool isDockMode() const = 0;
-    virtual void dockable(bool settf) = 0;
-    // The conflict question must not end up behind an always-on-top window; see MainWindow::ontopf.
-    virtual void ontopf(int onoffflag) = 0;
+    virtual void setDockMode(bool dock) = 0;
+    // The conflict question must not end up behind an always-on-top window; see MainWindow::setAlwaysOnTop.
+    virtual void setAlwaysOnTop(platform::OnTop onTop) = 0;
     // The copy list's hover tip, once a batch has changed the list.
     virtual void updateListSummary() = 0;
 

@@ -12,8 +12,9 @@
 namespace vxn::gui {
 
 SpeedLimitCommand::SpeedLimitCommand(Prompt& prompt, QWidget* parent, vxn::SpeedBudget& budget,
-                                     QAction* mnuSL, QAction* mnuIndicSL)
-    : m_prompt(prompt), m_parent(parent), m_budget(budget), m_mnuSL(mnuSL), m_mnuIndicSL(mnuIndicSL) {}
+                                     QAction* setSpeedLimit, QAction* speedLimitIndicator)
+    : m_prompt(prompt), m_parent(parent), m_budget(budget), m_setSpeedLimit(setSpeedLimit),
+      m_speedLimitIndicator(speedLimitIndicator) {}
 
 std::optional<std::int64_t> SpeedLimitCommand::parseLimit(const QString& answer) {
     const QString text = answer.trimmed();
@@ -44,12 +45,12 @@ void SpeedLimitCommand::run() {
     if (!limit)
         return;
     m_budget.setBudget(*limit * 512);
-    m_mnuIndicSL->setText(QStringLiteral("Limit: %1 KB/s").arg(*limit));
+    m_speedLimitIndicator->setText(QStringLiteral("Limit: %1 KB/s").arg(*limit));
     if (*limit != 0) {
-        m_mnuSL->setText(QStringLiteral("&Speed limit: %1 KB/s...").arg(*limit));
+        m_setSpeedLimit->setText(QStringLiteral("&Speed limit: %1 KB/s...").arg(*limit));
     } else {
-        m_mnuIndicSL->setVisible(false);
-        m_mnuSL->setText(QStringLiteral("&Set speed limit..."));
+        m_speedLimitIndicator->setVisible(false);
+        m_setSpeedLimit->setText(QStringLiteral("&Set speed limit..."));
     }
 }
 

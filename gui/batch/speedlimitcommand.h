@@ -19,8 +19,8 @@ class Prompt;
 // half-second tick) and the captions of the Actions menu item and the menu-bar indicator.
 class SpeedLimitCommand {
   public:
-    SpeedLimitCommand(Prompt& prompt, QWidget* parent, vxn::SpeedBudget& budget, QAction* mnuSL,
-                      QAction* mnuIndicSL);
+    SpeedLimitCommand(Prompt& prompt, QWidget* parent, vxn::SpeedBudget& budget, QAction* setSpeedLimit,
+                      QAction* speedLimitIndicator);
     void run();
 
     // The whole number an answer stands for: read as a number (either decimal point) and rounded
@@ -32,8 +32,8 @@ class SpeedLimitCommand {
     Prompt& m_prompt;
     QWidget* m_parent;
     vxn::SpeedBudget& m_budget;
-    QAction* m_mnuSL;
-    QAction* m_mnuIndicSL;
+    QAction* m_setSpeedLimit;
+    QAction* m_speedLimitIndicator;
 };
 
 } // namespace vxn::gui

@@ -106,9 +106,9 @@ QString WindowCopyHost::trayTip(const QString& fileTip, const QString& overall, 
 vxn::ConflictAnswer WindowCopyHost::askConflict(const vxn::ConflictQuestion& question) {
     vxn::ConflictAnswer answer;
     const auto ask = [&] {
-        m_window->ontopf(2);
+        m_window->setAlwaysOnTop(platform::OnTop::Never);
         answer = m_asker(question);
-        m_window->ontopf(0);
+        m_window->setAlwaysOnTop(platform::OnTop::AsOption);
     };
     onWindowThreadAndWait(ask);
     return answer;

@@ -21,9 +21,9 @@ FileContextMenu::FileContextMenu(MainWindow* window, WindowServices* services)
     : QObject(window), m_window(window), m_services(services) {
     const MainMenus& m = window->menus();
     window->filePane()->viewport()->installEventFilter(this);
-    connect(m.mnuFI, &QAction::triggered, this, &FileContextMenu::showFileInformation);
-    connect(m.mnuC21, &QAction::triggered, this, &FileContextMenu::showFileInformation);
-    for (QAction* open : {m.mnuC22, m.mnuC23})
+    connect(m.fileInformation, &QAction::triggered, this, &FileContextMenu::showFileInformation);
+    connect(m.filePaneInformation, &QAction::triggered, this, &FileContextMenu::showFileInformation);
+    for (QAction* open : {m.filePaneOpen, m.filePaneOpenFolder})
         connect(open, &QAction::triggered, this, [this, open] {
             platform::ShellRun(m_services->launcher(), platform::LocalTarget(open->data().toString()));
         });
@@ -62,7 +62,7 @@ void FileContextMenu::rightClick(const QPoint& viewportPos, const QPoint& global
     // there would change it; the menu is then about that entry.
     leftClick(viewportPos, globalPos);
     fillMenu();
-    m_window->menus().mnuC2->popup(globalPos);
+    m_window->menus().filePaneMenu->popup(globalPos);
 }
 
 void FileContextMenu::leftClick(const QPoint& viewportPos, const QPoint& globalPos) {
@@ -83,15 +83,15 @@ void FileContextMenu::fillMenu() {
     const QString fullPath = FileInfoText::fullPath(folder, name);
 
     const std::int64_t size = vxn::SizeOfFile(fullPath.toStdString());
-    m.mnuC21->setText(FileInfoText::caption(name + QStringLiteral(" - ") + FileInfoText::groupedSize(size) +
-                                            QStringLiteral(" bytes")));
-    m.mnuC22->setData(fullPath);
-    m.mnuC22->setText(FileInfoText::caption(QStringLiteral("Open: ") + name));
-    m.mnuC23->setData(folder);
-    m.mnuC23->setText(
+    m.filePaneInformation->setText(FileInfoText::caption(
+        name + QStringLiteral(" - ") + FileInfoText::groupedSize(size) + QStringLiteral(" bytes")));
+    m.filePaneOpen->setData(fullPath);
+    m.filePaneOpen->setText(FileInfoText::caption(QStringLiteral("Open: ") + name));
+    m.filePaneOpenFolder->setData(folder);
+    m.filePaneOpenFolder->setText(
         FileInfoText::caption(QStringLiteral("Open folder: ") + FileInfoText::folderText(folder)));
-    m.mnuC21->setVisible(!name.isEmpty());
-    m.mnuC22->setVisible(!name.isEmpty());
+    m.filePaneInformation->setVisible(!name.isEmpty());
+    m.filePaneOpen->setVisible(!name.isEmpty());
 }
 
 void FileContextMenu::showFileInformation() {
@@ -105,7 +105,7 @@ void FileContextMenu::showFileInformation() {
     pane->setFocus();
 
     // The message must not end up behind an always-on-top window.
-    m_window->ontopf(2);
+    m_window->setAlwaysOnTop(platform::OnTop::Never);
     const QFileInfo info(fullPath);
     const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
     if (modified.isValid())
@@ -115,7 +115,7 @@ void FileContextMenu::showFileInformation() {
     else
         m_services->dialogs().message(m_window, QMessageBox::Critical, QStringLiteral("File information"),
                                       QStringLiteral("Can't get file information"));
-    m_window->ontopf(0);
+    m_window->setAlwaysOnTop(platform::OnTop::AsOption);
 }
 
 } // namespace vxn::gui

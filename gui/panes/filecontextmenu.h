@@ -8,8 +8,8 @@ namespace vxn::gui {
 class MainWindow;
 class WindowServices;
 
-// The file pane's right-click menu (mnuC2: the file with its size, "Open: " the file, "Open
-// folder: " its folder) and the "File information" command (mnuFI, F3, or the menu's first entry).
+// The file pane's right-click menu (filePaneMenu: the file with its size, "Open: " the file, "Open
+// folder: " its folder) and the "File information" command (fileInformation, F3, or the menu's first entry).
 class FileContextMenu : public QObject {
     Q_OBJECT
 

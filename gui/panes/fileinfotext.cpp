@@ -22,7 +22,7 @@ QString FileInfoText::folderText(const QString& folder) {
 }
 
 QString FileInfoText::fullPath(const QString& folder, const QString& name) {
-    return QString::fromStdString(vxn::AddTrailingBackslash(folder.toStdString())) + name;
+    return QString::fromStdString(vxn::WithTrailingSlash(folder.toStdString())) + name;
 }
 
 QString FileInfoText::information(const QString& fullPath, std::int64_t size, const QDateTime& modified) {

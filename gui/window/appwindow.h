@@ -30,7 +30,8 @@ class AppWindow : public QMainWindow {
     virtual QString folder() const = 0;
     virtual bool setFolder(const QString& folder) = 0;
     virtual const platform::WindowOptions& options() const = 0;
-    // Options as loaded: check marks and file filters; the stacking order follows with ontopf(0).
+    // Options as loaded: check marks and file filters; the stacking order follows with
+    // setAlwaysOnTop(platform::OnTop::AsOption).
     virtual void setOptions(const platform::WindowOptions& options) = 0;
     // The client area's size in the normal (not maximised) state, as the settings keep it; setting
     // it gives the window that size, at least its smallest and at most what fits on its screen.
@@ -48,9 +49,9 @@ class AppWindow : public QMainWindow {
     // Sets the copy list's hover tip to its summary.
     virtual void updateListSummary() = 0;
     // Dock mode (true: copy list shown) or standard mode.
-    virtual void dockable(bool settf) = 0;
+    virtual void setDockMode(bool dock) = 0;
     // 1 puts the window on top, 2 takes it off the top, anything else follows the OnTop option.
-    virtual void ontopf(int onoffflag) = 0;
+    virtual void setAlwaysOnTop(platform::OnTop onTop) = 0;
 
     // The batch, to listen to: started(), finished() and progressTip().
     virtual const BatchController& batchSignals() const = 0;

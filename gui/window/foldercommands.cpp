@@ -20,7 +20,7 @@ FolderCommands::FolderCommands(MainWindow* window, WindowServices* services)
     : QObject(window), m_window(window), m_services(services) {
     connect(window->browseIcon(), &QToolButton::clicked, this, &FolderCommands::selectFolder);
     connect(window->openFolderIcon(), &QToolButton::clicked, this, &FolderCommands::openTargetFolder);
-    connect(window->menus().mnuCD, &QAction::triggered, this, &FolderCommands::changeDirectory);
+    connect(window->menus().changeDirectory, &QAction::triggered, this, &FolderCommands::changeDirectory);
 }
 
 QString FolderCommands::resolveTypedFolder(const QString& current, const QString& typed) {
@@ -45,13 +45,13 @@ void FolderCommands::selectFolder() {
 }
 
 void FolderCommands::openTargetFolder() {
-    const std::string folder = vxn::AddTrailingBackslash(m_window->targetFolder().toStdString());
+    const std::string folder = vxn::WithTrailingSlash(m_window->targetFolder().toStdString());
     platform::ShellRun(m_services->launcher(), platform::LocalTarget(QString::fromStdString(folder)));
 }
 
 void FolderCommands::changeDirectory() {
     // The dialog must not end up behind an always-on-top window.
-    m_window->ontopf(2);
+    m_window->setAlwaysOnTop(platform::OnTop::Never);
     {
         ChangeDirectoryDialog dialog(
             [this](const QString& typed) {
@@ -67,7 +67,7 @@ void FolderCommands::changeDirectory() {
     // was mounted while the dialog was open.
     m_window->driveSelector()->refresh();
     m_window->setDrive(m_window->folder());
-    m_window->ontopf(0);
+    m_window->setAlwaysOnTop(platform::OnTop::AsOption);
 }
 
 } // namespace vxn::gui

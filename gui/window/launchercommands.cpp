@@ -33,11 +33,11 @@ constexpr int kShellTookIt = 32;
 LauncherCommands::LauncherCommands(MainWindow* window, WindowServices* services)
     : QObject(window), m_window(window), m_services(services) {
     const MainMenus& m = window->menus();
-    connect(m.mnuHlp, &QAction::triggered, this, &LauncherCommands::openHelp);
-    connect(m.mnuMo1, &QAction::triggered, this, &LauncherCommands::copyPartOfFile);
-    connect(m.mnuND, &QAction::triggered, this, &LauncherCommands::mapNetworkDrive);
-    connect(m.mnuUND, &QAction::triggered, this, &LauncherCommands::disconnectNetworkDrive);
-    connect(m.mnuAbout, &QAction::triggered, this, &LauncherCommands::showAbout);
+    connect(m.helpContents, &QAction::triggered, this, &LauncherCommands::openHelp);
+    connect(m.copyPartOfFile, &QAction::triggered, this, &LauncherCommands::copyPartOfFile);
+    connect(m.mapNetworkDrive, &QAction::triggered, this, &LauncherCommands::mapNetworkDrive);
+    connect(m.disconnectNetworkDrive, &QAction::triggered, this, &LauncherCommands::disconnectNetworkDrive);
+    connect(m.about, &QAction::triggered, this, &LauncherCommands::showAbout);
 }
 
 QString LauncherCommands::findHelpFile(const QString& programFolder) {
@@ -82,33 +82,33 @@ void LauncherCommands::copyPartOfFile() {
 
 void LauncherCommands::mapNetworkDrive() {
     // The dialog must not end up behind an always-on-top window.
-    m_window->ontopf(2);
+    m_window->setAlwaysOnTop(platform::OnTop::Never);
     {
         MapDriveDialog dialog(m_services->launcher(), m_services->dialogs(), m_window);
         m_services->dialogs().exec(dialog);
     }
-    m_window->ontopf(0);
+    m_window->setAlwaysOnTop(platform::OnTop::AsOption);
     m_window->driveSelector()->refresh();
 }
 
 void LauncherCommands::disconnectNetworkDrive() {
-    m_window->ontopf(2);
+    m_window->setAlwaysOnTop(platform::OnTop::Never);
     {
         DisconnectDriveDialog dialog(m_services->launcher(), m_services->dialogs(), m_window);
         m_services->dialogs().exec(dialog);
     }
-    m_window->ontopf(0);
+    m_window->setAlwaysOnTop(platform::OnTop::AsOption);
     m_window->driveSelector()->refresh();
 }
 
 void LauncherCommands::showAbout() {
-    m_window->ontopf(2);
+    m_window->setAlwaysOnTop(platform::OnTop::Never);
     {
         AboutDialog about(m_services->launcher(), m_services->dialogs(),
                           platform::ProgramInfo::formatVersion(), m_window);
         m_services->dialogs().exec(about);
     }
-    m_window->ontopf(0);
+    m_window->setAlwaysOnTop(platform::OnTop::AsOption);
 }
 
 } // namespace vxn::gui

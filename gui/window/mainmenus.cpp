@@ -46,104 +46,111 @@ MainMenus MainMenus::build(QMainWindow* window) {
     bar->setObjectName(QStringLiteral("menuBar"));
     bar->setAccessibleName(QStringLiteral("Menu bar"));
 
-    m.mnuFile = NewMenu(window, QStringLiteral("&File"), "mnuFile");
-    m.mnuCD = NewAction(m.mnuFile, QStringLiteral("Change &directory..."), "mnuCD",
-                        QKeySequence(Qt::CTRL | Qt::Key_D));
-    m.mnuND = NewAction(m.mnuFile, QStringLiteral("Map &network drive..."), "mnuND",
-                        QKeySequence(Qt::CTRL | Qt::Key_N));
-    m.mnuUND = NewAction(m.mnuFile, QStringLiteral("D&isconnect network drive..."), "mnuUND");
-    m.mnuFile->addSeparator();
-    m.mnuQ = NewAction(m.mnuFile, QStringLiteral("E&xit"), "mnuQ");
-    bar->addMenu(m.mnuFile);
+    m.fileMenu = NewMenu(window, QStringLiteral("&File"), "mnuFile");
+    m.changeDirectory = NewAction(m.fileMenu, QStringLiteral("Change &directory..."), "mnuCD",
+                                  QKeySequence(Qt::CTRL | Qt::Key_D));
+    m.mapNetworkDrive = NewAction(m.fileMenu, QStringLiteral("Map &network drive..."), "mnuND",
+                                  QKeySequence(Qt::CTRL | Qt::Key_N));
+    m.disconnectNetworkDrive =
+        NewAction(m.fileMenu, QStringLiteral("D&isconnect network drive..."), "mnuUND");
+    m.fileMenu->addSeparator();
+    m.exitProgram = NewAction(m.fileMenu, QStringLiteral("E&xit"), "mnuQ");
+    bar->addMenu(m.fileMenu);
 
-    m.mnuAct = NewMenu(window, QStringLiteral("&Actions"), "mnuAct");
-    m.mnuDock = NewAction(m.mnuAct, QStringLiteral("Switch to Dock Mode"), "mnuDock",
-                          QKeySequence(Qt::CTRL | Qt::Key_Q));
-    m.mnuAct->addSeparator();
-    m.mnuSL = NewAction(m.mnuAct, QStringLiteral("&Set speed limit..."), "mnuSL");
-    m.mnuAct->addSeparator();
-    m.mnuS1 = NewAction(m.mnuAct, QStringLiteral("&Select files by pattern"), "mnuS1");
-    m.mnuS2 = NewAction(m.mnuAct, QStringLiteral("&Deselect files by pattern"), "mnuS2");
-    m.mnuS3 = NewAction(m.mnuAct, QStringLiteral("&Invert selection"), "mnuS3");
-    m.mnuDele =
-        NewAction(m.mnuAct, QStringLiteral("Delete &from list"), "mnuDele", QKeySequence(Qt::Key_Delete));
-    m.mnuDele->setEnabled(false);
+    m.actionsMenu = NewMenu(window, QStringLiteral("&Actions"), "mnuAct");
+    m.switchDockMode = NewAction(m.actionsMenu, QStringLiteral("Switch to Dock Mode"), "mnuDock",
+                                 QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m.actionsMenu->addSeparator();
+    m.setSpeedLimit = NewAction(m.actionsMenu, QStringLiteral("&Set speed limit..."), "mnuSL");
+    m.actionsMenu->addSeparator();
+    m.selectByPattern = NewAction(m.actionsMenu, QStringLiteral("&Select files by pattern"), "mnuS1");
+    m.deselectByPattern = NewAction(m.actionsMenu, QStringLiteral("&Deselect files by pattern"), "mnuS2");
+    m.invertSelection = NewAction(m.actionsMenu, QStringLiteral("&Invert selection"), "mnuS3");
+    m.deleteFromList = NewAction(m.actionsMenu, QStringLiteral("Delete &from list"), "mnuDele",
+                                 QKeySequence(Qt::Key_Delete));
+    m.deleteFromList->setEnabled(false);
     // Enabled while the list holds copies that continue into a target of their own.
-    m.mnuPending = NewAction(m.mnuAct, QStringLiteral("Check &Pending Copies"), "mnuPending");
-    m.mnuPending->setEnabled(false);
-    m.mnuAct->addSeparator();
-    m.mnuRef = NewAction(m.mnuAct, QStringLiteral("&Refresh"), "mnuRef", QKeySequence(Qt::CTRL | Qt::Key_R));
-    m.mnuRep = NewAction(m.mnuAct, QStringLiteral("&View report"), "mnuRep");
-    m.mnuFI = NewAction(m.mnuAct, QStringLiteral("&File information"), "mnuFI", QKeySequence(Qt::Key_F3));
-    m.mnuAct->addSeparator();
-    m.mnuAdv = NewMenu(m.mnuAct, QStringLiteral("&Advanced"), "mnuAdv");
-    m.mnuMo1 = NewAction(m.mnuAdv, QStringLiteral("&Copy Part of File..."), "mnuMo1");
-    m.mnuAct->addMenu(m.mnuAdv);
-    bar->addMenu(m.mnuAct);
+    m.checkPendingCopies = NewAction(m.actionsMenu, QStringLiteral("Check &Pending Copies"), "mnuPending");
+    m.checkPendingCopies->setEnabled(false);
+    m.actionsMenu->addSeparator();
+    m.refresh =
+        NewAction(m.actionsMenu, QStringLiteral("&Refresh"), "mnuRef", QKeySequence(Qt::CTRL | Qt::Key_R));
+    m.viewReport = NewAction(m.actionsMenu, QStringLiteral("&View report"), "mnuRep");
+    m.fileInformation =
+        NewAction(m.actionsMenu, QStringLiteral("&File information"), "mnuFI", QKeySequence(Qt::Key_F3));
+    m.actionsMenu->addSeparator();
+    m.actionsAdvancedMenu = NewMenu(m.actionsMenu, QStringLiteral("&Advanced"), "mnuAdv");
+    m.copyPartOfFile = NewAction(m.actionsAdvancedMenu, QStringLiteral("&Copy Part of File..."), "mnuMo1");
+    m.actionsMenu->addMenu(m.actionsAdvancedMenu);
+    bar->addMenu(m.actionsMenu);
 
-    m.mnuOpt = NewMenu(window, QStringLiteral("&Options"), "mnuOpt");
-    m.mnuOp1 = NewCheckable(m.mnuOpt, QStringLiteral("&Minimize to tray"), "mnuOp1");
-    m.mnuOp3 = NewCheckable(m.mnuOpt, QStringLiteral("Always on &Top"), "mnuOp3");
-    m.mnuDEE = NewCheckable(m.mnuOpt, QStringLiteral("Don't ignore errors"), "mnuDEE");
-    m.mnuOpAdv = NewMenu(m.mnuOpt, QStringLiteral("&Advanced"), "mnuOpAdv");
-    m.mnuOp2 = NewCheckable(m.mnuOpAdv, QStringLiteral("Autostart &copying from SendTo"), "mnuOp2");
-    m.mnuOp4 = NewCheckable(m.mnuOpAdv, QStringLiteral("&Autoclose after Autostart"), "mnuOp4");
-    m.mnuOp6 = NewCheckable(m.mnuOpAdv, QStringLiteral("Show &hidden and system files"), "mnuOp6");
-    m.mnuST = NewCheckable(m.mnuOpAdv, QStringLiteral("&Show 'Send To' icon"), "mnuST");
-    m.mnuLDM = NewCheckable(m.mnuOpAdv, QStringLiteral("&Lock Dock Mode"), "mnuLDM");
-    m.mnuOpMap = NewCheckable(m.mnuOpAdv, QStringLiteral("Write &Damage Maps"), "mnuOpMap");
-    m.mnuOpVerify = NewCheckable(m.mnuOpAdv, QStringLiteral("&Verify After Copy"), "mnuOpVerify");
-    m.mnuOpSafeNames =
-        NewCheckable(m.mnuOpAdv, QStringLiteral("Safe &Names on FAT and NTFS"), "mnuOpSafeNames");
-    m.mnuDA = NewMenu(m.mnuOpAdv, QStringLiteral("&Default action"), "mnuDA");
-    m.mnuo5[0] = NewCheckable(m.mnuDA, QStringLiteral("&Ask"), "mnuo5_0");
-    m.mnuo5[1] = m.mnuDA->addSeparator();
-    m.mnuo5[1]->setObjectName(QStringLiteral("mnuo5_1"));
-    m.mnuo5[2] = NewCheckable(m.mnuDA, QStringLiteral("&Rewrite"), "mnuo5_2");
-    m.mnuo5[3] = NewCheckable(m.mnuDA, QStringLiteral("&Resume"), "mnuo5_3");
-    m.mnuo5[4] = NewCheckable(m.mnuDA, QStringLiteral("&Skip"), "mnuo5_4");
-    m.mnuOpAdv->addMenu(m.mnuDA);
-    m.mnuWait = NewMenu(m.mnuOpAdv, QStringLiteral("&Wait for a network source"), "mnuWait");
+    m.optionsMenu = NewMenu(window, QStringLiteral("&Options"), "mnuOpt");
+    m.minimizeToTray = NewCheckable(m.optionsMenu, QStringLiteral("&Minimize to tray"), "mnuOp1");
+    m.alwaysOnTop = NewCheckable(m.optionsMenu, QStringLiteral("Always on &Top"), "mnuOp3");
+    m.dontIgnoreErrors = NewCheckable(m.optionsMenu, QStringLiteral("Don't ignore errors"), "mnuDEE");
+    m.optionsAdvancedMenu = NewMenu(m.optionsMenu, QStringLiteral("&Advanced"), "mnuOpAdv");
+    m.autostart =
+        NewCheckable(m.optionsAdvancedMenu, QStringLiteral("Autostart &copying from SendTo"), "mnuOp2");
+    m.autoclose = NewCheckable(m.optionsAdvancedMenu, QStringLiteral("&Autoclose after Autostart"), "mnuOp4");
+    m.showHidden =
+        NewCheckable(m.optionsAdvancedMenu, QStringLiteral("Show &hidden and system files"), "mnuOp6");
+    m.showSendToIcon = NewCheckable(m.optionsAdvancedMenu, QStringLiteral("&Show 'Send To' icon"), "mnuST");
+    m.lockDockMode = NewCheckable(m.optionsAdvancedMenu, QStringLiteral("&Lock Dock Mode"), "mnuLDM");
+    m.writeDamageMaps = NewCheckable(m.optionsAdvancedMenu, QStringLiteral("Write &Damage Maps"), "mnuOpMap");
+    m.verifyAfterCopy =
+        NewCheckable(m.optionsAdvancedMenu, QStringLiteral("&Verify After Copy"), "mnuOpVerify");
+    m.safeNames =
+        NewCheckable(m.optionsAdvancedMenu, QStringLiteral("Safe &Names on FAT and NTFS"), "mnuOpSafeNames");
+    m.defaultActionMenu = NewMenu(m.optionsAdvancedMenu, QStringLiteral("&Default action"), "mnuDA");
+    m.defaultActions[0] = NewCheckable(m.defaultActionMenu, QStringLiteral("&Ask"), "mnuo5_0");
+    m.defaultActions[1] = m.defaultActionMenu->addSeparator();
+    m.defaultActions[1]->setObjectName(QStringLiteral("mnuo5_1"));
+    m.defaultActions[2] = NewCheckable(m.defaultActionMenu, QStringLiteral("&Rewrite"), "mnuo5_2");
+    m.defaultActions[3] = NewCheckable(m.defaultActionMenu, QStringLiteral("&Resume"), "mnuo5_3");
+    m.defaultActions[4] = NewCheckable(m.defaultActionMenu, QStringLiteral("&Skip"), "mnuo5_4");
+    m.optionsAdvancedMenu->addMenu(m.defaultActionMenu);
+    m.waitForSourceMenu =
+        NewMenu(m.optionsAdvancedMenu, QStringLiteral("&Wait for a network source"), "mnuWait");
     const char* const waitNames[] = {"mnuWaitFor_0", "mnuWaitFor_1", "mnuWaitFor_2", "mnuWaitFor_3"};
     const QString waitTexts[] = {QStringLiteral("&Don't wait"), QStringLiteral("&1 minute"),
                                  QStringLiteral("1&0 minutes"), QStringLiteral("1 &hour")};
-    for (std::size_t i = 0; i < m.mnuWaitFor.size(); ++i)
-        m.mnuWaitFor[i] = NewCheckable(m.mnuWait, waitTexts[i], waitNames[i]);
-    m.mnuOpAdv->addMenu(m.mnuWait);
-    m.mnuOpt->addMenu(m.mnuOpAdv);
-    bar->addMenu(m.mnuOpt);
+    for (std::size_t i = 0; i < m.waitForSource.size(); ++i)
+        m.waitForSource[i] = NewCheckable(m.waitForSourceMenu, waitTexts[i], waitNames[i]);
+    m.optionsAdvancedMenu->addMenu(m.waitForSourceMenu);
+    m.optionsMenu->addMenu(m.optionsAdvancedMenu);
+    bar->addMenu(m.optionsMenu);
 
-    m.mnuHelp = NewMenu(window, QStringLiteral("&Help"), "mnuHelp");
-    m.mnuHlp = NewAction(m.mnuHelp, QStringLiteral("&Help"), "mnuHlp", QKeySequence(Qt::Key_F1));
-    m.mnuHelp->addSeparator();
-    m.mnuAbout = NewAction(m.mnuHelp, QStringLiteral("&About..."), "mnuAbout");
-    bar->addMenu(m.mnuHelp);
+    m.helpMenu = NewMenu(window, QStringLiteral("&Help"), "mnuHelp");
+    m.helpContents = NewAction(m.helpMenu, QStringLiteral("&Help"), "mnuHlp", QKeySequence(Qt::Key_F1));
+    m.helpMenu->addSeparator();
+    m.about = NewAction(m.helpMenu, QStringLiteral("&About..."), "mnuAbout");
+    bar->addMenu(m.helpMenu);
 
-    m.mnuIndicSL = bar->addAction(QStringLiteral("Speed Limit"));
-    m.mnuIndicSL->setObjectName(QStringLiteral("mnuIndicSL"));
-    m.mnuIndicSL->setVisible(false);
+    m.speedLimitIndicator = bar->addAction(QStringLiteral("Speed Limit"));
+    m.speedLimitIndicator->setObjectName(QStringLiteral("mnuIndicSL"));
+    m.speedLimitIndicator->setVisible(false);
 
-    m.mnuNBL = NewMenu(window, QString(), "mnuNBL");
-    m.mnuNBL->setAccessibleName(QStringLiteral("Block size menu"));
+    m.blockSizeMenu = NewMenu(window, QString(), "mnuNBL");
+    m.blockSizeMenu->setAccessibleName(QStringLiteral("Block size menu"));
     static const char* const kSizes[] = {"Nothing, thanks!", "512", "1024", "4096", "8192", "16384", "32768"};
-    for (std::size_t i = 0; i < m.mnuNN.size(); ++i) {
+    for (std::size_t i = 0; i < m.blockSizes.size(); ++i) {
         const QByteArray name = "mnuNN_" + QByteArray::number(qulonglong(i));
-        m.mnuNN[i] = NewAction(m.mnuNBL, QLatin1String(kSizes[i]), name.constData());
+        m.blockSizes[i] = NewAction(m.blockSizeMenu, QLatin1String(kSizes[i]), name.constData());
     }
-    m.mnuSNN = NewAction(m.mnuNBL, QStringLiteral("Save 512 as default"), "mnuSNN");
+    m.saveBlockSizeAsDefault = NewAction(m.blockSizeMenu, QStringLiteral("Save 512 as default"), "mnuSNN");
 
-    m.mnuC = NewMenu(window, QString(), "mnuC");
-    m.mnuC->setAccessibleName(QStringLiteral("Copy list menu"));
-    m.mnuCL = NewAction(m.mnuC, QStringLiteral("Clear List"), "mnuCL");
-    m.mnuRC = NewAction(m.mnuC, QStringLiteral("Remove Selected"), "mnuRC");
-    m.mnuSBP = NewAction(m.mnuC, QStringLiteral("Select by Pattern"), "mnuSBP");
-    m.mnuDBP = NewAction(m.mnuC, QStringLiteral("Deselect by Pattern"), "mnuDBP");
+    m.copyListMenu = NewMenu(window, QString(), "mnuC");
+    m.copyListMenu->setAccessibleName(QStringLiteral("Copy list menu"));
+    m.clearList = NewAction(m.copyListMenu, QStringLiteral("Clear List"), "mnuCL");
+    m.removeSelected = NewAction(m.copyListMenu, QStringLiteral("Remove Selected"), "mnuRC");
+    m.listSelectByPattern = NewAction(m.copyListMenu, QStringLiteral("Select by Pattern"), "mnuSBP");
+    m.listDeselectByPattern = NewAction(m.copyListMenu, QStringLiteral("Deselect by Pattern"), "mnuDBP");
 
-    m.mnuC2 = NewMenu(window, QString(), "mnuC2");
-    m.mnuC2->setAccessibleName(QStringLiteral("File menu"));
-    m.mnuC21 = NewAction(m.mnuC2, QString(), "mnuC21");
-    m.mnuC22 = NewAction(m.mnuC2, QString(), "mnuC22");
-    m.mnuC23 = NewAction(m.mnuC2, QString(), "mnuC23");
+    m.filePaneMenu = NewMenu(window, QString(), "mnuC2");
+    m.filePaneMenu->setAccessibleName(QStringLiteral("File menu"));
+    m.filePaneInformation = NewAction(m.filePaneMenu, QString(), "mnuC21");
+    m.filePaneOpen = NewAction(m.filePaneMenu, QString(), "mnuC22");
+    m.filePaneOpenFolder = NewAction(m.filePaneMenu, QString(), "mnuC23");
     return m;
 }
 

@@ -15,68 +15,68 @@ struct MainMenus {
     // Builds the menus on `window`'s menu bar (pop-ups are parented to the window, never on the bar).
     static MainMenus build(QMainWindow* window);
 
-    QMenu* mnuFile = nullptr;
-    QAction* mnuCD = nullptr;  // Change directory...
-    QAction* mnuND = nullptr;  // Map network drive...
-    QAction* mnuUND = nullptr; // Disconnect network drive...
-    QAction* mnuQ = nullptr;   // Exit
+    QMenu* fileMenu = nullptr;
+    QAction* changeDirectory = nullptr;        // Change directory...
+    QAction* mapNetworkDrive = nullptr;        // Map network drive...
+    QAction* disconnectNetworkDrive = nullptr; // Disconnect network drive...
+    QAction* exitProgram = nullptr;            // Exit
 
-    QMenu* mnuAct = nullptr;
-    QAction* mnuDock = nullptr;    // Switch to Dock Mode / Switch to Standard Mode
-    QAction* mnuSL = nullptr;      // Set speed limit...
-    QAction* mnuS1 = nullptr;      // Select files by pattern
-    QAction* mnuS2 = nullptr;      // Deselect files by pattern
-    QAction* mnuS3 = nullptr;      // Invert selection
-    QAction* mnuDele = nullptr;    // Delete from list
-    QAction* mnuPending = nullptr; // Check Pending Copies
-    QAction* mnuRef = nullptr;     // Refresh
-    QAction* mnuRep = nullptr;     // View report
-    QAction* mnuFI = nullptr;      // File information
-    QMenu* mnuAdv = nullptr;
-    QAction* mnuMo1 = nullptr; // Copy Part of File...
+    QMenu* actionsMenu = nullptr;
+    QAction* switchDockMode = nullptr;     // Switch to Dock Mode / Switch to Standard Mode
+    QAction* setSpeedLimit = nullptr;      // Set speed limit...
+    QAction* selectByPattern = nullptr;    // Select files by pattern
+    QAction* deselectByPattern = nullptr;  // Deselect files by pattern
+    QAction* invertSelection = nullptr;    // Invert selection
+    QAction* deleteFromList = nullptr;     // Delete from list
+    QAction* checkPendingCopies = nullptr; // Check Pending Copies
+    QAction* refresh = nullptr;            // Refresh
+    QAction* viewReport = nullptr;         // View report
+    QAction* fileInformation = nullptr;    // File information
+    QMenu* actionsAdvancedMenu = nullptr;
+    QAction* copyPartOfFile = nullptr; // Copy Part of File...
 
-    QMenu* mnuOpt = nullptr;
-    QAction* mnuOp1 = nullptr; // Minimize to tray
-    QAction* mnuOp3 = nullptr; // Always on Top
-    QAction* mnuDEE = nullptr; // Don't ignore errors
-    QMenu* mnuOpAdv = nullptr;
-    QAction* mnuOp2 = nullptr;         // Autostart copying from SendTo
-    QAction* mnuOp4 = nullptr;         // Autoclose after Autostart
-    QAction* mnuOp6 = nullptr;         // Show hidden and system files
-    QAction* mnuST = nullptr;          // Show 'Send To' icon
-    QAction* mnuLDM = nullptr;         // Lock Dock Mode
-    QAction* mnuOpMap = nullptr;       // Write Damage Maps
-    QAction* mnuOpVerify = nullptr;    // Verify After Copy
-    QAction* mnuOpSafeNames = nullptr; // Safe Names on FAT and NTFS
-    QMenu* mnuDA = nullptr;            // Default action
-    QMenu* mnuWait = nullptr;          // Wait for a network source
+    QMenu* optionsMenu = nullptr;
+    QAction* minimizeToTray = nullptr;   // Minimize to tray
+    QAction* alwaysOnTop = nullptr;      // Always on Top
+    QAction* dontIgnoreErrors = nullptr; // Don't ignore errors
+    QMenu* optionsAdvancedMenu = nullptr;
+    QAction* autostart = nullptr;       // Autostart copying from SendTo
+    QAction* autoclose = nullptr;       // Autoclose after Autostart
+    QAction* showHidden = nullptr;      // Show hidden and system files
+    QAction* showSendToIcon = nullptr;  // Show 'Send To' icon
+    QAction* lockDockMode = nullptr;    // Lock Dock Mode
+    QAction* writeDamageMaps = nullptr; // Write Damage Maps
+    QAction* verifyAfterCopy = nullptr; // Verify After Copy
+    QAction* safeNames = nullptr;       // Safe Names on FAT and NTFS
+    QMenu* defaultActionMenu = nullptr; // Default action
+    QMenu* waitForSourceMenu = nullptr; // Wait for a network source
     /// Its choices: no wait, 1 minute, 10 minutes, 1 hour (kWaitChoices).
-    std::array<QAction*, 4> mnuWaitFor{};
+    std::array<QAction*, 4> waitForSource{};
     static constexpr std::array<int, 4> kWaitChoices{0, 60, 600, 3600};
     // Indexed by the default action they stand for (0 ask, 2 rewrite, 3 resume, 4 skip); 1 is the separator.
-    std::array<QAction*, 5> mnuo5{};
+    std::array<QAction*, 5> defaultActions{};
 
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuHlp = nullptr;   // Help
-    QAction* mnuAbout = nullptr; // About...
+    QMenu* helpMenu = nullptr;
+    QAction* helpContents = nullptr; // Help
+    QAction* about = nullptr;        // About...
 
-    QAction* mnuIndicSL = nullptr; // "Speed Limit", on the bar only while a limited batch runs
+    QAction* speedLimitIndicator = nullptr; // "Speed Limit", on the bar only while a limited batch runs
 
-    QMenu* mnuNBL = nullptr; // block sizes
+    QMenu* blockSizeMenu = nullptr; // block sizes
     // 0 "Nothing, thanks!", then the sizes 512 to 32768.
-    std::array<QAction*, 7> mnuNN{};
-    QAction* mnuSNN = nullptr; // Save 512 as default
+    std::array<QAction*, 7> blockSizes{};
+    QAction* saveBlockSizeAsDefault = nullptr; // Save 512 as default
 
-    QMenu* mnuC = nullptr;     // the copy list's menu
-    QAction* mnuCL = nullptr;  // Clear List
-    QAction* mnuRC = nullptr;  // Remove Selected
-    QAction* mnuSBP = nullptr; // Select by Pattern
-    QAction* mnuDBP = nullptr; // Deselect by Pattern
+    QMenu* copyListMenu = nullptr;            // the copy list's menu
+    QAction* clearList = nullptr;             // Clear List
+    QAction* removeSelected = nullptr;        // Remove Selected
+    QAction* listSelectByPattern = nullptr;   // Select by Pattern
+    QAction* listDeselectByPattern = nullptr; // Deselect by Pattern
 
-    QMenu* mnuC2 = nullptr; // the file pane's menu; its captions are made when it opens
-    QAction* mnuC21 = nullptr;
-    QAction* mnuC22 = nullptr;
-    QAction* mnuC23 = nullptr;
+    QMenu* filePaneMenu = nullptr; // the file pane's menu; its captions are made when it opens
+    QAction* filePaneInformation = nullptr;
+    QAction* filePaneOpen = nullptr;
+    QAction* filePaneOpenFolder = nullptr;
 };
 
 } // namespace vxn::gui

@@ -245,7 +245,7 @@ void MainWindow::connectPanes() {
     connect(m_copy, &QPushButton::clicked, this, &MainWindow::copyRequested);
     connect(m_add, &QPushButton::clicked, this, [this] {
         addPaneSelection();
-        dockable(true);
+        setDockMode(true);
     });
 }
 
@@ -255,82 +255,86 @@ void MainWindow::connectCopyList() {
         m_model->addSources(sources, 0, CopyListModel::AddMode::AddCheckedAndRecord);
     });
     connect(m_list, &CopyListView::menuRequested, this, &MainWindow::showListMenu);
-    connect(m_list, &CopyListView::focusEntered, this, [this] { m_menus.mnuDele->setEnabled(true); });
+    connect(m_list, &CopyListView::focusEntered, this, [this] { m_menus.deleteFromList->setEnabled(true); });
     connect(m_list, &CopyListView::focusLeft, this, [this](Qt::FocusReason reason) {
         // Opening a menu or switching to another window does not take the list's focus for good:
         // "Delete from list" must stay available from the menu the user is opening.
         if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason ||
             reason == Qt::ActiveWindowFocusReason)
             return;
-        m_menus.mnuDele->setEnabled(false);
+        m_menus.deleteFromList->setEnabled(false);
     });
 }
 
 void MainWindow::connectBatch() {
     const MainMenus& m = m_menus;
     connect(this, &MainWindow::copyRequested, m_batch, &BatchController::copyCommand);
-    connect(m.mnuSL, &QAction::triggered, m_batch, &BatchController::speedLimitCommand);
-    connect(m.mnuIndicSL, &QAction::triggered, m_batch, &BatchController::speedLimitCommand);
-    connect(m.mnuRep, &QAction::triggered, m_batch, &BatchController::viewReport);
+    connect(m.setSpeedLimit, &QAction::triggered, m_batch, &BatchController::speedLimitCommand);
+    connect(m.speedLimitIndicator, &QAction::triggered, m_batch, &BatchController::speedLimitCommand);
+    connect(m.viewReport, &QAction::triggered, m_batch, &BatchController::viewReport);
     connect(this, &MainWindow::optionsChanged, m_batch, &BatchController::applyOptions);
     connect(this, &MainWindow::blockSizeChanged, m_batch, &BatchController::setBlockSize);
 }
 
 void MainWindow::connectMenus() {
     const MainMenus& m = m_menus;
-    connect(m.mnuQ, &QAction::triggered, this, &QWidget::close);
-    connect(m.mnuDock, &QAction::triggered, this, [this] { dockable(!isDockMode()); });
-    connect(m.mnuS1, &QAction::triggered, this, [this] { selectFilesByPattern(true); });
-    connect(m.mnuS2, &QAction::triggered, this, [this] { selectFilesByPattern(false); });
-    connect(m.mnuS3, &QAction::triggered, this, [this] { m_file->invertSelection(); });
-    connect(m.mnuDele, &QAction::triggered, this, &MainWindow::deleteFromList);
-    connect(m.mnuPending, &QAction::triggered, m_model, &CopyListModel::checkPending);
-    connect(m_model, &CopyListModel::pendingPresenceChanged, m.mnuPending, &QAction::setEnabled);
-    connect(m.mnuRef, &QAction::triggered, this, &MainWindow::refresh);
+    connect(m.exitProgram, &QAction::triggered, this, &QWidget::close);
+    connect(m.switchDockMode, &QAction::triggered, this, [this] { setDockMode(!isDockMode()); });
+    connect(m.selectByPattern, &QAction::triggered, this, [this] { selectFilesByPattern(true); });
+    connect(m.deselectByPattern, &QAction::triggered, this, [this] { selectFilesByPattern(false); });
+    connect(m.invertSelection, &QAction::triggered, this, [this] { m_file->invertSelection(); });
+    connect(m.deleteFromList, &QAction::triggered, this, &MainWindow::deleteFromList);
+    connect(m.checkPendingCopies, &QAction::triggered, m_model, &CopyListModel::checkPending);
+    connect(m_model, &CopyListModel::pendingPresenceChanged, m.checkPendingCopies, &QAction::setEnabled);
+    connect(m.refresh, &QAction::triggered, this, &MainWindow::refresh);
 
-    for (std::size_t i = 0; i < m.mnuNN.size(); ++i)
-        connect(m.mnuNN[i], &QAction::triggered, this, [this, i] { chooseBlockSize(int(i)); });
-    connect(m.mnuSNN, &QAction::triggered, this, [this] { emit blockSizeSaveRequested(m_blockSize); });
+    for (std::size_t i = 0; i < m.blockSizes.size(); ++i)
+        connect(m.blockSizes[i], &QAction::triggered, this, [this, i] { chooseBlockSize(int(i)); });
+    connect(m.saveBlockSizeAsDefault, &QAction::triggered, this,
+            [this] { emit blockSizeSaveRequested(m_blockSize); });
 
-    connect(m.mnuST, &QAction::triggered, this, &AppWindow::sendToSwitched);
+    connect(m.showSendToIcon, &QAction::triggered, this, &AppWindow::sendToSwitched);
 
-    connect(m.mnuCL, &QAction::triggered, this,
+    connect(m.clearList, &QAction::triggered, this,
             [this] { ListCommands::clearList(*m_model, *m_prompt, this); });
-    connect(m.mnuRC, &QAction::triggered, this,
+    connect(m.removeSelected, &QAction::triggered, this,
             [this] { ListCommands::removeSelected(*m_model, *m_prompt, this); });
-    connect(m.mnuSBP, &QAction::triggered, this, [this] {
+    connect(m.listSelectByPattern, &QAction::triggered, this, [this] {
         selectByPattern(QStringLiteral("Select items by pattern"), QStringLiteral("Select in list"), true,
                         PatternTarget::CopyList);
         updateListSummary();
     });
-    connect(m.mnuDBP, &QAction::triggered, this, [this] {
+    connect(m.listDeselectByPattern, &QAction::triggered, this, [this] {
         selectByPattern(QStringLiteral("Deselect items by pattern"), QStringLiteral("Deselect in list"),
                         false, PatternTarget::CopyList);
         updateListSummary();
     });
 
-    connect(m.mnuOp1, &QAction::triggered, this, [this] { switchOption(&platform::WindowOptions::toTray); });
-    connect(m.mnuOp3, &QAction::triggered, this, [this] { switchOption(&platform::WindowOptions::onTop); });
-    connect(m.mnuDEE, &QAction::triggered, this,
+    connect(m.minimizeToTray, &QAction::triggered, this,
+            [this] { switchOption(&platform::WindowOptions::toTray); });
+    connect(m.alwaysOnTop, &QAction::triggered, this,
+            [this] { switchOption(&platform::WindowOptions::onTop); });
+    connect(m.dontIgnoreErrors, &QAction::triggered, this,
             [this] { switchOption(&platform::WindowOptions::stopOnReadError); });
-    connect(m.mnuOp2, &QAction::triggered, this,
+    connect(m.autostart, &QAction::triggered, this,
             [this] { switchOption(&platform::WindowOptions::autostart); });
-    connect(m.mnuOp4, &QAction::triggered, this,
+    connect(m.autoclose, &QAction::triggered, this,
             [this] { switchOption(&platform::WindowOptions::autoclose); });
-    connect(m.mnuOp6, &QAction::triggered, this, [this] { switchOption(&platform::WindowOptions::hidden); });
-    connect(m.mnuLDM, &QAction::triggered, this,
+    connect(m.showHidden, &QAction::triggered, this,
+            [this] { switchOption(&platform::WindowOptions::hidden); });
+    connect(m.lockDockMode, &QAction::triggered, this,
             [this] { switchOption(&platform::WindowOptions::lockDock); });
-    connect(m.mnuOpMap, &QAction::triggered, this,
+    connect(m.writeDamageMaps, &QAction::triggered, this,
             [this] { switchOption(&platform::WindowOptions::damageMaps); });
-    connect(m.mnuOpVerify, &QAction::triggered, this,
+    connect(m.verifyAfterCopy, &QAction::triggered, this,
             [this] { switchOption(&platform::WindowOptions::verifyAfterCopy); });
-    connect(m.mnuOpSafeNames, &QAction::triggered, this,
+    connect(m.safeNames, &QAction::triggered, this,
             [this] { switchOption(&platform::WindowOptions::safeNames); });
     auto* waits = new QActionGroup(this);
     waits->setExclusive(true);
-    for (std::size_t i = 0; i < m.mnuWaitFor.size(); ++i) {
-        waits->addAction(m.mnuWaitFor[i]);
-        connect(m.mnuWaitFor[i], &QAction::triggered, this, [this, i] {
+    for (std::size_t i = 0; i < m.waitForSource.size(); ++i) {
+        waits->addAction(m.waitForSource[i]);
+        connect(m.waitForSource[i], &QAction::triggered, this, [this, i] {
             m_options.waitForSource = MainMenus::kWaitChoices[i];
             syncOptionMarks();
             emit optionsChanged(m_options);
@@ -339,8 +343,8 @@ void MainWindow::connectMenus() {
     auto* actions = new QActionGroup(this);
     actions->setExclusive(true);
     for (int value : {0, 2, 3, 4}) {
-        actions->addAction(m.mnuo5[std::size_t(value)]);
-        connect(m.mnuo5[std::size_t(value)], &QAction::triggered, this, [this, value] {
+        actions->addAction(m.defaultActions[std::size_t(value)]);
+        connect(m.defaultActions[std::size_t(value)], &QAction::triggered, this, [this, value] {
             m_options.defaultAction = value;
             syncOptionMarks();
             emit optionsChanged(m_options);
@@ -351,7 +355,7 @@ void MainWindow::connectMenus() {
 void MainWindow::switchOption(bool platform::WindowOptions::*option) {
     m_options.*option = !(m_options.*option);
     if (option == &platform::WindowOptions::onTop)
-        ontopf(0);
+        setAlwaysOnTop(platform::OnTop::AsOption);
     if (option == &platform::WindowOptions::hidden)
         applyHiddenFiles();
     syncOptionMarks();
@@ -360,29 +364,29 @@ void MainWindow::switchOption(bool platform::WindowOptions::*option) {
 
 void MainWindow::syncOptionMarks() {
     const MainMenus& m = m_menus;
-    m.mnuOp1->setChecked(m_options.toTray);
-    m.mnuOp2->setChecked(m_options.autostart);
-    m.mnuOp3->setChecked(m_options.onTop);
-    m.mnuOp4->setChecked(m_options.autoclose);
-    m.mnuOp4->setEnabled(m_options.autostart);
-    m.mnuOp6->setChecked(m_options.hidden);
-    m.mnuLDM->setChecked(m_options.lockDock);
-    m.mnuDEE->setChecked(m_options.stopOnReadError);
-    m.mnuOpMap->setChecked(m_options.damageMaps);
-    m.mnuOpVerify->setChecked(m_options.verifyAfterCopy);
-    m.mnuOpSafeNames->setChecked(m_options.safeNames);
+    m.minimizeToTray->setChecked(m_options.toTray);
+    m.autostart->setChecked(m_options.autostart);
+    m.alwaysOnTop->setChecked(m_options.onTop);
+    m.autoclose->setChecked(m_options.autoclose);
+    m.autoclose->setEnabled(m_options.autostart);
+    m.showHidden->setChecked(m_options.hidden);
+    m.lockDockMode->setChecked(m_options.lockDock);
+    m.dontIgnoreErrors->setChecked(m_options.stopOnReadError);
+    m.writeDamageMaps->setChecked(m_options.damageMaps);
+    m.verifyAfterCopy->setChecked(m_options.verifyAfterCopy);
+    m.safeNames->setChecked(m_options.safeNames);
     const int action = m_options.defaultAction;
     const std::size_t marked = action >= 2 && action <= 4 ? std::size_t(action) : 0;
-    m.mnuo5[marked]->setChecked(true);
+    m.defaultActions[marked]->setChecked(true);
     // A value set by hand that is none of the choices marks the nearest longer one.
-    std::size_t wait = m.mnuWaitFor.size() - 1;
-    for (std::size_t i = 0; i < m.mnuWaitFor.size(); ++i) {
+    std::size_t wait = m.waitForSource.size() - 1;
+    for (std::size_t i = 0; i < m.waitForSource.size(); ++i) {
         if (m_options.waitForSource <= MainMenus::kWaitChoices[i]) {
             wait = i;
             break;
         }
     }
-    m.mnuWaitFor[wait]->setChecked(true);
+    m.waitForSource[wait]->setChecked(true);
 }
 
 void MainWindow::setOptions(const platform::WindowOptions& options) {
@@ -410,7 +414,7 @@ QTimer* MainWindow::progressTimer() const {
 // --- what the program's shell does with the window ------------------------------------------------
 
 void MainWindow::setSendToChecked(bool checked) {
-    m_menus.mnuST->setChecked(checked);
+    m_menus.showSendToIcon->setChecked(checked);
 }
 
 void MainWindow::useFlatButtons() {
@@ -467,7 +471,7 @@ void MainWindow::fitProgressStrip() {
 
 void MainWindow::showBatchRunning(bool running) {
     const MainMenus& m = m_menus;
-    const std::initializer_list<QMenu*> menus{m.mnuFile, m.mnuAct, m.mnuHelp, m.mnuOpt};
+    const std::initializer_list<QMenu*> menus{m.fileMenu, m.actionsMenu, m.helpMenu, m.optionsMenu};
     if (running) {
         for (QMenu* menu : menus)
             menu->menuAction()->setEnabled(false);
@@ -494,27 +498,28 @@ bool MainWindow::isDockMode() const {
     return !m_list->isHidden();
 }
 
-void MainWindow::dockable(bool settf) {
-    m_list->setVisible(settf);
-    m_drive->setVisible(!settf);
-    m_dir->setVisible(!settf);
-    m_file->setVisible(!settf);
+void MainWindow::setDockMode(bool dock) {
+    m_list->setVisible(dock);
+    m_drive->setVisible(!dock);
+    m_dir->setVisible(!dock);
+    m_file->setVisible(!dock);
     // A batch may switch views while the window sits in the tray; focus moves only when it is shown.
     if (isVisible())
-        (settf ? static_cast<QWidget*>(m_list) : m_file)->setFocus();
-    m_menus.mnuDock->setText(settf ? QStringLiteral("Switch to Standard Mode")
-                                   : QStringLiteral("Switch to Dock Mode"));
-    for (QAction* a : {m_menus.mnuS1, m_menus.mnuS2, m_menus.mnuS3, m_menus.mnuFI})
-        a->setEnabled(!settf);
-    m_add->setEnabled(!settf);
+        (dock ? static_cast<QWidget*>(m_list) : m_file)->setFocus();
+    m_menus.switchDockMode->setText(dock ? QStringLiteral("Switch to Standard Mode")
+                                         : QStringLiteral("Switch to Dock Mode"));
+    for (QAction* a : {m_menus.selectByPattern, m_menus.deselectByPattern, m_menus.invertSelection,
+                       m_menus.fileInformation})
+        a->setEnabled(!dock);
+    m_add->setEnabled(!dock);
 }
 
 bool MainWindow::isOnTop() const {
     return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-void MainWindow::ontopf(int onoffflag) {
-    const bool top = onoffflag == 1 ? true : onoffflag == 2 ? false : m_options.onTop;
+void MainWindow::setAlwaysOnTop(platform::OnTop onTop) {
+    const bool top = onTop == platform::OnTop::AsOption ? m_options.onTop : onTop == platform::OnTop::Always;
     if (top != isOnTop()) {
         const bool shown = isVisible();
         // Changing the flag re-creates the native window, which hides it; show it again in place.
@@ -580,7 +585,7 @@ void MainWindow::addToCopyList(const QByteArray& source, int position, CopyListM
 }
 
 void MainWindow::addPaneSelection() {
-    const QString folder = QString::fromStdString(vxn::AddTrailingBackslash(m_file->path().toStdString()));
+    const QString folder = QString::fromStdString(vxn::WithTrailingSlash(m_file->path().toStdString()));
     const QList<int> rows = m_file->selectedRows();
     QStringList paths;
     paths.reserve(rows.size());
@@ -609,7 +614,7 @@ void MainWindow::deleteFromList() {
 }
 
 void MainWindow::showListMenu(const QPoint& globalPos) {
-    m_menus.mnuC->popup(globalPos);
+    m_menus.copyListMenu->popup(globalPos);
 }
 
 // --- pattern selection ----------------------------------------------------------------------------
@@ -626,14 +631,14 @@ void MainWindow::selectByPattern(const QString& message, const QString& title, b
 
 void MainWindow::selectFilesByPattern(bool select) {
     // The input box must not end up behind an always-on-top window.
-    ontopf(2);
+    setAlwaysOnTop(platform::OnTop::Never);
     if (select)
         selectByPattern(QStringLiteral("Enter pattern to select"), QStringLiteral("Select files"), true,
                         PatternTarget::FilePane);
     else
         selectByPattern(QStringLiteral("Enter pattern to deselect"), QStringLiteral("Deselect files"), false,
                         PatternTarget::FilePane);
-    ontopf(0);
+    setAlwaysOnTop(platform::OnTop::AsOption);
 }
 
 void MainWindow::toggleFocusedFile() {
@@ -643,14 +648,14 @@ void MainWindow::toggleFocusedFile() {
 }
 
 void MainWindow::showBlockSizeMenu() {
-    m_menus.mnuNBL->popup(m_client->mapToGlobal(QPoint(0, 0)));
+    m_menus.blockSizeMenu->popup(m_client->mapToGlobal(QPoint(0, 0)));
 }
 
 void MainWindow::chooseBlockSize(int position) {
     if (position < 1 || position > int(vxn::kBlockSizes.size()))
         return; // "Nothing, thanks!"
     m_blockSize = vxn::kBlockSizes[std::size_t(position - 1)];
-    m_menus.mnuSNN->setText(QStringLiteral("Save %1 as default").arg(m_blockSize));
+    m_menus.saveBlockSizeAsDefault->setText(QStringLiteral("Save %1 as default").arg(m_blockSize));
     emit blockSizeChanged(m_blockSize);
 }
 

@@ -51,10 +51,10 @@ class MainWindow : public AppWindow, public BatchWindow {
     ~MainWindow() override;
 
     // Dock mode (true: copy list shown) or standard mode (false: the three panes shown).
-    void dockable(bool settf) override;
+    void setDockMode(bool dock) override;
     bool isDockMode() const override;
     // 1 puts the window on top, 2 takes it off the top, anything else follows the OnTop option.
-    void ontopf(int onoffflag) override;
+    void setAlwaysOnTop(platform::OnTop onTop) override;
     bool isOnTop() const;
 
     // Adds one path to the copy list (position -1 appends); see CopyListModel::AddMode.
@@ -82,7 +82,7 @@ class MainWindow : public AppWindow, public BatchWindow {
 
     const platform::WindowOptions& options() const override { return m_options; }
     // Takes options as loaded: sets the check marks and the file filters. The stacking order is
-    // applied separately with ontopf(0).
+    // applied separately with setAlwaysOnTop(platform::OnTop::AsOption).
     void setOptions(const platform::WindowOptions& options) override;
 
     // The target folder field's text.
@@ -147,8 +147,8 @@ class MainWindow : public AppWindow, public BatchWindow {
     void setProgressVisible(bool visible) override;
     void setProgressWidth(int pixels) override;
     void showBatchRunning(bool running) override;
-    QAction* speedLimitItem() const override { return m_menus.mnuSL; }
-    QAction* speedIndicator() const override { return m_menus.mnuIndicSL; }
+    QAction* speedLimitItem() const override { return m_menus.setSpeedLimit; }
+    QAction* speedIndicator() const override { return m_menus.speedLimitIndicator; }
 
     void buildControls();
     // The progress strip's width for the last progress and the status line's current width.

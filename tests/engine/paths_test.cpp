@@ -36,7 +36,7 @@ TEST(Paths, AddTrailingBackslashAddsOneSeparatorOnlyWhenMissing) {
         {"", "/"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AddTrailingBackslash(c.path), c.result) << c.path;
+        EXPECT_EQ(WithTrailingSlash(c.path), c.result) << c.path;
 }
 
 TEST(Paths, CreateTargetFoldersMakesEveryLevel) {

@@ -22,7 +22,7 @@ class AboutBoxTest : public DesktopWindowTest {
             ASSERT_TRUE(QTest::qWaitFor([about] { return about->isActiveWindow(); }));
             use(*about);
         };
-        menus().mnuAbout->trigger();
+        menus().about->trigger();
         ASSERT_EQ(m_dialogs.dialogs, QStringList{QStringLiteral("frmNewAbout")});
     }
 

@@ -54,13 +54,13 @@ TEST_F(AccessibleNamesTest, TheTargetFieldAndTheAddButtonReadWhatTheyShow) {
     EXPECT_EQ(Spoken(m_window.targetField(), QAccessible::Value), QStringLiteral("/media/backup/photos"));
 
     for (bool dock : {true, false}) {
-        m_window.dockable(dock);
+        m_window.setDockMode(dock);
         EXPECT_EQ(Spoken(m_window.addButton(), QAccessible::Name), m_window.addButton()->text()) << dock;
     }
 }
 
 TEST_F(AccessibleNamesTest, TheSpeedIndicatorIsNamedByItsCaption) {
-    QAction* indicator = menus().mnuIndicSL;
+    QAction* indicator = menus().speedLimitIndicator;
     indicator->setVisible(true);
     indicator->setText(QStringLiteral("Limit: 250 KB/s"));
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(m_window.menuBar());

@@ -106,7 +106,7 @@ TEST_F(BatchWindowTest, CopyFromStandardModeDocksWhileRunningAndComesBack) {
         QString caption;
     } seen;
     QObject::connect(batch(), &BatchController::started, &m_window, [&] {
-        seen = {m_window.isDockMode(), !menus().mnuFile->menuAction()->isEnabled(),
+        seen = {m_window.isDockMode(), !menus().fileMenu->menuAction()->isEnabled(),
                 !m_window.targetField()->isEnabled(), !m_window.addButton()->isEnabled(),
                 m_window.copyButton()->text()};
     });
@@ -119,7 +119,7 @@ TEST_F(BatchWindowTest, CopyFromStandardModeDocksWhileRunningAndComesBack) {
     EXPECT_TRUE(journalSources().isEmpty());
     EXPECT_FALSE(m_window.isDockMode());
     EXPECT_EQ(m_window.copyButton()->text(), QStringLiteral("Copy"));
-    EXPECT_TRUE(menus().mnuOpt->menuAction()->isEnabled());
+    EXPECT_TRUE(menus().optionsMenu->menuAction()->isEnabled());
     EXPECT_TRUE(m_window.targetField()->isEnabled());
     EXPECT_TRUE(m_window.addButton()->isEnabled());
     // Small files committed together are named in their lines ("b.txt: File copied!").
@@ -159,7 +159,7 @@ TEST_F(BatchWindowTest, StopKeepsThePartialAndTheNextCopyResumesIt) {
     batch()->session().speedBudget().setBudget(1024 * 512); // 1 MB/s: the copy takes three seconds
     bool indicatorShown = false, stripShown = false, speedShown = false;
     QObject::connect(batch(), &BatchController::started, &m_window,
-                     [&] { indicatorShown = menus().mnuIndicSL->isVisible(); });
+                     [&] { indicatorShown = menus().speedLimitIndicator->isVisible(); });
     pane()->clearSelection();
     selectFiles({"big.bin"});
     QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
@@ -174,7 +174,7 @@ TEST_F(BatchWindowTest, StopKeepsThePartialAndTheNextCopyResumesIt) {
     ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }));
     EXPECT_TRUE(indicatorShown);
     EXPECT_TRUE(stripShown);
-    EXPECT_FALSE(menus().mnuIndicSL->isVisible());
+    EXPECT_FALSE(menus().speedLimitIndicator->isVisible());
     EXPECT_EQ(lastCopyLine(), QStringLiteral("Copying has been interrupted!"));
     EXPECT_EQ(checks(), QList<bool>{true});
     EXPECT_TRUE(m_window.isDockMode()) << "the list still holds the entry";
@@ -216,7 +216,7 @@ TEST_F(BatchWindowTest, EveryConflictAnswerDoesWhatItSays) {
         Write(target("a.txt"), c.existingFirst.isEmpty() ? old : c.existingFirst);
         Write(target("b.txt"), old);
         list()->clear();
-        m_window.dockable(false);                               // skipped entries kept the window docked
+        m_window.setDockMode(false);                            // skipped entries kept the window docked
         DialogAnswers answers({QString::fromLatin1(c.button)}); // later dialogs are closed: skip
         ASSERT_TRUE(copy({"a.txt", "b.txt"})) << c.button;
         EXPECT_EQ(answers.shown, c.dialogs) << c.button;
@@ -230,7 +230,7 @@ TEST_F(BatchWindowTest, DefaultActionAnswersWithoutADialog) {
     makeSources({{"a.txt", "new"}});
     QDir().mkpath(m_out);
     Write(target("a.txt"), "old");
-    menus().mnuo5[4]->trigger(); // Skip
+    menus().defaultActions[4]->trigger(); // Skip
     DialogAnswers answers({});
     ASSERT_TRUE(copy({"a.txt"}));
     EXPECT_EQ(answers.shown, 0);
@@ -246,15 +246,15 @@ TEST_F(BatchWindowTest, ReadErrorsFollowDontIgnoreErrors) {
     io.addBadRange(600, 601);
     batch()->setBlockIo(&io);
 
-    menus().mnuDEE->trigger(); // on: stop at the first unreadable block
+    menus().dontIgnoreErrors->trigger(); // on: stop at the first unreadable block
     ASSERT_TRUE(copy({"bad.bin", "next.txt"}));
     EXPECT_EQ(lastCopyLine(), QStringLiteral("Break: error read block 513"));
     EXPECT_EQ(checks(), (QList<bool>{true, true}));
     EXPECT_FALSE(QFile::exists(target("next.txt"))) << "the batch stopped";
 
-    menus().mnuDEE->trigger(); // off: zeros, and the batch goes on
+    menus().dontIgnoreErrors->trigger(); // off: zeros, and the batch goes on
     list()->clear();
-    m_window.dockable(false);
+    m_window.setDockMode(false);
     QFile::remove(target("bad.bin.vx"));
     ASSERT_TRUE(copy({"bad.bin", "next.txt"}));
     QByteArray expected = data;
@@ -332,10 +332,10 @@ TEST_F(BatchWindowTest, EntriesDeletedWhileABatchRunsAreNeverCopiedOrConfused) {
     QFile::remove(target("a.bin"));
     pane()->clearSelection();
     selectFiles({"a.bin", "c.txt"});
-    menus().mnuo5[2]->trigger(); // rewrite c.txt without asking
+    menus().defaultActions[2]->trigger(); // rewrite c.txt without asking
     QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return batch()->session().progress().BytesDone.load() > 0; }));
-    menus().mnuCL->trigger();
+    menus().clearList->trigger();
     ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }));
     EXPECT_TRUE(QFile::exists(target("a.bin")));
     EXPECT_EQ(list()->count(), 0);
@@ -373,7 +373,7 @@ TEST_F(BatchWindowTest, ClosingWhileTheQuestionWaitsStopsAtOnceAndTouchesNothing
     });
     closer.start();
     list()->clear();
-    m_window.dockable(false);
+    m_window.setDockMode(false);
     ASSERT_TRUE(copy({"a.txt"}));
     ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }));
     EXPECT_TRUE(closed);
@@ -397,32 +397,32 @@ TEST_F(BatchWindowTest, SpeedLimitAnswersSetTheBudgetAndBothCaptions) {
         {"-5", -2560, "&Speed limit: -5 KB/s...", false},
         {"0", 0, "&Set speed limit...", true},
     };
-    menus().mnuIndicSL->setVisible(true);
+    menus().speedLimitIndicator->setVisible(true);
     for (const auto& c : cases) {
         m_prompt.answers = {QString::fromLatin1(c.answer)};
-        menus().mnuSL->trigger();
+        menus().setSpeedLimit->trigger();
         EXPECT_EQ(batch()->session().speedBudget().budget(), c.budget) << c.answer;
-        EXPECT_EQ(menus().mnuSL->text(), QString::fromLatin1(c.slCaption)) << c.answer;
+        EXPECT_EQ(menus().setSpeedLimit->text(), QString::fromLatin1(c.slCaption)) << c.answer;
         if (c.indicatorHidden) {
-            EXPECT_FALSE(menus().mnuIndicSL->isVisible()) << c.answer;
+            EXPECT_FALSE(menus().speedLimitIndicator->isVisible()) << c.answer;
         }
     }
     EXPECT_EQ(m_prompt.questions.first().title, QStringLiteral("Speed limit"));
     EXPECT_EQ(m_prompt.questions.first().defaultText, QStringLiteral("0"));
     EXPECT_EQ(m_prompt.questions[1].defaultText, QStringLiteral("100"));
     m_prompt.answers = {QString()}; // Cancel
-    menus().mnuSL->trigger();
+    menus().setSpeedLimit->trigger();
     EXPECT_EQ(batch()->session().speedBudget().budget(), 0);
 }
 
 TEST_F(BatchWindowTest, BlockSizeMenuSetsTheSizeForTheNextFile) {
     QSignalSpy saved(&m_window, &MainWindow::blockSizeSaveRequested);
-    menus().mnuNN[3]->trigger();
-    EXPECT_EQ(menus().mnuSNN->text(), QStringLiteral("Save 4096 as default"));
+    menus().blockSizes[3]->trigger();
+    EXPECT_EQ(menus().saveBlockSizeAsDefault->text(), QStringLiteral("Save 4096 as default"));
     EXPECT_EQ(batch()->session().blockSize(), 4096);
-    menus().mnuNN[0]->trigger(); // "Nothing, thanks!"
+    menus().blockSizes[0]->trigger(); // "Nothing, thanks!"
     EXPECT_EQ(m_window.blockSize(), 4096);
-    menus().mnuSNN->trigger();
+    menus().saveBlockSizeAsDefault->trigger();
     ASSERT_EQ(saved.count(), 1);
     EXPECT_EQ(saved.first().first().toInt(), 4096);
 }
@@ -438,11 +438,11 @@ TEST_F(BatchWindowTest, ReportWindowShowsASnapshotAndIsBroughtForward) {
 
     makeSources({{"a.txt", "alpha"}});
     ASSERT_TRUE(copy({"a.txt"}));
-    menus().mnuRep->trigger();
+    menus().viewReport->trigger();
     ReportWindow* report = batch()->reportWindow();
     ASSERT_NE(report, nullptr);
     EXPECT_TRUE(report->textBox()->toPlainText().contains(QStringLiteral("] File copied!")));
-    menus().mnuRep->trigger();
+    menus().viewReport->trigger();
     EXPECT_EQ(batch()->reportWindow(), report) << "an open report is brought forward, not reloaded";
     report->resize(640, 420);
     QCoreApplication::processEvents();

@@ -82,7 +82,7 @@ TEST_F(CopyListWindowTest, AddingAFileAgainChecksItWithoutASecondRecord) {
 }
 
 TEST_F(CopyListWindowTest, DroppedFilesGoOnTopInReverseOrder) {
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     list()->add(QStringLiteral("/x"), -1, Mode::AddOnly);
     const QString a = m_driveA + "/a.txt", b = m_driveA + "/b.txt", c = m_driveA + "/c.txt";
     std::unique_ptr<QMimeData> mime(fileDrop({a, b, c, m_driveA + "/sub"}));
@@ -94,7 +94,7 @@ TEST_F(CopyListWindowTest, DroppedFilesGoOnTopInReverseOrder) {
 }
 
 TEST_F(CopyListWindowTest, DropsWithoutFilesAreIgnored) {
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     std::unique_ptr<QMimeData> text(new QMimeData);
     text->setText(m_driveA + "/a.txt");
     EXPECT_FALSE(drop(text.get()));
@@ -117,7 +117,7 @@ TEST_F(CopyListWindowTest, DropsWithoutFilesAreIgnored) {
 }
 
 TEST_F(CopyListWindowTest, DroppedNamesKeepTheirBytes) {
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     // A file manager sends each path's bytes percent-encoded; %E9 alone is Latin-1, not UTF-8.
     struct Case {
         const char* uri;
@@ -150,10 +150,10 @@ TEST_F(CopyListWindowTest, DroppedNamesKeepTheirBytes) {
 
 TEST_F(CopyListWindowTest, DeleteRemovesOneEntryPerPressAndMovesToTheNext) {
     list()->addPaths({"/a", "/b", "/c"}, -1, Mode::AddCheckedAndRecord);
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     CopyListView* view = m_window.copyListView();
     ASSERT_TRUE(view->hasFocus());
-    EXPECT_TRUE(menus().mnuDele->isEnabled());
+    EXPECT_TRUE(menus().deleteFromList->isEnabled());
 
     view->setCurrentIndex(list()->index(0));
     QTest::keyClick(view, Qt::Key_Delete);
@@ -173,36 +173,36 @@ TEST_F(CopyListWindowTest, DeleteRemovesOneEntryPerPressAndMovesToTheNext) {
 
 TEST_F(CopyListWindowTest, DeleteIgnoresTheCheckMark) {
     list()->addPaths({"/a", "/b"}, -1, Mode::AddOnly);
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     m_window.copyListView()->setCurrentIndex(list()->index(1));
-    menus().mnuDele->trigger();
+    menus().deleteFromList->trigger();
     EXPECT_EQ(list()->texts(), QStringList{"/a"});
 }
 
 TEST_F(CopyListWindowTest, DeleteFromListIsEnabledExactlyWhileTheListHasTheFocus) {
-    m_window.dockable(true);
-    EXPECT_TRUE(menus().mnuDele->isEnabled());
+    m_window.setDockMode(true);
+    EXPECT_TRUE(menus().deleteFromList->isEnabled());
     m_window.targetField()->setFocus();
-    EXPECT_FALSE(menus().mnuDele->isEnabled());
+    EXPECT_FALSE(menus().deleteFromList->isEnabled());
     m_window.copyListView()->setFocus();
-    EXPECT_TRUE(menus().mnuDele->isEnabled());
+    EXPECT_TRUE(menus().deleteFromList->isEnabled());
     // Opening a menu keeps it available there.
-    menus().mnuAct->popup(QPoint(10, 10));
-    EXPECT_TRUE(menus().mnuDele->isEnabled());
-    menus().mnuAct->close();
-    m_window.dockable(false);
-    EXPECT_FALSE(menus().mnuDele->isEnabled());
+    menus().actionsMenu->popup(QPoint(10, 10));
+    EXPECT_TRUE(menus().deleteFromList->isEnabled());
+    menus().actionsMenu->close();
+    m_window.setDockMode(false);
+    EXPECT_FALSE(menus().deleteFromList->isEnabled());
 }
 
 TEST_F(CopyListWindowTest, RightButtonOpensTheListMenuWithoutTouchingEntries) {
     list()->addPaths({"/a", "/b"}, -1, Mode::AddOnly);
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     CopyListView* view = m_window.copyListView();
     view->setCurrentIndex(list()->index(0));
     const QPoint onSecond = view->visualRect(list()->index(1)).center();
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, onSecond);
-    EXPECT_TRUE(menus().mnuC->isVisible());
-    EXPECT_EQ(menus().mnuC->pos(), view->viewport()->mapToGlobal(onSecond));
+    EXPECT_TRUE(menus().copyListMenu->isVisible());
+    EXPECT_EQ(menus().copyListMenu->pos(), view->viewport()->mapToGlobal(onSecond));
     EXPECT_EQ(current(), 0);
     EXPECT_EQ(checks(), (QList<bool>{false, false}));
 }
@@ -220,29 +220,29 @@ TEST_F(CopyListWindowTest, MenuKeysOpenTheListMenuAtThePointer) {
         {Qt::Key_F10, Qt::NoModifier, false},
         {Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier, false},
     };
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     CopyListView* view = m_window.copyListView();
     for (const Case& c : cases) {
         QCursor::setPos(QPoint(120, 90));
         view->setFocus();
         QTest::keyClick(view, c.key, c.modifiers);
-        EXPECT_EQ(menus().mnuC->isVisible(), c.opens) << c.key << " " << c.modifiers;
+        EXPECT_EQ(menus().copyListMenu->isVisible(), c.opens) << c.key << " " << c.modifiers;
         if (c.opens) {
-            EXPECT_EQ(menus().mnuC->pos(), QCursor::pos());
+            EXPECT_EQ(menus().copyListMenu->pos(), QCursor::pos());
         }
-        menus().mnuC->close();
+        menus().copyListMenu->close();
     }
 }
 
 TEST_F(CopyListWindowTest, RemoveSelectedAndClearListKeepTheJournalInStep) {
     list()->addPaths({"/a", "/b", "/c"}, -1, Mode::AddCheckedAndRecord);
     list()->setCheckedRows({1}, false);
-    menus().mnuRC->trigger();
+    menus().removeSelected->trigger();
     EXPECT_EQ(list()->texts(), QStringList{"/b"});
     EXPECT_EQ(journalSources(), QStringList{"/b"});
     EXPECT_EQ(tip(), QStringLiteral("1 file, 0 selected"));
 
-    menus().mnuCL->trigger();
+    menus().clearList->trigger();
     EXPECT_EQ(list()->count(), 0);
     EXPECT_EQ(tip(), QStringLiteral("0 files, 0 selected"));
     // A fresh start, after the shutdown's flush, reads an empty journal.
@@ -253,7 +253,7 @@ TEST_F(CopyListWindowTest, RemoveSelectedAndClearListKeepTheJournalInStep) {
 
 TEST_F(CopyListWindowTest, ClickingACheckBoxUpdatesTheSummaryOnly) {
     list()->addPaths({"/a", "/b"}, -1, Mode::AddCheckedAndRecord);
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     CopyListView* view = m_window.copyListView();
     QStyleOptionViewItem option;
     option.initFrom(view);
@@ -271,7 +271,7 @@ TEST_F(CopyListWindowTest, RemovalDuringABatchNeverHitsAnotherEntry) {
     list()->addPaths({"/a", "/b", "/c"}, -1, Mode::AddCheckedAndRecord);
     const auto working = list()->firstChecked();
     ASSERT_TRUE(working);
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     m_window.copyListView()->setCurrentIndex(list()->index(0));
     QTest::keyClick(m_window.copyListView(), Qt::Key_Delete); // the user removes "/a", the file in work
     EXPECT_FALSE(list()->removeEntry(working->id));
@@ -299,7 +299,7 @@ TEST_F(CopyListWindowTest, EachListCommandIsOneJournalSave) {
          {m_driveA + "/c.txt", m_driveA + "/b.txt", m_driveA + "/a.txt"}},
         {"Add files to list again",
          [&] {
-             m_window.dockable(false);
+             m_window.setDockMode(false);
              selectFiles(all);
              m_window.addButton()->click();
          },
@@ -308,7 +308,7 @@ TEST_F(CopyListWindowTest, EachListCommandIsOneJournalSave) {
         {"Delete from list",
          [&] {
              m_window.copyListView()->setCurrentIndex(list()->index(0));
-             menus().mnuDele->trigger();
+             menus().deleteFromList->trigger();
          },
          1,
          {m_driveA + "/c.txt", m_driveA + "/b.txt"}},
@@ -321,11 +321,11 @@ TEST_F(CopyListWindowTest, EachListCommandIsOneJournalSave) {
         {"Remove Selected",
          [&] {
              list()->setCheckedRows({0}, false);
-             menus().mnuRC->trigger();
+             menus().removeSelected->trigger();
          },
          1,
          {"/x/2"}},
-        {"Clear List", [&] { menus().mnuCL->trigger(); }, 1, {}},
+        {"Clear List", [&] { menus().clearList->trigger(); }, 1, {}},
     };
     for (const auto& c : cases) {
         const std::uint64_t before = m_journal.saveCount();

@@ -44,11 +44,11 @@ struct OptionItem {
 };
 
 const OptionItem kItems[] = {
-    {"mnuOpMap", "Write &Damage Maps", &MainMenus::mnuOpMap, &platform::WindowOptions::damageMaps,
+    {"mnuOpMap", "Write &Damage Maps", &MainMenus::writeDamageMaps, &platform::WindowOptions::damageMaps,
      &vxn::CopySession::writeDamageMaps, true},
-    {"mnuOpVerify", "&Verify After Copy", &MainMenus::mnuOpVerify, &platform::WindowOptions::verifyAfterCopy,
-     &vxn::CopySession::verifyAfterCopy, false},
-    {"mnuOpSafeNames", "Safe &Names on FAT and NTFS", &MainMenus::mnuOpSafeNames,
+    {"mnuOpVerify", "&Verify After Copy", &MainMenus::verifyAfterCopy,
+     &platform::WindowOptions::verifyAfterCopy, &vxn::CopySession::verifyAfterCopy, false},
+    {"mnuOpSafeNames", "Safe &Names on FAT and NTFS", &MainMenus::safeNames,
      &platform::WindowOptions::safeNames, &vxn::CopySession::safeNames, false},
 };
 
@@ -61,7 +61,7 @@ TEST_F(CopyOptionsWindowTest, TheItemsSitUnderOptionsAdvancedCheckedAsTheirDefau
         EXPECT_EQ(item->objectName(), QLatin1String(o.name));
         EXPECT_EQ(item->text(), QLatin1String(o.caption)) << o.name;
         EXPECT_TRUE(item->isCheckable()) << o.name;
-        EXPECT_TRUE(menus().mnuOpAdv->actions().contains(item)) << o.name;
+        EXPECT_TRUE(menus().optionsAdvancedMenu->actions().contains(item)) << o.name;
         EXPECT_EQ(item->isChecked(), o.byDefault) << o.name;
         EXPECT_EQ(m_window.options().*o.option, o.byDefault) << o.name;
         EXPECT_EQ((batch()->session().*o.inSession)(), o.byDefault) << o.name;
@@ -94,8 +94,8 @@ TEST_F(CopyOptionsWindowTest, LoadedOptionsSetTheMarksAndTheNextBatchCopiesWithT
     loaded.damageMaps = false;
     loaded.verifyAfterCopy = true;
     m_window.setOptions(loaded);
-    EXPECT_FALSE(menus().mnuOpMap->isChecked());
-    EXPECT_TRUE(menus().mnuOpVerify->isChecked());
+    EXPECT_FALSE(menus().writeDamageMaps->isChecked());
+    EXPECT_TRUE(menus().verifyAfterCopy->isChecked());
 
     bool maps = true, verify = false;
     QObject::connect(batch(), &BatchController::started, &m_window, [&] {
@@ -144,18 +144,18 @@ namespace vxn::gui {
 // How long a copy waits for a network source: four choices under Options > Advanced, one marked,
 // and the copy session follows the choice.
 TEST_F(CopyOptionsWindowTest, TheWaitForANetworkSourceIsChosenInItsMenuAndTheSessionFollows) {
-    ASSERT_NE(menus().mnuWait, nullptr);
-    EXPECT_EQ(menus().mnuWait->objectName(), QStringLiteral("mnuWait"));
-    EXPECT_TRUE(menus().mnuOpAdv->actions().contains(menus().mnuWait->menuAction()));
-    EXPECT_TRUE(menus().mnuWaitFor[2]->isChecked()) << "10 minutes by default";
+    ASSERT_NE(menus().waitForSourceMenu, nullptr);
+    EXPECT_EQ(menus().waitForSourceMenu->objectName(), QStringLiteral("mnuWait"));
+    EXPECT_TRUE(menus().optionsAdvancedMenu->actions().contains(menus().waitForSourceMenu->menuAction()));
+    EXPECT_TRUE(menus().waitForSource[2]->isChecked()) << "10 minutes by default";
     EXPECT_EQ(batch()->session().waitForSource(), 600);
     const int seconds[] = {0, 60, 600, 3600};
     for (std::size_t i = 0; i < 4; ++i) {
-        menus().mnuWaitFor[i]->trigger();
+        menus().waitForSource[i]->trigger();
         EXPECT_EQ(m_window.options().waitForSource, seconds[i]);
         EXPECT_EQ(batch()->session().waitForSource(), seconds[i]);
         for (std::size_t j = 0; j < 4; ++j)
-            EXPECT_EQ(menus().mnuWaitFor[j]->isChecked(), i == j) << i << " " << j;
+            EXPECT_EQ(menus().waitForSource[j]->isChecked(), i == j) << i << " " << j;
     }
 }
 

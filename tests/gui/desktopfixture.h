@@ -20,7 +20,7 @@ class DesktopWindowTest : public WindowTest {
         platform::WindowOptions options = m_window.options();
         options.onTop = true;
         m_window.setOptions(options);
-        m_window.ontopf(0);
+        m_window.setAlwaysOnTop(platform::OnTop::AsOption);
         ASSERT_TRUE(m_window.isOnTop());
     }
 

@@ -33,7 +33,7 @@ class FileContextMenuTest : public DesktopWindowTest {
         return path;
     }
 
-    QMenu* menu() const { return menus().mnuC2; }
+    QMenu* menu() const { return menus().filePaneMenu; }
 };
 
 TEST_F(FileContextMenuTest, RightClickTogglesTheEntryUnderThePointerAndOpensTheMenuForIt) {
@@ -44,18 +44,19 @@ TEST_F(FileContextMenuTest, RightClickTogglesTheEntryUnderThePointerAndOpensTheM
     EXPECT_EQ(pane()->fileName(), QStringLiteral("b.txt"));
     EXPECT_TRUE(selectedFiles().isEmpty()) << "the right-clicked selected entry is deselected";
     ASSERT_TRUE(menu()->isVisible());
-    EXPECT_EQ(menus().mnuC21->text(), QStringLiteral("b.txt - 0 bytes"));
-    EXPECT_EQ(menus().mnuC22->text(), QStringLiteral("Open: b.txt"));
-    EXPECT_EQ(menus().mnuC22->data().toString(), m_driveA + QStringLiteral("/b.txt"));
-    EXPECT_EQ(menus().mnuC23->text(), QStringLiteral("Open folder: ") + FileInfoText::folderText(m_driveA));
-    EXPECT_EQ(menus().mnuC23->data().toString(), m_driveA);
-    EXPECT_TRUE(menus().mnuC21->isVisible());
-    EXPECT_TRUE(menus().mnuC22->isVisible());
+    EXPECT_EQ(menus().filePaneInformation->text(), QStringLiteral("b.txt - 0 bytes"));
+    EXPECT_EQ(menus().filePaneOpen->text(), QStringLiteral("Open: b.txt"));
+    EXPECT_EQ(menus().filePaneOpen->data().toString(), m_driveA + QStringLiteral("/b.txt"));
+    EXPECT_EQ(menus().filePaneOpenFolder->text(),
+              QStringLiteral("Open folder: ") + FileInfoText::folderText(m_driveA));
+    EXPECT_EQ(menus().filePaneOpenFolder->data().toString(), m_driveA);
+    EXPECT_TRUE(menus().filePaneInformation->isVisible());
+    EXPECT_TRUE(menus().filePaneOpen->isVisible());
     menu()->close();
 
     rightClick(QStringLiteral("c.txt"));
     EXPECT_EQ(selectedFiles(), QStringList{QStringLiteral("c.txt")}) << "an unselected entry is selected";
-    EXPECT_EQ(menus().mnuC22->text(), QStringLiteral("Open: c.txt"));
+    EXPECT_EQ(menus().filePaneOpen->text(), QStringLiteral("Open: c.txt"));
 }
 
 TEST_F(FileContextMenuTest, WithoutCurrentEntryOnlyAClickOnAnEntryOpensTheMenu) {
@@ -86,9 +87,9 @@ TEST_F(FileContextMenuTest, SizeIsGroupedInTheMenuAndPlainInTheInformation) {
     makeCurrent(QStringLiteral("a.txt"));
     rightClick(QStringLiteral("big.bin"));
     ASSERT_TRUE(menu()->isVisible());
-    EXPECT_EQ(menus().mnuC21->text(), QStringLiteral("big.bin - 1 234 567 bytes"));
+    EXPECT_EQ(menus().filePaneInformation->text(), QStringLiteral("big.bin - 1 234 567 bytes"));
 
-    menus().mnuC21->trigger(); // the menu's first entry is the file information
+    menus().filePaneInformation->trigger(); // the menu's first entry is the file information
     ASSERT_EQ(m_dialogs.messages.size(), 1);
     const auto& m = m_dialogs.messages.first();
     EXPECT_EQ(m.icon, QMessageBox::Information);
@@ -102,8 +103,8 @@ TEST_F(FileContextMenuTest, SizeIsGroupedInTheMenuAndPlainInTheInformation) {
 TEST_F(FileContextMenuTest, OpenEntriesHandTheFileAndItsFolderToTheDesktop) {
     makeCurrent(QStringLiteral("a.txt"));
     rightClick(QStringLiteral("b.txt"));
-    menus().mnuC22->trigger();
-    menus().mnuC23->trigger();
+    menus().filePaneOpen->trigger();
+    menus().filePaneOpenFolder->trigger();
     ASSERT_EQ(m_launcher.opened.size(), 2);
     EXPECT_EQ(m_launcher.opened[0], QUrl::fromLocalFile(m_driveA + QStringLiteral("/b.txt")));
     EXPECT_EQ(m_launcher.opened[1], QUrl::fromLocalFile(m_driveA));
@@ -117,8 +118,8 @@ TEST_F(FileContextMenuTest, LongFolderIsShownByItsEndButOpenedWhole) {
     makeCurrent(QStringLiteral("x.txt"));
     rightClick(QStringLiteral("x.txt"));
     ASSERT_TRUE(menu()->isVisible());
-    EXPECT_EQ(menus().mnuC23->text(), QStringLiteral("Open folder: ...") + deep.right(40));
-    menus().mnuC23->trigger();
+    EXPECT_EQ(menus().filePaneOpenFolder->text(), QStringLiteral("Open folder: ...") + deep.right(40));
+    menus().filePaneOpenFolder->trigger();
     ASSERT_EQ(m_launcher.opened.size(), 1);
     EXPECT_EQ(m_launcher.opened[0], QUrl::fromLocalFile(deep));
 }
@@ -128,9 +129,9 @@ TEST_F(FileContextMenuTest, AmpersandInAFileNameIsShownNotTakenAsAccessKey) {
     pane()->refresh();
     makeCurrent(QStringLiteral("a.txt"));
     rightClick(QStringLiteral("Tom & Jerry.txt"));
-    EXPECT_EQ(menus().mnuC21->text(), QStringLiteral("Tom && Jerry.txt - 0 bytes"));
-    EXPECT_EQ(menus().mnuC22->text(), QStringLiteral("Open: Tom && Jerry.txt"));
-    EXPECT_EQ(menus().mnuC22->data().toString(), m_driveA + QStringLiteral("/Tom & Jerry.txt"));
+    EXPECT_EQ(menus().filePaneInformation->text(), QStringLiteral("Tom && Jerry.txt - 0 bytes"));
+    EXPECT_EQ(menus().filePaneOpen->text(), QStringLiteral("Open: Tom && Jerry.txt"));
+    EXPECT_EQ(menus().filePaneOpen->data().toString(), m_driveA + QStringLiteral("/Tom & Jerry.txt"));
 }
 
 TEST_F(FileContextMenuTest, F3ShowsPathSizeAndModificationDate) {
@@ -157,9 +158,9 @@ TEST_F(FileContextMenuTest, InformationOnAFileGoneSinceThePaneWasFilledIsAnError
     // Before the pane notices: the menu still opens, with size 0, and the information fails.
     rightClick(QStringLiteral("b.txt"));
     ASSERT_TRUE(menu()->isVisible());
-    EXPECT_EQ(menus().mnuC21->text(), QStringLiteral("b.txt - 0 bytes"));
+    EXPECT_EQ(menus().filePaneInformation->text(), QStringLiteral("b.txt - 0 bytes"));
     menu()->close();
-    menus().mnuFI->trigger();
+    menus().fileInformation->trigger();
     ASSERT_EQ(m_dialogs.messages.size(), 1);
     EXPECT_EQ(m_dialogs.messages[0].icon, QMessageBox::Critical);
     EXPECT_EQ(m_dialogs.messages[0].title, QStringLiteral("File information"));
@@ -168,14 +169,14 @@ TEST_F(FileContextMenuTest, InformationOnAFileGoneSinceThePaneWasFilledIsAnError
 
 TEST_F(FileContextMenuTest, NoInformationInDockModeOrWithoutCurrentEntry) {
     makeCurrent(QStringLiteral("a.txt"));
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     QTest::keyClick(&m_window, Qt::Key_F3);
-    menus().mnuC21->trigger();
+    menus().filePaneInformation->trigger();
     EXPECT_TRUE(m_dialogs.messages.isEmpty());
 
-    m_window.dockable(false);
+    m_window.setDockMode(false);
     pane()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    menus().mnuFI->trigger();
+    menus().fileInformation->trigger();
     EXPECT_TRUE(m_dialogs.messages.isEmpty());
 }
 
@@ -185,11 +186,11 @@ TEST_F(FileContextMenuTest, AlwaysOnTopIsLiftedWhileInformationOrItsErrorIsShown
     m_dialogs.whileMessage = [&] { onTopWhileShown.append(m_window.isOnTop()); };
 
     makeCurrent(QStringLiteral("a.txt"));
-    menus().mnuFI->trigger();
+    menus().fileInformation->trigger();
     EXPECT_TRUE(m_window.isOnTop());
 
     ASSERT_TRUE(QFile::remove(m_driveA + QStringLiteral("/a.txt")));
-    menus().mnuFI->trigger();
+    menus().fileInformation->trigger();
     EXPECT_TRUE(m_window.isOnTop());
 
     ASSERT_EQ(m_dialogs.messages.size(), 2);

@@ -117,7 +117,7 @@ TEST_F(ChangeDirectoryTest, DialogLooksAsDescribed) {
         EXPECT_TRUE(cd->okButton()->isDefault());
         EXPECT_EQ(cd->cancelButton()->text(), QStringLiteral("Cancel"));
     };
-    menus().mnuCD->trigger();
+    menus().changeDirectory->trigger();
     EXPECT_EQ(m_dialogs.dialogs, QStringList{QStringLiteral("frmCD")});
 }
 
@@ -153,11 +153,11 @@ TEST_F(ChangeDirectoryTest, MissingFolderOrCancelLeavesThePaneSilently) {
 }
 
 TEST_F(ChangeDirectoryTest, WorksInDockModeOnTheHiddenPane) {
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     changeDirectory(QStringLiteral("sub"));
     EXPECT_TRUE(m_window.isDockMode());
     EXPECT_EQ(m_window.folder(), m_driveA + QStringLiteral("/sub"));
-    m_window.dockable(false);
+    m_window.setDockMode(false);
     EXPECT_EQ(pane()->names(), QStringList{QStringLiteral("s1.txt")});
 }
 

@@ -41,7 +41,7 @@ TEST_F(LauncherCommandsTest, CopyPartOfFileStartsResizerBesideTheProgramWithTheF
     makeCurrent(QStringLiteral("my video.avi"));
     m_window.services()->setProgramFolder(QStringLiteral("/opt/vexanor/bin"));
 
-    menus().mnuMo1->trigger();
+    menus().copyPartOfFile->trigger();
     ASSERT_EQ(m_launcher.started.size(), 1);
     EXPECT_EQ(m_launcher.started[0].program, QStringLiteral("/opt/vexanor/bin/resizer"));
     EXPECT_EQ(m_launcher.started[0].arguments, QStringList{folder + QStringLiteral("/my video.avi")});
@@ -50,7 +50,7 @@ TEST_F(LauncherCommandsTest, CopyPartOfFileStartsResizerBesideTheProgramWithTheF
 
 TEST_F(LauncherCommandsTest, CopyPartOfFileWithoutFileGivesTheFolderWithItsSeparator) {
     pane()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    menus().mnuMo1->trigger();
+    menus().copyPartOfFile->trigger();
     ASSERT_EQ(m_launcher.started.size(), 1);
     EXPECT_EQ(m_launcher.started[0].arguments, QStringList{m_driveA + QLatin1Char('/')});
 }
@@ -60,7 +60,7 @@ TEST_F(LauncherCommandsTest, ResizerThatCannotStartIsReported) {
     m_launcher.missing = {QStringLiteral("/opt/vexanor/bin/resizer")};
     setOnTop();
     m_dialogs.whileMessage = [this] { EXPECT_TRUE(m_window.isOnTop()) << "no bracket around this message"; };
-    menus().mnuMo1->trigger();
+    menus().copyPartOfFile->trigger();
     ASSERT_EQ(m_dialogs.messages.size(), 1);
     EXPECT_EQ(m_dialogs.messages[0].icon, QMessageBox::Critical);
     EXPECT_EQ(m_dialogs.messages[0].title, QStringLiteral("Error"));
@@ -93,7 +93,7 @@ TEST_F(LauncherCommandsTest, F1OpensTheManualAndNothingWhenThereIsNone) {
     EXPECT_EQ(m_launcher.opened[0], QUrl::fromLocalFile(bin + QStringLiteral("/vxn.html")));
 
     ASSERT_TRUE(QFile::remove(bin + QStringLiteral("/vxn.html")));
-    menus().mnuHlp->trigger();
+    menus().helpContents->trigger();
     EXPECT_EQ(m_launcher.opened.size(), 1);
     EXPECT_TRUE(m_dialogs.messages.isEmpty());
 }
@@ -178,7 +178,7 @@ TEST_F(LauncherCommandsTest, LocationThatCannotBeMountedGetsAMessageAndTheDialog
         visibleAfterOk.append(dialog.isVisible());
         QTest::keyClick(&dialog, Qt::Key_Escape);
     };
-    menus().mnuND->trigger();
+    menus().mapNetworkDrive->trigger();
 
     EXPECT_EQ(visibleAfterOk, (QList<bool>{true, true}));
     ASSERT_EQ(m_launcher.runs.size(), 1);
@@ -226,7 +226,7 @@ TEST_F(LauncherCommandsTest, DisconnectNetworkDriveUnmountsTheChosenLocation) {
         disconnect->okButton()->click();
     };
     const int readsBefore = driveReads();
-    menus().mnuUND->trigger();
+    menus().disconnectNetworkDrive->trigger();
 
     EXPECT_EQ(shown, (QStringList{QStringLiteral("smb://nas/share/"), QStringLiteral("sftp://ann@host/")}));
     ASSERT_EQ(m_launcher.runs.size(), 2);
@@ -245,7 +245,7 @@ TEST_F(LauncherCommandsTest, DisconnectWithNothingMountedCannotBeConfirmed) {
         okEnabled = disconnect->okButton()->isEnabled();
         disconnect->accept();
     };
-    menus().mnuUND->trigger();
+    menus().disconnectNetworkDrive->trigger();
     EXPECT_FALSE(okEnabled);
     ASSERT_EQ(m_launcher.runs.size(), 1) << "only the list was read";
 }

@@ -45,13 +45,18 @@ TEST_F(ListCommandsTest, AskOnlyWhenPendingCopiesWouldBeDroppedAndKeepEverything
     };
     const QStringList all{"/a", "/b", "/c", "/d", "/e"};
     const Case cases[] = {
-        {"clear, answered No", &MainMenus::mnuCL, {}, false, 3, all},
-        {"clear, default", &MainMenus::mnuCL, {}, std::nullopt, 3, all},
-        {"clear, answered Yes", &MainMenus::mnuCL, {}, true, 3, {}},
-        {"remove, one pending checked, No", &MainMenus::mnuRC, {3, 4}, false, 1, all},
-        {"remove, one pending checked, Yes", &MainMenus::mnuRC, {3, 4}, true, 1, {"/d", "/e"}},
-        {"remove, all checked, default", &MainMenus::mnuRC, {}, std::nullopt, 3, all},
-        {"remove, no pending checked", &MainMenus::mnuRC, {1, 3, 4}, std::nullopt, 0, {"/b", "/d", "/e"}},
+        {"clear, answered No", &MainMenus::clearList, {}, false, 3, all},
+        {"clear, default", &MainMenus::clearList, {}, std::nullopt, 3, all},
+        {"clear, answered Yes", &MainMenus::clearList, {}, true, 3, {}},
+        {"remove, one pending checked, No", &MainMenus::removeSelected, {3, 4}, false, 1, all},
+        {"remove, one pending checked, Yes", &MainMenus::removeSelected, {3, 4}, true, 1, {"/d", "/e"}},
+        {"remove, all checked, default", &MainMenus::removeSelected, {}, std::nullopt, 3, all},
+        {"remove, no pending checked",
+         &MainMenus::removeSelected,
+         {1, 3, 4},
+         std::nullopt,
+         0,
+         {"/b", "/d", "/e"}},
     };
     for (const Case& c : cases) {
         list()->clear();

@@ -127,25 +127,25 @@ TEST_F(WindowTest, MenusCarryTheirCaptionsShortcutsAndNames) {
     for (QAction* a : m_window.menuBar()->actions())
         bar.append(a->text());
     EXPECT_EQ(bar, (QStringList{"&File", "&Actions", "&Options", "&Help", "Speed Limit"}));
-    EXPECT_FALSE(menus().mnuIndicSL->isVisible());
+    EXPECT_FALSE(menus().speedLimitIndicator->isVisible());
     // The pop-ups are never on the bar; their entries are in order.
-    for (QMenu* popup : {menus().mnuNBL, menus().mnuC, menus().mnuC2})
+    for (QMenu* popup : {menus().blockSizeMenu, menus().copyListMenu, menus().filePaneMenu})
         EXPECT_FALSE(m_window.menuBar()->actions().contains(popup->menuAction()));
     QStringList popupCaptions;
-    for (QAction* a : menus().mnuC->actions())
+    for (QAction* a : menus().copyListMenu->actions())
         popupCaptions.append(a->text());
     EXPECT_EQ(popupCaptions,
               (QStringList{"Clear List", "Remove Selected", "Select by Pattern", "Deselect by Pattern"}));
     QStringList sizes;
-    for (QAction* a : menus().mnuNBL->actions())
+    for (QAction* a : menus().blockSizeMenu->actions())
         sizes.append(a->text());
     EXPECT_EQ(sizes, (QStringList{"Nothing, thanks!", "512", "1024", "4096", "8192", "16384", "32768",
                                   "Save 512 as default"}));
     QStringList defaultActions;
-    for (QAction* a : menus().mnuDA->actions())
+    for (QAction* a : menus().defaultActionMenu->actions())
         defaultActions.append(a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(defaultActions, (QStringList{"&Ask", "-", "&Rewrite", "&Resume", "&Skip"}));
-    EXPECT_FALSE(menus().mnuDele->isEnabled()); // disabled until the list has the focus
+    EXPECT_FALSE(menus().deleteFromList->isEnabled()); // disabled until the list has the focus
 }
 
 TEST_F(WindowTest, TabOrderInBothModes) {
@@ -160,7 +160,7 @@ TEST_F(WindowTest, TabOrderInBothModes) {
     EXPECT_EQ(QApplication::focusWidget(), m_window.folderPane()); // first shown: the folder pane
     EXPECT_EQ(walk(7), (QStringList{"Dir1", "File1", "Text1", "Command1", "Command2", "Drive1", "Dir1"}));
 
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     EXPECT_EQ(QApplication::focusWidget(), m_window.copyListView());
     // Command2 is disabled and the panes hidden in dock mode.
     EXPECT_EQ(walk(4), (QStringList{"List1", "Text1", "Command1", "List1"}));
@@ -181,7 +181,7 @@ TEST_F(WindowTest, CtrlShiftSOpensTheBlockSizeMenuAtTheClientOriginFromEveryCont
     };
     const QPoint origin = m_window.clientArea()->mapToGlobal(QPoint(0, 0));
     for (bool dock : {false, true}) {
-        m_window.dockable(dock);
+        m_window.setDockMode(dock);
         QStringList controls = {"Text1", "Command1"};
         if (dock)
             controls << "List1";
@@ -195,10 +195,10 @@ TEST_F(WindowTest, CtrlShiftSOpensTheBlockSizeMenuAtTheClientOriginFromEveryCont
             for (const Chord& chord : chords) {
                 control->setFocus();
                 QTest::keyClick(control, Qt::Key_S, chord.modifiers);
-                EXPECT_EQ(menus().mnuNBL->isVisible(), chord.opens)
+                EXPECT_EQ(menus().blockSizeMenu->isVisible(), chord.opens)
                     << name.toStdString() << " " << chord.modifiers;
                 if (chord.opens) {
-                    EXPECT_EQ(menus().mnuNBL->pos(), origin) << name.toStdString();
+                    EXPECT_EQ(menus().blockSizeMenu->pos(), origin) << name.toStdString();
                 }
                 CloseMenus();
             }
@@ -207,8 +207,9 @@ TEST_F(WindowTest, CtrlShiftSOpensTheBlockSizeMenuAtTheClientOriginFromEveryCont
 }
 
 TEST_F(WindowTest, DockModeSwitchesViewsCaptionsAndEnabledCommands) {
-    QAction* dock = menus().mnuDock;
-    const QList<QAction*> paneCommands = {menus().mnuS1, menus().mnuS2, menus().mnuS3, menus().mnuFI};
+    QAction* dock = menus().switchDockMode;
+    const QList<QAction*> paneCommands = {menus().selectByPattern, menus().deselectByPattern,
+                                          menus().invertSelection, menus().fileInformation};
     for (int press = 1; press <= 2; ++press) {
         QTest::keyClick(&m_window, Qt::Key_Q, Qt::ControlModifier);
         const bool docked = press == 1;
@@ -230,8 +231,8 @@ TEST_F(WindowTest, DockModeSwitchesViewsCaptionsAndEnabledCommands) {
 
 TEST_F(WindowTest, DockableWhileHiddenDoesNotMoveTheFocus) {
     m_window.hide();
-    m_window.dockable(true);
-    m_window.dockable(false);
+    m_window.setDockMode(true);
+    m_window.setDockMode(false);
     EXPECT_FALSE(m_window.isDockMode());
     EXPECT_FALSE(m_window.copyListView()->hasFocus());
     m_window.show();
@@ -354,7 +355,7 @@ TEST_F(WindowTest, FilePaneKeysToggleAndInvert) {
     EXPECT_EQ(selectedFiles(), QStringList{"b.txt"});
     EXPECT_TRUE(m_prompt.questions.isEmpty());
     // Invert from the menu.
-    menus().mnuS3->trigger();
+    menus().invertSelection->trigger();
     EXPECT_EQ(selectedFiles(), (QStringList{"a.txt", "c.txt"}));
 }
 
@@ -393,12 +394,12 @@ TEST_F(WindowTest, OptionCommandsSwitchMarkAndOptionAndSignalTheChange) {
         QAction* action;
         bool platform::WindowOptions::*option;
     };
-    const Case cases[] = {{menus().mnuOp1, &platform::WindowOptions::toTray},
-                          {menus().mnuOp2, &platform::WindowOptions::autostart},
-                          {menus().mnuOp4, &platform::WindowOptions::autoclose},
-                          {menus().mnuOp6, &platform::WindowOptions::hidden},
-                          {menus().mnuLDM, &platform::WindowOptions::lockDock},
-                          {menus().mnuDEE, &platform::WindowOptions::stopOnReadError}};
+    const Case cases[] = {{menus().minimizeToTray, &platform::WindowOptions::toTray},
+                          {menus().autostart, &platform::WindowOptions::autostart},
+                          {menus().autoclose, &platform::WindowOptions::autoclose},
+                          {menus().showHidden, &platform::WindowOptions::hidden},
+                          {menus().lockDockMode, &platform::WindowOptions::lockDock},
+                          {menus().dontIgnoreErrors, &platform::WindowOptions::stopOnReadError}};
     for (const Case& c : cases) {
         const bool before = m_window.options().*c.option;
         c.action->trigger();
@@ -411,16 +412,16 @@ TEST_F(WindowTest, OptionCommandsSwitchMarkAndOptionAndSignalTheChange) {
 }
 
 TEST_F(WindowTest, AutocloseIsAvailableOnlyWithAutostart) {
-    EXPECT_FALSE(menus().mnuOp4->isEnabled());
+    EXPECT_FALSE(menus().autoclose->isEnabled());
     platform::WindowOptions o;
     o.autostart = false;
     o.autoclose = true;
     m_window.setOptions(o);
-    EXPECT_FALSE(menus().mnuOp4->isEnabled());
-    EXPECT_TRUE(menus().mnuOp4->isChecked());
-    menus().mnuOp2->trigger();
-    EXPECT_TRUE(menus().mnuOp4->isEnabled());
-    EXPECT_TRUE(menus().mnuOp4->isChecked()); // keeps its old mark
+    EXPECT_FALSE(menus().autoclose->isEnabled());
+    EXPECT_TRUE(menus().autoclose->isChecked());
+    menus().autostart->trigger();
+    EXPECT_TRUE(menus().autoclose->isEnabled());
+    EXPECT_TRUE(menus().autoclose->isChecked()); // keeps its old mark
 }
 
 TEST_F(WindowTest, DefaultActionItemsMarkOneValue) {
@@ -433,13 +434,13 @@ TEST_F(WindowTest, DefaultActionItemsMarkOneValue) {
         o.defaultAction = c.stored;
         m_window.setOptions(o);
         for (std::size_t i : {0u, 2u, 3u, 4u})
-            EXPECT_EQ(menus().mnuo5[i]->isChecked(), i == c.marked) << c.stored;
+            EXPECT_EQ(menus().defaultActions[i]->isChecked(), i == c.marked) << c.stored;
     }
     QSignalSpy changes(&m_window, &MainWindow::optionsChanged);
-    menus().mnuo5[2]->trigger();
+    menus().defaultActions[2]->trigger();
     EXPECT_EQ(m_window.options().defaultAction, 2);
-    EXPECT_TRUE(menus().mnuo5[2]->isChecked());
-    EXPECT_FALSE(menus().mnuo5[4]->isChecked());
+    EXPECT_TRUE(menus().defaultActions[2]->isChecked());
+    EXPECT_FALSE(menus().defaultActions[4]->isChecked());
     EXPECT_EQ(changes.count(), 1);
 }
 
@@ -447,7 +448,7 @@ TEST_F(WindowTest, HiddenOptionDecidesWhetherDotFilesAreListed) {
     MakeFile(m_driveA + "/.profile");
     m_window.refresh();
     EXPECT_TRUE(pane()->names().contains(QStringLiteral(".profile")));
-    menus().mnuOp6->trigger(); // off
+    menus().showHidden->trigger(); // off
     EXPECT_FALSE(pane()->names().contains(QStringLiteral(".profile")));
     platform::WindowOptions o = m_window.options();
     o.hidden = true;
@@ -457,19 +458,19 @@ TEST_F(WindowTest, HiddenOptionDecidesWhetherDotFilesAreListed) {
 
 TEST_F(WindowTest, AlwaysOnTopFollowsTheOptionAtOnce) {
     EXPECT_FALSE(m_window.isOnTop());
-    menus().mnuOp3->trigger();
+    menus().alwaysOnTop->trigger();
     EXPECT_TRUE(m_window.options().onTop);
     EXPECT_TRUE(m_window.isOnTop());
     EXPECT_TRUE(m_window.isVisible());
-    m_window.ontopf(2);
+    m_window.setAlwaysOnTop(platform::OnTop::Never);
     EXPECT_FALSE(m_window.isOnTop());
-    m_window.ontopf(0);
+    m_window.setAlwaysOnTop(platform::OnTop::AsOption);
     EXPECT_TRUE(m_window.isOnTop());
-    menus().mnuOp3->trigger();
+    menus().alwaysOnTop->trigger();
     EXPECT_FALSE(m_window.isOnTop());
-    m_window.ontopf(1);
+    m_window.setAlwaysOnTop(platform::OnTop::Always);
     EXPECT_TRUE(m_window.isOnTop());
-    m_window.ontopf(7); // any other value follows the option, which is off
+    m_window.setAlwaysOnTop(platform::OnTop::AsOption); // follows the option, which is off
     EXPECT_FALSE(m_window.isOnTop());
     EXPECT_TRUE(m_window.isVisible());
 }

@@ -83,7 +83,7 @@ TEST_F(PathElideTest, TheCopyListFitsLongPathsToItsWidthAndTipsTheWholePath) {
     const QString longPath = LongFolder(5) + QStringLiteral("/report 2024.pdf");
     const QString shortPath = QStringLiteral("/tmp/x.txt");
     list()->addPaths({longPath, shortPath}, -1, CopyListModel::AddMode::AddOnly);
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     m_window.updateListSummary();
 
     const QString shown = view()->shownText(0);
@@ -118,7 +118,7 @@ TEST_F(PathElideTest, TenThousandLongEntriesAreShownFittedFromTopToBottom) {
     for (int i = 0; i < 10000; ++i)
         paths.append(LongFolder(4) + QStringLiteral("/file %1.bin").arg(i));
     list()->addPaths(paths, -1, CopyListModel::AddMode::AddOnly);
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     ASSERT_EQ(list()->count(), 10000);
     for (int row : {0, 4999, 9999}) {
         view()->scrollTo(list()->index(row));

@@ -29,13 +29,13 @@ TEST_F(PatternCommandTest, EachCommandAsksItsOwnQuestion) {
              QTest::keyClick(t.pane(), Qt::Key_Minus, Qt::KeypadModifier | Qt::ShiftModifier);
          },
          "Deselect files", "Enter pattern to deselect"},
-        {[](PatternCommandTest& t) { t.menus().mnuS1->trigger(); }, "Select files",
+        {[](PatternCommandTest& t) { t.menus().selectByPattern->trigger(); }, "Select files",
          "Enter pattern to select"},
-        {[](PatternCommandTest& t) { t.menus().mnuS2->trigger(); }, "Deselect files",
+        {[](PatternCommandTest& t) { t.menus().deselectByPattern->trigger(); }, "Deselect files",
          "Enter pattern to deselect"},
-        {[](PatternCommandTest& t) { t.menus().mnuSBP->trigger(); }, "Select in list",
+        {[](PatternCommandTest& t) { t.menus().listSelectByPattern->trigger(); }, "Select in list",
          "Select items by pattern"},
-        {[](PatternCommandTest& t) { t.menus().mnuDBP->trigger(); }, "Deselect in list",
+        {[](PatternCommandTest& t) { t.menus().listDeselectByPattern->trigger(); }, "Deselect in list",
          "Deselect items by pattern"},
     };
     pane()->setFocus();
@@ -80,7 +80,7 @@ TEST_F(PatternCommandTest, FilePanePatternsSelectAndDeselectMatchesOnly) {
         pane()->setRowsSelected(pane()->selectedRows(), false);
         selectFiles(c.before);
         m_prompt.answers = {QString::fromLatin1(c.pattern)};
-        (c.select ? menus().mnuS1 : menus().mnuS2)->trigger();
+        (c.select ? menus().selectByPattern : menus().deselectByPattern)->trigger();
         QStringList expected = c.after;
         QStringList got = selectedFiles();
         expected.sort(Qt::CaseInsensitive);
@@ -91,28 +91,28 @@ TEST_F(PatternCommandTest, FilePanePatternsSelectAndDeselectMatchesOnly) {
 
 TEST_F(PatternCommandTest, CopyListPatternsMatchTheWholePath) {
     list()->addPaths({"/docs/report1.doc", "/docs/Notes.TXT", "/other/report2.doc"}, -1, Mode::AddOnly);
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     m_prompt.answers = {QStringLiteral("report*")};
-    menus().mnuSBP->trigger();
+    menus().listSelectByPattern->trigger();
     EXPECT_EQ(checks(), (QList<bool>{false, false, false}));
 
     m_prompt.answers = {QStringLiteral("*report*")};
-    menus().mnuSBP->trigger();
+    menus().listSelectByPattern->trigger();
     EXPECT_EQ(checks(), (QList<bool>{true, false, true}));
     EXPECT_EQ(m_window.copyListView()->toolTip(), QStringLiteral("3 files, 2 selected"));
 
     m_prompt.answers = {QStringLiteral("/other/*")};
-    menus().mnuDBP->trigger();
+    menus().listDeselectByPattern->trigger();
     EXPECT_EQ(checks(), (QList<bool>{true, false, false}));
     m_prompt.answers = {QStringLiteral("*.txt")};
-    menus().mnuSBP->trigger();
+    menus().listSelectByPattern->trigger();
     EXPECT_EQ(checks(), (QList<bool>{true, true, false}));
     EXPECT_EQ(m_window.copyListView()->toolTip(), QStringLiteral("3 files, 2 selected"));
     EXPECT_TRUE(journalSources().isEmpty()); // checking touches no journal
 }
 
 TEST_F(PatternCommandTest, FilePaneBoxesSuspendAlwaysOnTopAndListBoxesDoNot) {
-    menus().mnuOp3->trigger(); // Always on Top
+    menus().alwaysOnTop->trigger(); // Always on Top
     ASSERT_TRUE(m_window.isOnTop());
     QList<bool> onTopWhileAsking;
     m_prompt.whileAsking = [&] { onTopWhileAsking.append(m_window.isOnTop()); };
@@ -120,14 +120,14 @@ TEST_F(PatternCommandTest, FilePaneBoxesSuspendAlwaysOnTopAndListBoxesDoNot) {
     pane()->setFocus();
     QTest::keyClick(pane(), Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_TRUE(m_window.isOnTop());
-    menus().mnuS2->trigger();
+    menus().deselectByPattern->trigger();
     EXPECT_TRUE(m_window.isOnTop());
     m_prompt.answers = {QStringLiteral("[")}; // a failing selection still restores the layer
-    menus().mnuS1->trigger();
+    menus().selectByPattern->trigger();
     EXPECT_TRUE(m_window.isOnTop());
-    m_window.dockable(true);
-    menus().mnuSBP->trigger();
-    menus().mnuDBP->trigger();
+    m_window.setDockMode(true);
+    menus().listSelectByPattern->trigger();
+    menus().listDeselectByPattern->trigger();
     EXPECT_EQ(onTopWhileAsking, (QList<bool>{false, false, false, true, true}));
     EXPECT_TRUE(m_window.isOnTop());
 }
@@ -135,15 +135,15 @@ TEST_F(PatternCommandTest, FilePaneBoxesSuspendAlwaysOnTopAndListBoxesDoNot) {
 TEST_F(PatternCommandTest, WithoutAlwaysOnTopTheBoxesLeaveTheWindowInTheNormalLayer) {
     QList<bool> onTopWhileAsking;
     m_prompt.whileAsking = [&] { onTopWhileAsking.append(m_window.isOnTop()); };
-    menus().mnuS1->trigger();
+    menus().selectByPattern->trigger();
     EXPECT_EQ(onTopWhileAsking, QList<bool>{false});
     EXPECT_FALSE(m_window.isOnTop());
 }
 
 TEST_F(PatternCommandTest, FilePaneCommandsAreUnavailableInDockMode) {
-    m_window.dockable(true);
-    menus().mnuS1->trigger(); // disabled: triggers nothing
-    menus().mnuS3->trigger();
+    m_window.setDockMode(true);
+    menus().selectByPattern->trigger(); // disabled: triggers nothing
+    menus().invertSelection->trigger();
     EXPECT_TRUE(m_prompt.questions.isEmpty());
     EXPECT_TRUE(pane()->selectedRows().isEmpty());
 }

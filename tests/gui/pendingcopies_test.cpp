@@ -130,7 +130,7 @@ TEST_F(PendingCopiesTest, HoveringAPendingEntryShowsItsTipAndOtherEntriesTheSumm
     Write(started("a.bin.vx"), QByteArray(50, 'a'));
     list()->addSources({B(src("plain"))}, -1, CopyListModel::AddMode::AddOnly);
     list()->restorePending({{B(src("a.bin")), B(started("a.bin"))}});
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     m_window.updateListSummary();
     CopyListView* view = m_window.copyListView();
 
@@ -210,11 +210,11 @@ TEST_F(PendingCopiesTest, RemovingCheckedEntriesScatteredOverALongListCountsThei
 // --- Check Pending Copies ----------------------------------------------------------------------------
 
 TEST_F(PendingCopiesTest, CheckPendingCopiesChecksExactlyTheEntriesWithATarget) {
-    QAction* item = menus().mnuPending;
+    QAction* item = menus().checkPendingCopies;
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->objectName(), QStringLiteral("mnuPending"));
     EXPECT_EQ(item->text(), QStringLiteral("Check &Pending Copies"));
-    EXPECT_TRUE(menus().mnuAct->actions().contains(item));
+    EXPECT_TRUE(menus().actionsMenu->actions().contains(item));
     EXPECT_FALSE(item->isEnabled()) << "empty list";
 
     list()->addSources({"/new/x"}, -1, CopyListModel::AddMode::AddOnly);
@@ -246,8 +246,8 @@ TEST_F(PendingCopiesTest, ARestoredCopyIsResumedIntoItsJournalTargetNotIntoCopyT
     Write(started("film.avi.vx"), data.left(120000)); // what the last session left
     list()->restorePending({{B(src("film.avi")), B(started("film.avi"))}});
     list()->addSources({B(src("fresh.txt"))}, -1, CopyListModel::AddMode::AddCheckedAndRecord);
-    menus().mnuPending->trigger();
-    menus().mnuo5[3]->trigger(); // default action Resume: no question
+    menus().checkPendingCopies->trigger();
+    menus().defaultActions[3]->trigger(); // default action Resume: no question
 
     ASSERT_TRUE(pressCopyAndWait());
     EXPECT_EQ(Read(started("film.avi")), data);
@@ -279,14 +279,14 @@ TEST_F(PendingCopiesTest, AStoppedCopyKeepsItsTargetAndTheNextBatchContinuesTher
     ASSERT_GE(big, 0);
     EXPECT_EQ(list()->targetAt(big), B(first + QStringLiteral("/big.bin")));
     EXPECT_TRUE(list()->targetAt(list()->rowOfSource(B(src("later.txt")))).isEmpty());
-    EXPECT_TRUE(menus().mnuPending->isEnabled());
+    EXPECT_TRUE(menus().checkPendingCopies->isEnabled());
     // Two entries were still checked when the batch ended.
     EXPECT_TRUE(report().contains(QStringLiteral(", 2 pending"))) << report().toStdString();
 
     batch()->session().speedBudget().setBudget(0);
     const QString second = m_tmp.filePath(QStringLiteral("second"));
     m_window.setTargetFolder(second);
-    menus().mnuo5[3]->trigger(); // Resume
+    menus().defaultActions[3]->trigger(); // Resume
     ASSERT_TRUE(pressCopyAndWait());
     EXPECT_EQ(Read(first + QStringLiteral("/big.bin")), data);
     EXPECT_FALSE(QFile::exists(second + QStringLiteral("/big.bin")));

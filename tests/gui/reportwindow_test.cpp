@@ -24,7 +24,7 @@ class ReportLogTest : public DesktopWindowTest {
     }
     BatchController* batch() const { return m_window.batch(); }
     ReportWindow* openReport() {
-        menus().mnuRep->trigger();
+        menus().viewReport->trigger();
         return batch()->reportWindow();
     }
     QPushButton* logButton(ReportWindow* report) const {
@@ -82,7 +82,7 @@ TEST_F(ReportLogTest, AnOpenReportOffersTheLogOnceItExists) {
     ASSERT_FALSE(logButton(report)->isEnabled());
     makeLog();
     // Brought forward by the menu again: the button follows the file.
-    menus().mnuRep->trigger();
+    menus().viewReport->trigger();
     EXPECT_EQ(batch()->reportWindow(), report);
     EXPECT_TRUE(logButton(report)->isEnabled());
 }

@@ -17,7 +17,7 @@ class WindowFaultsTest : public DesktopWindowTest {
   public:
     QRect available() const { return m_window.screen()->availableGeometry(); }
     ReportWindow* openReport() {
-        menus().mnuRep->trigger();
+        menus().viewReport->trigger();
         ReportWindow* report = m_window.batch()->reportWindow();
         if (report) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(report));
@@ -48,7 +48,7 @@ TEST_F(WindowFaultsTest, F1WithoutAViewerShowsWhereTheManualIs) {
 
     // A desktop that takes the manual gets no message.
     m_launcher.openSucceeds = true;
-    menus().mnuHlp->trigger();
+    menus().helpContents->trigger();
     EXPECT_EQ(m_launcher.opened.size(), 2);
     EXPECT_EQ(m_dialogs.messages.size(), 1);
 }

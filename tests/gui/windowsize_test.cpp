@@ -33,7 +33,7 @@ class WindowSizeTest : public WindowTest {
 
 TEST_F(WindowSizeTest, StartsAtTheSmallestSizeAndCanGrowAndBeMaximisedInBothModes) {
     for (bool dock : {false, true}) {
-        m_window.dockable(dock);
+        m_window.setDockMode(dock);
         EXPECT_EQ(m_window.clientArea()->size(), kSmallest) << dock;
         EXPECT_EQ(m_window.standardSize(), kSmallest) << dock;
         EXPECT_EQ(m_window.clientArea()->minimumSize(), kSmallest) << dock;
@@ -46,9 +46,9 @@ TEST_F(WindowSizeTest, StartsAtTheSmallestSizeAndCanGrowAndBeMaximisedInBothMode
         EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint)) << dock;
     }
     // Always on top re-creates the window with one flag more; the others stay.
-    m_window.ontopf(1);
+    m_window.setAlwaysOnTop(platform::OnTop::Always);
     EXPECT_TRUE(m_window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    m_window.ontopf(2);
+    m_window.setAlwaysOnTop(platform::OnTop::Never);
     EXPECT_TRUE(m_window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 }
 
@@ -116,14 +116,14 @@ TEST_F(WindowSizeTest, TheProgressStripStretchesItsUnitsOverTheWiderStatusLine) 
 TEST_F(WindowSizeTest, SwitchingModesKeepsTheSizeAndTheListCoversThePanesArea) {
     growTo({640, 420});
     const QRect before = m_window.geometry();
-    m_window.dockable(true);
+    m_window.setDockMode(true);
     EXPECT_EQ(m_window.geometry(), before);
     EXPECT_EQ(m_window.clientArea()->size(), QSize(640, 420));
     const QRect panes = at("Drive1").united(at("Dir1")).united(at("File1"));
     EXPECT_EQ(at("List1").left(), panes.left());
     EXPECT_EQ(at("List1").top(), panes.top());
     EXPECT_EQ(at("List1").right(), panes.right());
-    m_window.dockable(false);
+    m_window.setDockMode(false);
     EXPECT_EQ(m_window.geometry(), before);
 }
 

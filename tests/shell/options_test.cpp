@@ -14,11 +14,12 @@ namespace {
 TEST_F(ShellTest, AnEmptyStoreShowsTheDefaultMarks) {
     notFirstRun();
     const gui::MainMenus& m = start().window()->menus();
-    for (QAction* off : {m.mnuOp1, m.mnuOp2, m.mnuOp3, m.mnuOp4, m.mnuLDM, m.mnuDEE})
+    for (QAction* off :
+         {m.minimizeToTray, m.autostart, m.alwaysOnTop, m.autoclose, m.lockDockMode, m.dontIgnoreErrors})
         EXPECT_FALSE(off->isChecked()) << off->objectName().toStdString();
-    EXPECT_TRUE(m.mnuOp6->isChecked());
-    EXPECT_TRUE(m.mnuo5[0]->isChecked());
-    EXPECT_FALSE(m.mnuOp4->isEnabled());
+    EXPECT_TRUE(m.showHidden->isChecked());
+    EXPECT_TRUE(m.defaultActions[0]->isChecked());
+    EXPECT_FALSE(m.autoclose->isEnabled());
     EXPECT_FALSE(m_shell->trayIcon()->isPresent());
 }
 
@@ -37,8 +38,8 @@ TEST_F(ShellTest, StoredValuesSetTheMarks) {
         notFirstRun();
         writeSetting(QLatin1String(c.key), QLatin1String(c.text));
         const gui::MainMenus& m = start().window()->menus();
-        EXPECT_TRUE(m.mnuo5[std::size_t(c.checkedAction)]->isChecked()) << c.key << "=" << c.text;
-        EXPECT_EQ(m.mnuOp4->isEnabled(), c.autocloseEnabled) << c.key << "=" << c.text;
+        EXPECT_TRUE(m.defaultActions[std::size_t(c.checkedAction)]->isChecked()) << c.key << "=" << c.text;
+        EXPECT_EQ(m.autoclose->isEnabled(), c.autocloseEnabled) << c.key << "=" << c.text;
         m_shell.reset();
         QFile::remove(m_env.settingsFile());
     }
@@ -47,11 +48,11 @@ TEST_F(ShellTest, StoredValuesSetTheMarks) {
     notFirstRun();
     writeSetting(QStringLiteral("Autoclose"), QStringLiteral("True"));
     const gui::MainMenus& m = start().window()->menus();
-    EXPECT_TRUE(m.mnuOp4->isChecked());
-    EXPECT_FALSE(m.mnuOp4->isEnabled());
-    m.mnuOp2->trigger(); // Autostart on: Autoclose enabled with its old mark
-    EXPECT_TRUE(m.mnuOp4->isEnabled());
-    EXPECT_TRUE(m.mnuOp4->isChecked());
+    EXPECT_TRUE(m.autoclose->isChecked());
+    EXPECT_FALSE(m.autoclose->isEnabled());
+    m.autostart->trigger(); // Autostart on: Autoclose enabled with its old mark
+    EXPECT_TRUE(m.autoclose->isEnabled());
+    EXPECT_TRUE(m.autoclose->isChecked());
 }
 
 TEST_F(ShellTest, AnUnreadableHiddenValueHidesDotFiles) {
@@ -65,10 +66,10 @@ TEST_F(ShellTest, AnUnreadableHiddenValueHidesDotFiles) {
     writeSetting(QStringLiteral("Dir"), folder);
     writeSetting(QStringLiteral("Hidden"), QStringLiteral("maybe"));
     AppShell& shell = start();
-    EXPECT_FALSE(shell.window()->menus().mnuOp6->isChecked());
+    EXPECT_FALSE(shell.window()->menus().showHidden->isChecked());
     EXPECT_EQ(shell.window()->filePane()->names(), QStringList{QStringLiteral("seen.txt")});
 
-    shell.window()->menus().mnuOp6->trigger();
+    shell.window()->menus().showHidden->trigger();
     EXPECT_TRUE(shell.window()->filePane()->names().contains(QStringLiteral(".hidden.txt")));
     EXPECT_EQ(readSetting(QStringLiteral("Hidden")).toString(), QStringLiteral("True"));
 }
@@ -81,12 +82,12 @@ TEST_F(ShellTest, EveryOptionCommandSavesAllOptionKeysWithTheTypedTarget) {
         const char* text;
     };
     const Case cases[] = {
-        {"Minimize to tray", &gui::MainMenus::mnuOp1, "ToTray", "True"},
-        {"Always on Top", &gui::MainMenus::mnuOp3, "OnTop", "True"},
-        {"Autostart", &gui::MainMenus::mnuOp2, "Autostart", "True"},
-        {"Show hidden", &gui::MainMenus::mnuOp6, "Hidden", "False"},
-        {"Lock Dock Mode", &gui::MainMenus::mnuLDM, "LockDock", "True"},
-        {"Don't ignore errors", &gui::MainMenus::mnuDEE, "DEE", "True"},
+        {"Minimize to tray", &gui::MainMenus::minimizeToTray, "ToTray", "True"},
+        {"Always on Top", &gui::MainMenus::alwaysOnTop, "OnTop", "True"},
+        {"Autostart", &gui::MainMenus::autostart, "Autostart", "True"},
+        {"Show hidden", &gui::MainMenus::showHidden, "Hidden", "False"},
+        {"Lock Dock Mode", &gui::MainMenus::lockDockMode, "LockDock", "True"},
+        {"Don't ignore errors", &gui::MainMenus::dontIgnoreErrors, "DEE", "True"},
     };
     for (const Case& c : cases) {
         notFirstRun();
@@ -107,7 +108,7 @@ TEST_F(ShellTest, EveryOptionCommandSavesAllOptionKeysWithTheTypedTarget) {
 
     notFirstRun();
     AppShell& shell = start();
-    shell.window()->menus().mnuo5[3]->trigger(); // "Resume"
+    shell.window()->menus().defaultActions[3]->trigger(); // "Resume"
     EXPECT_EQ(readSetting(QStringLiteral("DA")).toString(), QStringLiteral("3"));
     EXPECT_EQ(restart().window()->options().defaultAction, 3);
 }
@@ -119,9 +120,9 @@ TEST_F(ShellTest, ASettingsFileThatCannotBeWrittenKeepsTheOptionsInMemory) {
     QFile::remove(m_env.settingsFile());
     QDir().mkpath(m_env.settingsFile());
     AppShell& shell = start();
-    shell.window()->menus().mnuLDM->trigger();
+    shell.window()->menus().lockDockMode->trigger();
     EXPECT_TRUE(shell.window()->options().lockDock);
-    EXPECT_TRUE(shell.window()->menus().mnuLDM->isChecked());
+    EXPECT_TRUE(shell.window()->menus().lockDockMode->isChecked());
     EXPECT_FALSE(shell.saveSettings());
     QSignalSpy ended(&shell, &AppShell::ended);
     shell.window()->close();
@@ -130,7 +131,7 @@ TEST_F(ShellTest, ASettingsFileThatCannotBeWrittenKeepsTheOptionsInMemory) {
 
 TEST_F(ShellTest, SendToItemSwitchesTheEntryAndItsMarkFollowsTheFile) {
     AppShell& shell = start(); // first run: the entry is there
-    QAction* item = shell.window()->menus().mnuST;
+    QAction* item = shell.window()->menus().showSendToIcon;
     ASSERT_TRUE(item->isChecked());
     item->trigger();
     EXPECT_FALSE(shell.sendTo().exists());
@@ -143,7 +144,7 @@ TEST_F(ShellTest, SendToItemSwitchesTheEntryAndItsMarkFollowsTheFile) {
     // Deleted outside: the next start shows it unchecked, and the item makes it again.
     QFile::remove(shell.sendTo().filePath());
     AppShell& next = restart();
-    QAction* again = next.window()->menus().mnuST;
+    QAction* again = next.window()->menus().showSendToIcon;
     EXPECT_FALSE(again->isChecked());
     again->trigger();
     EXPECT_TRUE(next.sendTo().exists());
@@ -157,7 +158,7 @@ TEST_F(ShellTest, SendToItemStaysUncheckedWhenTheEntryCannotBeWritten) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     AppShell& shell = start();
-    QAction* item = shell.window()->menus().mnuST;
+    QAction* item = shell.window()->menus().showSendToIcon;
     EXPECT_FALSE(item->isChecked());
     item->trigger();
     EXPECT_FALSE(item->isChecked());

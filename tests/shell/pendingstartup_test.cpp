@@ -59,7 +59,7 @@ TEST_F(ShellTest, TheStatusLineTellsHowManyPendingCopiesWaitAndHowToResumeThem) 
         EXPECT_EQ(Targets(shell), c.targets) << c.name;
         EXPECT_EQ(checks(), QList<bool>(c.journal.size(), false))
             << c.name << ": nothing is checked by itself";
-        EXPECT_EQ(shell.window()->menus().mnuPending->isEnabled(), !c.status.isEmpty()) << c.name;
+        EXPECT_EQ(shell.window()->menus().checkPendingCopies->isEnabled(), !c.status.isEmpty()) << c.name;
         EXPECT_EQ(journal(), c.journal) << c.name;
         shell.window()->close();
     }
@@ -124,7 +124,7 @@ TEST_F(ShellTest, APartialFileOnTheCommandLineIsResumedBesideItWhateverCopyToSay
     AppShell& shell = start({target + QStringLiteral(".vx")});
     gui::MainWindow* w = shell.window();
     w->setTargetFolder(elsewhere);
-    w->menus().mnuo5[3]->trigger(); // default action Resume: no question
+    w->menus().defaultActions[3]->trigger(); // default action Resume: no question
     QSignalSpy finished(w->batch(), &gui::BatchController::finished);
     w->copyButton()->click();
     QDeadlineTimer deadline(20000);

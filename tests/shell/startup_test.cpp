@@ -19,7 +19,7 @@ TEST_F(ShellTest, FirstRunCreatesTheSendToEntryOnceAndRecordsTheProgramFolder) {
     EXPECT_TRUE(shell.sendTo().exists());
     EXPECT_EQ(shell.sendTo().filePath(), m_env.sendToFolder() + QStringLiteral("/Vexanor.desktop"));
     EXPECT_EQ(readSetting(QStringLiteral("App")).toString(), m_tmp.filePath(QStringLiteral("prog")));
-    EXPECT_TRUE(shell.window()->menus().mnuST->isChecked());
+    EXPECT_TRUE(shell.window()->menus().showSendToIcon->isChecked());
     EXPECT_EQ(shell.program().exeFileName, QStringLiteral("vxn"));
     EXPECT_EQ(shell.program().journalPath, journalPath());
 
@@ -27,7 +27,7 @@ TEST_F(ShellTest, FirstRunCreatesTheSendToEntryOnceAndRecordsTheProgramFolder) {
     ASSERT_TRUE(QFile::remove(shell.sendTo().filePath()));
     AppShell& again = restart();
     EXPECT_FALSE(again.sendTo().exists());
-    EXPECT_FALSE(again.window()->menus().mnuST->isChecked());
+    EXPECT_FALSE(again.window()->menus().showSendToIcon->isChecked());
 }
 
 TEST_F(ShellTest, FirstRunStartsEvenWhenNothingCanBeWritten) {
@@ -39,7 +39,7 @@ TEST_F(ShellTest, FirstRunStartsEvenWhenNothingCanBeWritten) {
     }
     AppShell& shell = start({QStringLiteral("+st"), path(QStringLiteral("a.txt"))});
     EXPECT_TRUE(shell.window()->isVisible());
-    EXPECT_FALSE(shell.window()->menus().mnuST->isChecked());
+    EXPECT_FALSE(shell.window()->menus().showSendToIcon->isChecked());
     EXPECT_EQ(listTexts(), QStringList{path(QStringLiteral("a.txt"))});
 }
 
@@ -218,7 +218,8 @@ TEST_F(ShellTest, StoredBlockSizeAppliesOnlyForTheSixSizes) {
             writeSetting(QStringLiteral("BSize"), QLatin1String(text));
         AppShell& shell = start();
         EXPECT_EQ(shell.window()->blockSize(), size) << (text ? text : "(missing)");
-        EXPECT_EQ(shell.window()->menus().mnuSNN->text(), QStringLiteral("Save %1 as default").arg(size))
+        EXPECT_EQ(shell.window()->menus().saveBlockSizeAsDefault->text(),
+                  QStringLiteral("Save %1 as default").arg(size))
             << (text ? text : "(missing)");
         m_shell.reset();
         QFile::remove(m_env.settingsFile());
@@ -228,13 +229,13 @@ TEST_F(ShellTest, StoredBlockSizeAppliesOnlyForTheSixSizes) {
 TEST_F(ShellTest, OnlyTheSaveCommandStoresTheBlockSize) {
     notFirstRun();
     AppShell& shell = start();
-    shell.window()->menus().mnuSNN->trigger(); // "Save 512 as default" before any change
+    shell.window()->menus().saveBlockSizeAsDefault->trigger(); // "Save 512 as default" before any change
     EXPECT_EQ(readSetting(QStringLiteral("BSize")).toString(), QStringLiteral("512"));
-    shell.window()->menus().mnuNN[5]->trigger(); // 16384, not saved
+    shell.window()->menus().blockSizes[5]->trigger(); // 16384, not saved
     AppShell& next = restart();
     EXPECT_EQ(next.window()->blockSize(), 512);
-    next.window()->menus().mnuNN[3]->trigger(); // 4096
-    next.window()->menus().mnuSNN->trigger();
+    next.window()->menus().blockSizes[3]->trigger(); // 4096
+    next.window()->menus().saveBlockSizeAsDefault->trigger();
     EXPECT_EQ(restart().window()->blockSize(), 4096);
 }
 
@@ -272,7 +273,7 @@ TEST_F(ShellTest, ClosingSavesTheOptionsTakesTheTrayDownAndEnds) {
     QSignalSpy ended(&shell, &AppShell::ended);
     ASSERT_TRUE(shell.trayIcon()->isPresent());
     shell.window()->setTargetFolder(QStringLiteral("/typed/but/not/saved"));
-    shell.window()->menus().mnuQ->trigger();
+    shell.window()->menus().exitProgram->trigger();
     EXPECT_FALSE(shell.window()->isVisible());
     EXPECT_FALSE(shell.trayIcon()->isPresent());
     EXPECT_EQ(ended.count(), 1);

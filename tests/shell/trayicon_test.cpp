@@ -15,7 +15,7 @@ TEST_F(TrayTest, IconIsUpExactlyWhileTheOptionIsOn) {
     EXPECT_TRUE(tray()->systemTrayIcon()->isVisible());
     EXPECT_EQ(tray()->tip(), QStringLiteral("Vexanor"));
 
-    window()->menus().mnuOp1->trigger();
+    window()->menus().minimizeToTray->trigger();
     EXPECT_FALSE(tray()->isPresent());
     EXPECT_FALSE(tray()->systemTrayIcon()->isVisible());
     // Minimising now leaves the window where it is.
@@ -24,7 +24,7 @@ TEST_F(TrayTest, IconIsUpExactlyWhileTheOptionIsOn) {
     EXPECT_TRUE(window()->isMinimized());
 
     window()->setWindowState(Qt::WindowNoState);
-    window()->menus().mnuOp1->trigger();
+    window()->menus().minimizeToTray->trigger();
     EXPECT_TRUE(tray()->systemTrayIcon()->isVisible());
 }
 
@@ -73,7 +73,7 @@ TEST_F(TrayTest, RestoringKeepsTheOnTopOption) {
 TEST_F(TrayTest, WithoutANotificationAreaMinimisingNeverHidesTheWindow) {
     m_trayAvailable = false;
     startWithTray();
-    EXPECT_TRUE(window()->menus().mnuOp1->isChecked());
+    EXPECT_TRUE(window()->menus().minimizeToTray->isChecked());
     minimise();
     EXPECT_TRUE(window()->isVisible());
     EXPECT_TRUE(window()->isMinimized());
@@ -95,7 +95,7 @@ TEST_F(TrayTest, TipShowsTheCopyCutTo63CharactersAndVexanorAfterTheBatch) {
     EXPECT_EQ(tray()->tip(), QStringLiteral("Vexanor"));
 
     // With the option off the tip is left alone.
-    window()->menus().mnuOp1->trigger();
+    window()->menus().minimizeToTray->trigger();
     tray()->setCopyTip(QStringLiteral("/b.txt - 7 %"));
     EXPECT_NE(tray()->tip(), QStringLiteral("/b.txt - 7 %"));
 }
