@@ -11,12 +11,14 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -124,11 +126,26 @@ class TwoCopiers : public VxnCopySafetyTest, public ::testing::WithParamInterfac
     }
 };
 
+// The second user must reach and run the program: a checkout inside a folder that only its owner
+// may enter (as mktemp -d makes) leaves that user out, and a copier that cannot start proves nothing.
+bool NobodyCanRunTheProgram() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(::access(VXN_COPY_PATH, X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A file under a final name is only ever a whole copy: two copiers that overlap on the same targets,
 // with any conflict answers, killed anywhere, never leave a differing or partial file there.
 TEST_P(TwoCopiers, NeverLeaveAWrongFileUnderAFinalName) {
     if (GetParam() == Copiers::TwoUsers && ::geteuid() != 0)
         GTEST_SKIP() << "a second user needs root to start it";
+    if (GetParam() == Copiers::TwoUsers && !NobodyCanRunTheProgram())
+        GTEST_SKIP() << "the user nobody cannot reach " << VXN_COPY_PATH;
     const std::string shared = shareFolders();
     const auto files = makeSources({{"a", (1 << 20) + 123}, {"b", (2 << 20) + 7}, {"c", (3 << 20) - 5}}, 11);
     const auto sources = sourcePaths(files);
@@ -225,6 +242,8 @@ TEST_P(TwoCopiers, NeverLeaveAWrongFileUnderAFinalName) {
 TEST_P(TwoCopiers, ARewriteWhileTheOtherCopiesNeverPutsAnUnfinishedFileUnderTheName) {
     if (GetParam() == Copiers::TwoUsers && ::geteuid() != 0)
         GTEST_SKIP() << "a second user needs root to start it";
+    if (GetParam() == Copiers::TwoUsers && !NobodyCanRunTheProgram())
+        GTEST_SKIP() << "the user nobody cannot reach " << VXN_COPY_PATH;
     const std::string shared = shareFolders();
     const auto files = makeSources({{"f", (8 << 20) + 77}}, 21);
     const std::string& bytes = files.at("f");
