@@ -2,8 +2,10 @@
 # Copies against `cp` + `sync -f` on the same data in the same round:
 #   1 GiB with 512-byte and with 32 KiB blocks (no journal), the same 1 GiB from the window
 #   (window_copy_bench, whole process, offscreen and, with an X display, shown);
-#   500 files of 1 MiB, 5,000 and 20,000 files of 4 KiB, each with a fresh journal file per run.
-# Every timed run clears its output folder and syncs the target's file system inside the clock.
+#   500 files of 1 MiB, 5,000 and 20,000 files of 4 KiB, each with a fresh journal file per run,
+#   and `rsync -a` + `sync -f` as a second peer for them.
+# Every timed run starts with an empty output folder, emptied and synced before the clock; the
+# clock holds the copy and the sync of the target's file system.
 #
 # Usage: bench/copy_bench.sh [ROUNDS] [GROUPS]
 #   ROUNDS  rounds of the 1 GiB and 1 MiB groups (default 9); the 4 KiB group, the slowest, runs
@@ -22,11 +24,11 @@ small_rounds=$(((rounds + 1) / 2))
 has_group() { [[ ,$groups, == *,$1,* ]]; }
 
 need_programs vxn-copy
+need_tools rsync:rsync
 window=
 [ -x "$bin/window_copy_bench" ] && window=1
 mkdir -p "$data"
-# One output folder per data set: the rm -rf inside each timed run then always removes one earlier
-# copy of the same data, whichever contender ran before.
+# One output folder per data set, emptied before each timed run.
 outs=$data/out
 journals=$data/journals
 results_init
@@ -35,7 +37,7 @@ cleanup() {
     stop_display
 }
 trap cleanup EXIT
-mkdir -p "$journals"
+mkdir -p "$journals" "$outs"
 
 shown=
 if has_group big && [ -n "$window" ] && [ -z "${NO_DISPLAY:-}" ] && start_display; then shown=1; fi
@@ -57,23 +59,6 @@ sync -f -- "$data"
 mapfile -t mid_files < <(find "$data/mid" -maxdepth 1 -type f 2>/dev/null | sort)
 mapfile -t few_files < <(find "$data/few" -maxdepth 1 -type f 2>/dev/null | sort)
 mapfile -t many_files < <(find "$data/many" -maxdepth 1 -type f 2>/dev/null | sort)
-# Each output folder starts with a copy of its data, so that the first timed run clears as much as
-# the others.
-prefill() { # prefill SET FILE...
-    local out=$outs/$1
-    shift
-    rm -rf -- "$out"
-    mkdir -p -- "$out"
-    cp -- "$@" "$out/"
-}
-has_group big && prefill big "$big"
-has_group files && prefill mid "${mid_files[@]}"
-if has_group small; then
-    prefill few "${few_files[@]}"
-    prefill many "${many_files[@]}"
-fi
-sync -f -- "$data"
-
 # ---- one run of one case ----
 run_case() { # run_case CASE ROUND
     local name=$1 round=$2 journal=$journals/$1-$2.vxn out
@@ -89,10 +74,13 @@ run_case() { # run_case CASE ROUND
     win_offscreen) timed_copy "$name" "$round" "$out" env QT_QPA_PLATFORM=offscreen "$bin/window_copy_bench" "$big" "$out" ;;
     win_shown) timed_copy "$name" "$round" "$out" env -u QT_QPA_PLATFORM "$bin/window_copy_bench" "$big" "$out" --show ;;
     cp_mid) timed_copy "$name" "$round" "$out" cp -- "${mid_files[@]}" "$out/" ;;
+    rsync_mid) timed_copy "$name" "$round" "$out" rsync -a -- "${mid_files[@]}" "$out/" ;;
     vxn_mid) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --journal "$journal" --quiet "${mid_files[@]}" "$out" ;;
     cp_few) timed_copy "$name" "$round" "$out" cp -- "${few_files[@]}" "$out/" ;;
+    rsync_few) timed_copy "$name" "$round" "$out" rsync -a -- "${few_files[@]}" "$out/" ;;
     vxn_few) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --journal "$journal" --quiet "${few_files[@]}" "$out" ;;
     cp_many) timed_copy "$name" "$round" "$out" cp -- "${many_files[@]}" "$out/" ;;
+    rsync_many) timed_copy "$name" "$round" "$out" rsync -a -- "${many_files[@]}" "$out/" ;;
     vxn_many) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --journal "$journal" --quiet "${many_files[@]}" "$out" ;;
     *) die "unknown case $name" ;;
     esac
@@ -122,18 +110,18 @@ if has_group big; then
 fi
 if has_group files; then
     note "1 MiB files group: $rounds rounds"
-    run_group "$rounds" cp_mid vxn_mid
+    run_group "$rounds" cp_mid vxn_mid rsync_mid
 fi
 if has_group small; then
     note "4 KiB files group: $small_rounds rounds"
-    run_group "$small_rounds" cp_few vxn_few cp_many vxn_many
+    run_group "$small_rounds" cp_few vxn_few rsync_few cp_many vxn_many rsync_many
 fi
 
 # ---- report ----
 fs=$(findmnt -no FSTYPE -T "$data" 2>/dev/null || echo '?')
 echo
-echo "Copies on $fs ($data). Each timed run: rm -rf OUT (holding an earlier copy of the same data); mkdir OUT;"
-echo "copy; sync -f OUT."
+echo "Copies on $fs ($data). Before each timed run: rm -rf OUT; mkdir OUT; sync -f OUT. Timed: the copy;"
+echo "sync -f OUT. The contenders take turns round by round."
 echo "Times in seconds; ratio = this case / cp+sync of the same data in the same round (above 1: slower than cp);"
 echo "peak_KiB = largest resident set of the copying process (/usr/bin/time %M)."
 big_label="$big_mib MiB"
@@ -158,13 +146,21 @@ if has_group files; then
     header "$mid_count files of $mid_kib KiB, a fresh journal file each run ($rounds rounds)"
     row cp_mid "cp + sync" cp_mid
     row vxn_mid "vxn-copy --journal FILE" cp_mid
+    row rsync_mid "rsync -a + sync" cp_mid
+    header "the same against rsync -a + sync (ratio = case / rsync -a + sync)"
+    row vxn_mid "vxn-copy --journal FILE" rsync_mid
 fi
 if has_group small; then
     header "files of $small_kib KiB, a fresh journal file each run ($small_rounds rounds: the slowest group)"
     row cp_few "$few_count files: cp + sync" cp_few
     row vxn_few "$few_count files: vxn-copy --journal FILE" cp_few
+    row rsync_few "$few_count files: rsync -a + sync" cp_few
     row cp_many "$many_count files: cp + sync" cp_many
     row vxn_many "$many_count files: vxn-copy --journal FILE" cp_many
+    row rsync_many "$many_count files: rsync -a + sync" cp_many
+    header "the same against rsync -a + sync (ratio = case / rsync -a + sync)"
+    row vxn_few "$few_count files: vxn-copy --journal FILE" rsync_few
+    row vxn_many "$many_count files: vxn-copy --journal FILE" rsync_many
     header "the same, time per file in microseconds" us
     row cp_few "$few_count files: cp + sync" cp_few "$few_count"
     row vxn_few "$few_count files: vxn-copy" cp_few "$few_count"

@@ -91,17 +91,20 @@ results_init() { results=$(mktemp -d "${TMPDIR:-/tmp}/vxn-bench-results.XXXXXX")
 record() { echo "$2 $3" >>"$results/$1.t"; }         # record CASE ROUND SECONDS
 record_mem() { echo "$2 $3" >>"$results/$1.mem"; }   # record_mem CASE ROUND KIB
 
-# timed_run CASE ROUND OUT CLEAR COMMAND...: the timed run of one contender. Inside the clock: with
-# CLEAR 1, clear OUT; run the command (under /usr/bin/time for the peak memory); sync OUT's file system.
+# timed_run CASE ROUND OUT CLEAR COMMAND...: the timed run of one contender. Before the clock: with
+# CLEAR 1, empty OUT and sync its file system, so that no contender pays for freeing an earlier
+# copy. Inside the clock: run the command (under /usr/bin/time for the peak memory); sync OUT's file
+# system.
 timed_run() {
     local name=$1 round=$2 out=$3 clear=$4
     shift 4
     local t0 t1 rc=0
-    t0=$EPOCHREALTIME
     if [ "$clear" = 1 ]; then
         rm -rf -- "$out"
         mkdir -- "$out"
+        sync -f -- "$out"
     fi
+    t0=$EPOCHREALTIME
     /usr/bin/time -f '%M' -o "$results/mem.last" "$@" >"$results/out.last" 2>&1 || rc=$?
     sync -f -- "$out"
     t1=$EPOCHREALTIME
@@ -114,7 +117,7 @@ timed_run() {
     record_mem "$name" "$round" "$(tail -n 1 "$results/mem.last")"
 }
 
-# timed_copy CASE ROUND OUT COMMAND...: a copying contender, into an OUT cleared inside the clock.
+# timed_copy CASE ROUND OUT COMMAND...: a copying contender, into an OUT emptied before the clock.
 timed_copy() { timed_run "$1" "$2" "$3" 1 "${@:4}"; }
 
 # run_group ROUNDS CASE...: the cases interleaved, the first one moving on by one each round. The
