@@ -341,15 +341,8 @@ void AppShell::shutdown() {
 }
 
 bool AppShell::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Close) {
-        // Closed while the conflict question waits: end once the question has given way.
-        if (!m_ended && m_window->answerOpenQuestion()) {
-            event->ignore();
-            QTimer::singleShot(0, m_window, [w = m_window] { w->close(); });
-            return true;
-        }
-        shutdown();
-    }
+    if (watched == m_window && event->type() == QEvent::Close)
+        shutdown(); // an open conflict question is answered there as its close box does
     return QObject::eventFilter(watched, event);
 }
 

@@ -43,11 +43,9 @@ BatchController::BatchController(BatchWindow& window, CopyListModel& list, vxn::
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(kProgressIntervalMs);
 
-    m_host =
-        std::make_unique<WindowCopyHost>(window, list, tipHandler(), [this](const vxn::ConflictQuestion& q) {
-            // While the program ends, a file that meets a conflict is skipped: no dialog pops up.
-            return m_closing ? vxn::ConflictAnswer{} : ConflictDialog::ask(q, m_window.widget());
-        });
+    m_host = std::make_unique<WindowCopyHost>(
+        window, list, tipHandler(),
+        [this](const vxn::ConflictQuestion& q, auto answered) { askConflict(q, std::move(answered)); });
     const std::string logPath = vxn::DefaultReportLogPath();
     if (!logPath.empty())
         m_reportLog = std::make_unique<vxn::ReportLog>(logPath);
@@ -104,6 +102,27 @@ void BatchController::setBlockSize(int blockSize) {
 void BatchController::setBlockIo(vxn::BlockIo* io) {
     if (!running())
         makeSession(io);
+}
+
+void BatchController::askConflict(const vxn::ConflictQuestion& question,
+                                  std::function<void(vxn::ConflictAnswer)> answered) {
+    // While the program ends, a file that meets a conflict is skipped: no dialog pops up.
+    if (m_closing) {
+        answered({});
+        return;
+    }
+    // Opened, not run: the window's thread goes on with its own events while the worker waits.
+    auto* dialog = new ConflictDialog(question, m_window.widget());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto once = std::make_shared<std::function<void(vxn::ConflictAnswer)>>(std::move(answered));
+    const auto answer = [once](vxn::ConflictAnswer given) {
+        if (*once)
+            std::exchange(*once, nullptr)(given);
+    };
+    connect(dialog, &QDialog::finished, dialog, [dialog, answer] { answer(dialog->answer()); });
+    // A question closed with its window, unanswered, skips the file as its close box does.
+    connect(dialog, &QObject::destroyed, [answer] { answer({}); });
+    dialog->open();
 }
 
 void BatchController::setConflictAsker(WindowCopyHost::ConflictAsker asker) {
@@ -258,6 +277,9 @@ bool BatchController::stopAndWait() {
     }
     m_closing = true;
     m_session->requestStop();
+    // An open question is answered as its close box does: the copy waits for that answer.
+    for (ConflictDialog* question : m_window.widget()->findChildren<ConflictDialog*>())
+        question->reject();
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -281,25 +303,9 @@ bool BatchController::stopAndWait() {
 bool BatchController::eventFilter(QObject* watched, QEvent* event) {
     // Whoever ends the program decides how to end with an abandoned copy (see abandoned()).
     QWidget* window = m_window.widget();
-    if (watched == window && event->type() == QEvent::Close && running()) {
-        if (answerOpenQuestion()) {
-            event->ignore();
-            QTimer::singleShot(0, window, [window] { window->close(); });
-            return true;
-        }
+    if (watched == window && event->type() == QEvent::Close && running())
         stopAndWait();
-    }
     return QObject::eventFilter(watched, event);
-}
-
-bool BatchController::answerOpenQuestion() {
-    const QList<ConflictDialog*> questions = m_window.widget()->findChildren<ConflictDialog*>();
-    if (!running() || questions.isEmpty() || m_abandoned)
-        return false;
-    m_session->requestStop();
-    for (ConflictDialog* question : questions)
-        question->reject();
-    return true;
 }
 
 } // namespace vxn::gui

@@ -86,10 +86,6 @@ class BatchController : public QObject {
     void reportJournalProblem(const QString& message);
     // A copy was given up while blocked; its worker thread may never come back.
     bool abandoned() const { return m_abandoned; }
-    /// A close that comes while the conflict question is open runs inside the question's own loop,
-    /// where the copy can never get its answer: this stops the copy and answers the question as its
-    /// close box does. True when it did; the caller then closes again once the question is gone.
-    bool answerOpenQuestion();
 
   signals:
     // A batch of copies started working on its first file.
@@ -104,6 +100,9 @@ class BatchController : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The conflict question, opened as a window-modal dialog; `answered` gets its answer.
+    void askConflict(const vxn::ConflictQuestion& question,
+                     std::function<void(vxn::ConflictAnswer)> answered);
     void setUp();
     void copyNext();
     void fileDone();

@@ -3,10 +3,15 @@
 #include "gui/batch/batchwindow.h"
 #include "gui/copylist/copylistmodel.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QThread>
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 namespace vxn::gui {
 
@@ -104,14 +109,27 @@ QString WindowCopyHost::trayTip(const QString& fileTip, const QString& overall, 
 }
 
 vxn::ConflictAnswer WindowCopyHost::askConflict(const vxn::ConflictQuestion& question) {
-    vxn::ConflictAnswer answer;
-    const auto ask = [&] {
-        m_window->setAlwaysOnTop(platform::OnTop::Never);
-        answer = m_asker(question);
-        m_window->setAlwaysOnTop(platform::OnTop::AsOption);
+    auto promise = std::make_shared<std::promise<vxn::ConflictAnswer>>();
+    std::future<vxn::ConflictAnswer> answer = promise->get_future();
+    const auto ask = [window = m_window, alive = QPointer<QObject>(m_windowObject), asker = m_asker, question,
+                      promise] {
+        // The question must not end up behind an always-on-top window.
+        window->setAlwaysOnTop(platform::OnTop::Never);
+        asker(question, [window, alive, promise](vxn::ConflictAnswer given) {
+            if (alive)
+                window->setAlwaysOnTop(platform::OnTop::AsOption);
+            promise->set_value(given);
+        });
     };
-    onWindowThreadAndWait(ask);
-    return answer;
+    if (QThread::currentThread() == m_windowObject->thread()) {
+        // A batch run on the window's own thread (tests do) lets its events run until the answer.
+        ask();
+        while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    } else {
+        QMetaObject::invokeMethod(m_windowObject, ask, Qt::QueuedConnection);
+    }
+    return answer.get();
 }
 
 std::optional<vxn::ListEntry> WindowCopyHost::firstCheckedEntry() {

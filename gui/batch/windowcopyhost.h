@@ -17,12 +17,15 @@ class BatchWindow;
 class CopyListModel;
 
 // The engine's surroundings in the window. The copy of a file runs on a worker thread; every call
-// that reaches a widget or the copy list is carried over to the window's thread, and the conflict
-// question waits there for the user's answer. Entries are named by their ids, so an entry the user
-// removed meanwhile is simply not found.
+// that reaches a widget or the copy list is carried over to the window's thread. The conflict
+// question is opened there and answered later; the worker waits for the answer, never the window's
+// thread. Entries are named by their ids, so an entry the user removed meanwhile is simply not found.
 class WindowCopyHost : public vxn::CopyHost {
   public:
-    using ConflictAsker = std::function<vxn::ConflictAnswer(const vxn::ConflictQuestion&)>;
+    // Opens the question on the window's thread and returns; `answered` is called there once, when
+    // the user, a stop or the question's end has answered it.
+    using ConflictAsker =
+        std::function<void(const vxn::ConflictQuestion&, std::function<void(vxn::ConflictAnswer)> answered)>;
     // Receives the tray tip on the window's thread.
     using TipHandler = std::function<void(const QString&)>;
 

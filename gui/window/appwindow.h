@@ -62,9 +62,6 @@ class AppWindow : public QMainWindow {
     virtual bool stopBatchAndWait() = 0;
     // A copy was given up while blocked; its thread may never come back.
     virtual bool batchAbandoned() const = 0;
-    // A close while the conflict question is open: stops the copy and answers the question as its
-    // close box does. True when it did; the caller closes again once the question is gone.
-    virtual bool answerOpenQuestion() = 0;
     // A problem the journal told: a report line, shown on the status line.
     virtual void reportJournalProblem(const QString& message) = 0;
 

@@ -434,10 +434,6 @@ bool MainWindow::batchAbandoned() const {
     return m_batch->abandoned();
 }
 
-bool MainWindow::answerOpenQuestion() {
-    return m_batch->answerOpenQuestion();
-}
-
 void MainWindow::reportJournalProblem(const QString& message) {
     m_batch->reportJournalProblem(message);
 }

@@ -138,7 +138,6 @@ class MainWindow : public AppWindow, public BatchWindow {
     void pressCopy() override;
     bool stopBatchAndWait() override;
     bool batchAbandoned() const override;
-    bool answerOpenQuestion() override;
     void reportJournalProblem(const QString& message) override;
 
     // What the batch shows (see BatchWindow).
