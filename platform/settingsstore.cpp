@@ -34,6 +34,32 @@ bool ReadSwitch(const QString& text) {
 
 // The key's text, or nothing when it is missing. An INI value with unquoted commas comes back as a
 // list; a hand-edited path may hold them.
+// "DA" keeps the action's place in the old Default action menu: 0 ask, 2 rewrite, 3 resume, 4 skip.
+// Any other text is Ask.
+vxn::DefaultAction DefaultActionFromText(const QString& text) {
+    if (text == QLatin1String("2"))
+        return vxn::DefaultAction::Rewrite;
+    if (text == QLatin1String("3"))
+        return vxn::DefaultAction::Resume;
+    if (text == QLatin1String("4"))
+        return vxn::DefaultAction::Skip;
+    return vxn::DefaultAction::Ask;
+}
+
+QString DefaultActionText(vxn::DefaultAction action) {
+    switch (action) {
+    case vxn::DefaultAction::Rewrite:
+        return QStringLiteral("2");
+    case vxn::DefaultAction::Resume:
+        return QStringLiteral("3");
+    case vxn::DefaultAction::Skip:
+        return QStringLiteral("4");
+    case vxn::DefaultAction::Ask:
+        break;
+    }
+    return QStringLiteral("0");
+}
+
 std::optional<QString> ReadText(const QSettings& settings, const QString& key) {
     if (!settings.contains(key))
         return std::nullopt;
@@ -95,7 +121,7 @@ StoredSettings SettingsStore::loadSettings(const StoredSettings& defaults) const
     flag(QStringLiteral("OnTop"), s.options.onTop);
     flag(QStringLiteral("Autoclose"), s.options.autoclose);
     if (const auto da = ReadText(settings, QStringLiteral("DA")))
-        s.options.defaultAction = int(vxn::ParseDefaultAction(da->toStdString()));
+        s.options.defaultAction = DefaultActionFromText(*da);
     flag(QStringLiteral("Hidden"), s.options.hidden);
     flag(QStringLiteral("LockDock"), s.options.lockDock);
     flag(QStringLiteral("DEE"), s.options.stopOnReadError);
@@ -108,8 +134,6 @@ StoredSettings SettingsStore::loadSettings(const StoredSettings& defaults) const
         if (ok && seconds >= 0 && seconds <= 86400)
             s.options.waitForSource = seconds;
     }
-    if (s.options.defaultAction < 2 || s.options.defaultAction > 4)
-        s.options.defaultAction = 0;
     if (const auto size = ReadText(settings, kWindowSize)) {
         const QSize stored = parseWindowSize(*size);
         if (stored.isValid())
@@ -155,7 +179,7 @@ bool SettingsStore::saveSettings(const StoredSettings& s) {
         {QStringLiteral("Autostart"), BoolText(o.autostart)},
         {QStringLiteral("OnTop"), BoolText(o.onTop)},
         {QStringLiteral("Autoclose"), BoolText(o.autoclose)},
-        {QStringLiteral("DA"), QString::number(o.defaultAction)},
+        {QStringLiteral("DA"), DefaultActionText(o.defaultAction)},
         {QStringLiteral("Hidden"), BoolText(o.hidden)},
         {QStringLiteral("LockDock"), BoolText(o.lockDock)},
         {QStringLiteral("DEE"), BoolText(o.stopOnReadError)},

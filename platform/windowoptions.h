@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/copy/conflictrule.h"
+
 namespace vxn::platform {
 
 // The options the main window shows as check marks in its Options menu, kept here beside the
@@ -7,18 +9,18 @@ namespace vxn::platform {
 // that concern it (always on top, hidden and system files) and reports every change; the shell
 // stores them.
 struct WindowOptions {
-    bool toTray = false;          // "Minimize to tray"
-    bool autostart = false;       // "Autostart copying from SendTo"
-    bool onTop = false;           // "Always on Top"
-    bool autoclose = false;       // "Autoclose after Autostart"
-    bool hidden = true;           // "Show hidden and system files"
-    bool lockDock = false;        // "Lock Dock Mode"
-    bool stopOnReadError = false; // "Don't ignore errors"
-    int defaultAction = 0;        // 0 ask, 2 rewrite, 3 resume, 4 skip
-    bool damageMaps = true;       // "Write Damage Maps"
-    bool verifyAfterCopy = false; // "Verify After Copy"
-    bool safeNames = false;       // "Safe Names on FAT and NTFS": visible substitutes for refused characters
-    int waitForSource = 600;      // "Wait for a network source", seconds (0: no wait)
+    bool toTray = false;                              // "Minimize to tray"
+    bool autostart = false;                           // "Autostart copying from SendTo"
+    bool onTop = false;                               // "Always on Top"
+    bool autoclose = false;                           // "Autoclose after Autostart"
+    bool hidden = true;                               // "Show hidden and system files"
+    bool lockDock = false;                            // "Lock Dock Mode"
+    bool stopOnReadError = false;                     // "Don't ignore errors"
+    DefaultAction defaultAction = DefaultAction::Ask; // "Default action"
+    bool damageMaps = true;                           // "Write Damage Maps"
+    bool verifyAfterCopy = false;                     // "Verify After Copy"
+    bool safeNames = false;  // "Safe Names on FAT and NTFS": visible substitutes for refused characters
+    int waitForSource = 600; // "Wait for a network source", seconds (0: no wait)
 
     bool operator==(const WindowOptions&) const = default;
 };

@@ -27,14 +27,4 @@ ConflictDecision AutomaticDecision(DefaultAction defaultAction, ApplyToAllChoice
     }
 }
 
-DefaultAction ParseDefaultAction(const std::string& text) {
-    if (text == "2")
-        return DefaultAction::Rewrite;
-    if (text == "3")
-        return DefaultAction::Resume;
-    if (text == "4")
-        return DefaultAction::Skip;
-    return DefaultAction::Ask;
-}
-
 } // namespace vxn

@@ -135,7 +135,7 @@ void BatchController::setConflictAsker(WindowCopyHost::ConflictAsker asker) {
 void BatchController::applyOptions() {
     const platform::WindowOptions& o = m_window.options();
     m_session->setStopOnReadError(o.stopOnReadError);
-    m_session->setDefaultAction(static_cast<vxn::DefaultAction>(o.defaultAction));
+    m_session->setDefaultAction(o.defaultAction);
     m_session->setWriteDamageMaps(o.damageMaps);
     m_session->setVerifyAfterCopy(o.verifyAfterCopy);
     m_session->setSafeNames(o.safeNames);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/copy/conflictrule.h"
+
 #include <array>
+#include <cstddef>
+#include <utility>
 
 class QAction;
 class QMainWindow;
@@ -53,8 +57,14 @@ struct MainMenus {
     /// Its choices: no wait, 1 minute, 10 minutes, 1 hour (kWaitChoices).
     std::array<QAction*, 4> waitForSource{};
     static constexpr std::array<int, 4> kWaitChoices{0, 60, 600, 3600};
-    // Indexed by the default action they stand for (0 ask, 2 rewrite, 3 resume, 4 skip); 1 is the separator.
+    // Indexed by their place in the menu (0 ask, 2 rewrite, 3 resume, 4 skip); 1 is the separator.
     std::array<QAction*, 5> defaultActions{};
+    /// The action each of those places stands for.
+    static constexpr std::array<std::pair<std::size_t, DefaultAction>, 4> kDefaultActionPlaces{
+        {{0, DefaultAction::Ask},
+         {2, DefaultAction::Rewrite},
+         {3, DefaultAction::Resume},
+         {4, DefaultAction::Skip}}};
 
     QMenu* helpMenu = nullptr;
     QAction* helpContents = nullptr; // Help

@@ -342,10 +342,10 @@ void MainWindow::connectMenus() {
     }
     auto* actions = new QActionGroup(this);
     actions->setExclusive(true);
-    for (int value : {0, 2, 3, 4}) {
-        actions->addAction(m.defaultActions[std::size_t(value)]);
-        connect(m.defaultActions[std::size_t(value)], &QAction::triggered, this, [this, value] {
-            m_options.defaultAction = value;
+    for (const auto& [place, action] : MainMenus::kDefaultActionPlaces) {
+        actions->addAction(m.defaultActions[place]);
+        connect(m.defaultActions[place], &QAction::triggered, this, [this, action] {
+            m_options.defaultAction = action;
             syncOptionMarks();
             emit optionsChanged(m_options);
         });
@@ -375,9 +375,9 @@ void MainWindow::syncOptionMarks() {
     m.writeDamageMaps->setChecked(m_options.damageMaps);
     m.verifyAfterCopy->setChecked(m_options.verifyAfterCopy);
     m.safeNames->setChecked(m_options.safeNames);
-    const int action = m_options.defaultAction;
-    const std::size_t marked = action >= 2 && action <= 4 ? std::size_t(action) : 0;
-    m.defaultActions[marked]->setChecked(true);
+    for (const auto& [place, action] : MainMenus::kDefaultActionPlaces)
+        if (action == m_options.defaultAction)
+            m.defaultActions[place]->setChecked(true);
     // A value set by hand that is none of the choices marks the nearest longer one.
     std::size_t wait = m.waitForSource.size() - 1;
     for (std::size_t i = 0; i < m.waitForSource.size(); ++i) {
@@ -391,8 +391,6 @@ void MainWindow::syncOptionMarks() {
 
 void MainWindow::setOptions(const platform::WindowOptions& options) {
     m_options = options;
-    if (m_options.defaultAction < 2 || m_options.defaultAction > 4)
-        m_options.defaultAction = 0;
     syncOptionMarks();
     applyHiddenFiles();
 }

@@ -40,11 +40,3 @@ TEST(ConflictRule, DefaultActionWinsOverAnAnswerForAll) {
     }
     EXPECT_FALSE(DecidesWithoutAsking(D::Ask, A::None));
 }
-
-TEST(ConflictRule, StoredDefaultActionOutOfRangeIsAsk) {
-    EXPECT_EQ(ParseDefaultAction("2"), DefaultAction::Rewrite);
-    EXPECT_EQ(ParseDefaultAction("3"), DefaultAction::Resume);
-    EXPECT_EQ(ParseDefaultAction("4"), DefaultAction::Skip);
-    for (const char* text : {"0", "1", "5", "-1", "x", ""})
-        EXPECT_EQ(ParseDefaultAction(text), DefaultAction::Ask) << text;
-}

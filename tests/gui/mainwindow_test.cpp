@@ -425,20 +425,22 @@ TEST_F(WindowTest, AutocloseIsAvailableOnlyWithAutostart) {
 }
 
 TEST_F(WindowTest, DefaultActionItemsMarkOneValue) {
+    using vxn::DefaultAction;
     struct Case {
-        int stored;
+        DefaultAction stored;
         std::size_t marked;
     };
-    for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{3, 3}, Case{7, 0}, Case{4, 4}}) {
+    for (const Case& c : {Case{DefaultAction::Ask, 0}, Case{DefaultAction::Resume, 3},
+                          Case{DefaultAction::Skip, 4}, Case{DefaultAction::Rewrite, 2}}) {
         platform::WindowOptions o;
         o.defaultAction = c.stored;
         m_window.setOptions(o);
         for (std::size_t i : {0u, 2u, 3u, 4u})
-            EXPECT_EQ(menus().defaultActions[i]->isChecked(), i == c.marked) << c.stored;
+            EXPECT_EQ(menus().defaultActions[i]->isChecked(), i == c.marked) << c.marked;
     }
     QSignalSpy changes(&m_window, &MainWindow::optionsChanged);
     menus().defaultActions[2]->trigger();
-    EXPECT_EQ(m_window.options().defaultAction, 2);
+    EXPECT_EQ(m_window.options().defaultAction, DefaultAction::Rewrite);
     EXPECT_TRUE(menus().defaultActions[2]->isChecked());
     EXPECT_FALSE(menus().defaultActions[4]->isChecked());
     EXPECT_EQ(changes.count(), 1);

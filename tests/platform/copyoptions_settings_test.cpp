@@ -41,7 +41,7 @@ TEST_F(CopyOptionsSettingsTest, AFileFromBeforeTheKeysGivesMapsOnAndVerifyOff) {
     // The old keys still read as before.
     EXPECT_TRUE(s.options.toTray);
     EXPECT_TRUE(s.options.stopOnReadError);
-    EXPECT_EQ(s.options.defaultAction, 3);
+    EXPECT_EQ(s.options.defaultAction, vxn::DefaultAction::Resume);
 
     const WindowOptions defaults;
     EXPECT_TRUE(defaults.damageMaps);

@@ -40,7 +40,7 @@ TEST_F(SettingsStoreTest, AnEmptyStoreGivesTheDefaults) {
     EXPECT_TRUE(s.options.hidden);
     EXPECT_FALSE(s.options.toTray || s.options.autostart || s.options.onTop || s.options.autoclose ||
                  s.options.lockDock || s.options.stopOnReadError);
-    EXPECT_EQ(s.options.defaultAction, 0);
+    EXPECT_EQ(s.options.defaultAction, vxn::DefaultAction::Ask);
     EXPECT_EQ(store.appFolder(), QString());
     EXPECT_EQ(store.blockSizeText(), QStringLiteral("0"));
 }
@@ -78,8 +78,12 @@ TEST_F(SettingsStoreTest, StoredTextsReadAsTheRulesSay) {
         EXPECT_EQ(s.options.*c.field, c.expected) << c.key << "=" << c.text;
     }
 
-    const std::pair<const char*, int> actions[] = {{"0", 0}, {"1", 0}, {"2", 2},  {"3", 3}, {"4", 4},
-                                                   {"5", 0}, {"7", 0}, {"-2", 0}, {"x", 0}, {"", 0}};
+    using vxn::DefaultAction;
+    const std::pair<const char*, DefaultAction> actions[] = {
+        {"0", DefaultAction::Ask},    {"1", DefaultAction::Ask},  {"2", DefaultAction::Rewrite},
+        {"3", DefaultAction::Resume}, {"4", DefaultAction::Skip}, {"5", DefaultAction::Ask},
+        {"7", DefaultAction::Ask},    {"-2", DefaultAction::Ask}, {"x", DefaultAction::Ask},
+        {"", DefaultAction::Ask}};
     for (const auto& [text, expected] : actions) {
         QFile::remove(iniPath());
         write(QStringLiteral("DA"), QLatin1String(text));
@@ -98,7 +102,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryOptionKeyInItsTextForm) {
     s.options.onTop = true;
     s.options.hidden = false;
     s.options.stopOnReadError = true;
-    s.options.defaultAction = 3;
+    s.options.defaultAction = vxn::DefaultAction::Resume;
     ASSERT_TRUE(store.saveSettings(s));
 
     const QString text = fileText();

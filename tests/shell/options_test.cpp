@@ -110,7 +110,7 @@ TEST_F(ShellTest, EveryOptionCommandSavesAllOptionKeysWithTheTypedTarget) {
     AppShell& shell = start();
     shell.window()->menus().defaultActions[3]->trigger(); // "Resume"
     EXPECT_EQ(readSetting(QStringLiteral("DA")).toString(), QStringLiteral("3"));
-    EXPECT_EQ(restart().window()->options().defaultAction, 3);
+    EXPECT_EQ(restart().window()->options().defaultAction, vxn::DefaultAction::Resume);
 }
 
 TEST_F(ShellTest, ASettingsFileThatCannotBeWrittenKeepsTheOptionsInMemory) {
