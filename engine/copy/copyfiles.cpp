@@ -32,11 +32,16 @@ SourceOpenResult CopyFiles::testOpenSource(const std::string& path) {
     m_source.reset();
     m_sourceSize = 0;
     // O_NONBLOCK so that a FIFO given as source cannot hang the copy in open().
+    m_openError = 0;
     m_source.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!m_source)
+    if (!m_source) {
+        m_openError = errno;
         return errno == EACCES || errno == EPERM ? SourceOpenResult::Locked : SourceOpenResult::Unreadable;
+    }
     struct stat st {};
-    if (::fstat(m_source.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool stated = ::fstat(m_source.get(), &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        m_openError = stated ? 0 : errno;
         m_source.reset();
         return SourceOpenResult::Unreadable;
     }

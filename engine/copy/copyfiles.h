@@ -41,6 +41,8 @@ class CopyFiles {
     CopyFiles& operator=(const CopyFiles&) = delete;
 
     SourceOpenResult testOpenSource(const std::string& path);
+    /// The errno of the last testOpenSource that could not open or stat the file, else 0.
+    int openError() const { return m_openError; }
     /// Size of the open source, 0 when it cannot be read.
     std::int64_t sourceSize() const { return m_sourceSize; }
 
@@ -132,6 +134,7 @@ class CopyFiles {
     std::uint64_t m_sourceDevice = 0, m_sourceInode = 0;
     std::int64_t m_sourceModified = 0; ///< nanoseconds
     std::int64_t m_sourceAccessed = 0; ///< nanoseconds
+    int m_openError = 0;
     bool m_networkSource = false;
     bool m_timesGiven = false;
     bool m_dateKept = true;

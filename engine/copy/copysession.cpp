@@ -7,6 +7,7 @@
 #include "engine/copy/verifycopy.h"
 #include "engine/io/blockio.h"
 #include "engine/io/fileaccess.h"
+#include "engine/io/filesystemkind.h"
 #include "engine/io/freespace.h"
 #include "engine/io/lockedfile.h"
 #include "engine/io/namefold.h"
@@ -308,11 +309,31 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
         return;
     }
 
-    const SourceOpenResult opened = copy.files.testOpenSource(source);
+    SourceOpenResult opened = copy.files.testOpenSource(source);
     m_fileFailed = false;
+    // A share that went away between two files is waited for as one that goes away in a file.
+    if (opened == SourceOpenResult::Unreadable && shareGone(source, copy.files.openError())) {
+        switch (awaitShareBeforeOpening(copy)) {
+        case SourceReturn::Back:
+            opened = SourceOpenResult::Ok;
+            break;
+        case SourceReturn::Changed:
+            break;
+        case SourceReturn::Gone:
+            stopForLostSource(copy.files.openError());
+            addReportLine("File " + source + " is no longer available!");
+            return;
+        case SourceReturn::Stopped:
+            addReportLine("Copying has been interrupted!");
+            return;
+        }
+    }
     copy.sourceSize = copy.files.sourceSize();
-    if (opened == SourceOpenResult::Ok)
+    if (opened == SourceOpenResult::Ok) {
         copy.files.setNetworkSource(m_io.onNetworkFileSystem(copy.files.source()));
+        if (copy.files.networkSource())
+            m_sharePoints.insert(MountOfPath(AbsolutePathOf(source)).point);
+    }
     if (opened != SourceOpenResult::Ok) {
         if (opened == SourceOpenResult::Locked)
             addReportLine("File " + source + " locked!");
@@ -853,9 +874,8 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     complete(copy, damage());
 }
 
-CopySession::SourceReturn CopySession::awaitSource(FileCopy& copy, std::int64_t& resumeAt,
-                                                   std::int64_t lastRunStart,
-                                                   const std::vector<ByteRange>& skip) {
+CopySession::SourceReturn
+CopySession::waitForShare(const FileCopy& copy, const std::function<std::optional<SourceReturn>()>& poll) {
     const int limit = m_waitForSource.load();
     if (limit <= 0)
         return SourceReturn::Gone;
@@ -877,53 +897,102 @@ CopySession::SourceReturn CopySession::awaitSource(FileCopy& copy, std::int64_t&
     // The path is asked quarter of a second after the loss, then every second at most: asking costs
     // one stat, and a share that is back should see the copy move within a second or two.
     auto pause = std::chrono::milliseconds(250);
-    std::optional<Clock::time_point> differentSince;
     for (;;) {
         if (!pauseUnlessStopped(std::min<Clock::duration>(pause, deadline - Clock::now())))
             return SourceReturn::Stopped;
-        switch (copy.files.reopenSource()) {
-        case CopyFiles::Reopened::Back: {
-            // What was copied before the last run must still be what the source holds there; the
-            // last run itself may hold what a dying connection made up, and is copied again from
-            // its first byte that differs.
-            const std::int64_t from = std::max<std::int64_t>(0, lastRunStart - kResumeCheckBytes);
-            const CompareOutcome check =
-                CompareStretch(copy.files.source(), copy.files.partial(), from, resumeAt - from, skip);
-            const bool lastRunOnly =
-                check.result == CompareOutcome::Result::Different && check.firstDifference >= lastRunStart;
-            if (check.same() || lastRunOnly) {
-                if (lastRunOnly) {
-                    const std::int64_t stepBack = check.firstDifference / copy.blockSize * copy.blockSize;
-                    addReportLine("What was read from " + copy.source + " from byte " +
-                                  std::to_string(check.firstDifference + 1) +
-                                  " on as it went away is not what it holds: copied again");
-                    resumeAt = stepBack;
-                }
-                addReportLine(copy.source + " is back: going on at byte " + std::to_string(resumeAt + 1));
-                setStatusText(copy.name + "...");
-                return SourceReturn::Back;
-            }
-            // A share that is only half back gives short reads for a while: a difference before
-            // the last run counts once it lasts.
-            if (check.result != CompareOutcome::Result::Different)
-                break;
-            if (!differentSince)
-                differentSince = Clock::now();
-            else if (Clock::now() - *differentSince >= std::chrono::seconds(5))
-                return SourceReturn::Changed;
-            break;
-        }
-        case CopyFiles::Reopened::Changed:
-            return SourceReturn::Changed;
-        case CopyFiles::Reopened::Unreachable:
-            break;
-        }
+        if (const std::optional<SourceReturn> ended = poll())
+            return *ended;
         if (Clock::now() >= deadline) {
             addReportLine(copy.source + " did not come back within " + std::to_string(limit) + " s");
             return SourceReturn::Gone;
         }
         pause = std::min(pause * 2, std::chrono::milliseconds(1000));
     }
+}
+
+CopySession::SourceReturn CopySession::awaitSource(FileCopy& copy, std::int64_t& resumeAt,
+                                                   std::int64_t lastRunStart,
+                                                   const std::vector<ByteRange>& skip) {
+    std::optional<Clock::time_point> differentSince;
+    return waitForShare(copy, [&]() -> std::optional<SourceReturn> {
+        switch (copy.files.reopenSource()) {
+        case CopyFiles::Reopened::Back:
+            break;
+        case CopyFiles::Reopened::Changed:
+            return SourceReturn::Changed;
+        case CopyFiles::Reopened::Unreachable:
+            return std::nullopt;
+        }
+        // What was copied before the last run must still be what the source holds there; the last
+        // run itself may hold what a dying connection made up, and is copied again from its first
+        // byte that differs.
+        const std::int64_t from = std::max<std::int64_t>(0, lastRunStart - kResumeCheckBytes);
+        const CompareOutcome check =
+            CompareStretch(copy.files.source(), copy.files.partial(), from, resumeAt - from, skip);
+        const bool lastRunOnly =
+            check.result == CompareOutcome::Result::Different && check.firstDifference >= lastRunStart;
+        if (check.same() || lastRunOnly) {
+            if (lastRunOnly) {
+                addReportLine("What was read from " + copy.source + " from byte " +
+                              std::to_string(check.firstDifference + 1) +
+                              " on as it went away is not what it holds: copied again");
+                resumeAt = check.firstDifference / copy.blockSize * copy.blockSize;
+            }
+            addReportLine(copy.source + " is back: going on at byte " + std::to_string(resumeAt + 1));
+            setStatusText(copy.name + "...");
+            return SourceReturn::Back;
+        }
+        // A share that is only half back gives short reads for a while: a difference before the
+        // last run counts once it lasts.
+        if (check.result != CompareOutcome::Result::Different)
+            return std::nullopt;
+        if (!differentSince)
+            differentSince = Clock::now();
+        else if (Clock::now() - *differentSince >= std::chrono::seconds(5))
+            return SourceReturn::Changed;
+        return std::nullopt;
+    });
+}
+
+bool CopySession::shareGone(const std::string& source, int error) const {
+    const std::string path = AbsolutePathOf(source);
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: {
+        // A share this batch read from whose mount went away with its connection (sshfs does):
+        // its files are missing, not gone.
+        const PathMount now = MountOfPath(path);
+        return std::any_of(m_sharePoints.begin(), m_sharePoints.end(), [&](const std::string& point) {
+            return PathIsUnder(path, point) && now.point != point;
+        });
+    }
+    case ENOTCONN:
+    case ESTALE:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case EIO:
+        return IsNetworkMountType(MountOfPath(path).type);
+    default:
+        return false;
+    }
+}
+
+CopySession::SourceReturn CopySession::awaitShareBeforeOpening(FileCopy& copy) {
+    return waitForShare(copy, [&]() -> std::optional<SourceReturn> {
+        if (copy.files.testOpenSource(copy.source) == SourceOpenResult::Ok) {
+            addReportLine(copy.source + " is back");
+            setStatusText(copy.name + "...");
+            return SourceReturn::Back;
+        }
+        if (shareGone(copy.source, copy.files.openError()))
+            return std::nullopt;
+        return SourceReturn::Changed; // the share answers; the file itself cannot be opened
+    });
 }
 
 bool CopySession::pauseUnlessStopped(Clock::duration length) {

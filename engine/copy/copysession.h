@@ -14,8 +14,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -168,6 +170,15 @@ class CopySession {
     /// source, if there is one.
     SourceReturn awaitSource(FileCopy& copy, std::int64_t& resumeAt, std::int64_t lastRunStart,
                              const std::vector<ByteRange>& skip);
+    /// A share that went away before its file could be opened: Back with the file open.
+    SourceReturn awaitShareBeforeOpening(FileCopy& copy);
+    /// The wait both share: the lines, the paused clock, the backoff, the limit and Stop!; `poll`
+    /// says how it ends, or nothing while it goes on.
+    SourceReturn waitForShare(const FileCopy& copy, const std::function<std::optional<SourceReturn>()>& poll);
+    /// True when `error`, met opening `source`, says its share stopped answering: a lost connection
+    /// on a network mount, or a missing file under the mount point of a share this batch read from
+    /// that is no longer mounted.
+    bool shareGone(const std::string& source, int error) const;
     /// Waits `length`, looking at Stop! every 50 ms; false when it came.
     bool pauseUnlessStopped(Clock::duration length);
     void stopForLostSource(int error);
@@ -219,6 +230,8 @@ class CopySession {
     std::atomic<bool> m_verifyAfterCopy{false};
     std::atomic<bool> m_safeNames{false};
     std::atomic<int> m_waitForSource{600};
+    /// The mount points of the network shares this session has read from (worker thread only).
+    std::set<std::string> m_sharePoints;
     ReportLog* m_reportLog = nullptr;
     BatchSummary m_summary;
     std::int64_t m_failedStillChecked = 0;

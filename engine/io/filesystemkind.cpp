@@ -109,6 +109,53 @@ bool OnNetworkFileSystem(int fd) {
     return ::fstat(fd, &st) == 0 && IsNetworkMountType(MountTypeOf(std::uint64_t(st.st_dev)));
 }
 
+namespace {
+
+// Mount points in mountinfo write space, tab, newline and backslash as octal escapes ("\\040").
+std::string UnescapeMountPoint(const std::string& text) {
+    const auto octal = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '7'; };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 3), nullptr, 8));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool PathIsUnder(const std::string& path, const std::string& folder) {
+    if (folder == "/")
+        return !path.empty() && path[0] == '/';
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+PathMount MountOfPath(const std::string& path) {
+    std::ifstream mounts("/proc/self/mountinfo");
+    PathMount found;
+    for (std::string line; std::getline(mounts, line);) {
+        std::istringstream words(line);
+        std::string id, parent, numbers, root, point, word;
+        if (!(words >> id >> parent >> numbers >> root >> point))
+            continue;
+        point = UnescapeMountPoint(point);
+        // The longest mount point wins; of two at one point, the later one is the one on top.
+        if (!PathIsUnder(path, point) || point.size() < found.point.size())
+            continue;
+        while (words >> word && word != "-") {
+        }
+        std::string type;
+        words >> type;
+        found = {point, type};
+    }
+    return found;
+}
+
 bool FolderFoldsCase(int fd) {
     if (IsOneOf(fd, kFoldingFileSystems, true))
         return true;

@@ -31,4 +31,16 @@ std::string MountTypeOf(std::uint64_t device);
 /// True when the open file `fd` lies on a network file system.
 bool OnNetworkFileSystem(int fd);
 
+/// The mount that holds the absolute `path`: the mount point that is its longest leading part, and
+/// that mount's type. From /proc/self/mountinfo alone, so it answers for a share that no longer
+/// answers a stat, and for one whose mount went away with its connection (sshfs does that).
+struct PathMount {
+    std::string point;
+    std::string type;
+};
+PathMount MountOfPath(const std::string& path);
+
+/// True when `path` is `folder` or lies below it ("/a/b" is below "/a", "/ab" is not).
+bool PathIsUnder(const std::string& path, const std::string& folder);
+
 } // namespace vxn

@@ -17,6 +17,14 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string AbsolutePathOf(const std::string& path) {
+    if (!path.empty() && path[0] == '/')
+        return path;
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? path : (here / path).string();
+}
+
 std::string WithTrailingSlash(const std::string& path) {
     if (!path.empty() && (path.back() == '/' || path.back() == '\\'))
         return path;

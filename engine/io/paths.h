@@ -19,6 +19,9 @@ void CreateTargetFolders(const std::string& path);
 /// a bare name.
 std::string FolderOf(const std::string& path);
 
+/// `path` as it is when it starts with '/', else after the current folder.
+std::string AbsolutePathOf(const std::string& path);
+
 /// The program's own folder under an XDG base directory: $`variable`/VxN when the variable holds an
 /// absolute path, else $HOME/`underHome`/VxN (relative values are ignored, as the base-directory rule
 /// says). Every level that is missing is made private to the user (0700).

@@ -149,9 +149,43 @@ cases() {
     grep -q "movie.bin" "$journal" || fail "the journal entry was dropped"
     [ -e "$out" ] && fail "a target was made"
 
-    # 5. SIGTERM ends a wait at once, as Stop! and the close box do (the window's close is tested
-    #    without a share): the file stays pending.
     [ -n "$in_window" ] && return
+
+    # 5. A share that goes away between two files (here while the first one's question waits):
+    #    sshfs ends with its session and its mount goes with it, so the second file is missing,
+    #    not unreadable. It is waited for all the same, and copied once the share is mounted again.
+    unmount_share
+    mount_share
+    echo one >"$work/remote/first.txt"
+    echo "the user's" >"$work/out/first.txt"
+    rm -f "$out" "$out.vx" "$out.vxmap"
+    rm -f "$work/answers" && mkfifo "$work/answers"
+    "$vxn" --journal "$work/transact.vxn" --default-action ask "$work/mnt/first.txt" "$src" "$work/out" \
+        <"$work/answers" >"$work/report.txt" 2>"$work/question.txt" &
+    copy_pid=$!
+    exec 3>"$work/answers"
+    until grep -q "first.txt exists!" "$work/report.txt"; do
+        kill -0 $copy_pid 2>/dev/null || fail "no question for first.txt: $(cat "$work/report.txt")"
+        sleep 0.05
+    done
+    kill_session
+    while mountpoint -q "$work/mnt"; do sleep 0.05; done
+    echo 3 >&3 # Skip
+    exec 3>&-
+    until grep -q "Waiting for $src" "$work/report.txt"; do
+        kill -0 $copy_pid 2>/dev/null || fail "a share gone between two files was not waited for: $(cat "$work/report.txt")"
+        sleep 0.05
+    done
+    mount_share
+    finish_copy
+    [ $status = 1 ] || fail "a share gone between two files: exit status $status (one skipped: 1)"
+    cmp -s "$work/remote/movie.bin" "$out" || fail "a share gone between two files: the copy differs"
+    grep -q "movie.bin is back" "$work/report.txt" || fail "a share gone between two files: no word of its return"
+    [ "$(cat "$work/out/first.txt")" = "the user's" ] || fail "the skipped file was touched"
+    rm -f "$work/out/first.txt"
+
+    # 6. SIGTERM ends a wait at once, as Stop! and the close box do (the window's close is tested
+    #    without a share): the file stays pending.
     unmount_share
     mount_share
     start_copy

@@ -56,6 +56,27 @@ TEST(MountType, KnowsTheNetworkFileSystems) {
     EXPECT_FALSE(IsNetworkMountType(here)) << here;
 }
 
+TEST(MountType, APathsMountIsToldFromTheMountTableAlone) {
+    // A share whose mount went away, or that no longer answers a stat, is still placed by path.
+    test::TempDir dir;
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.path().c_str(), &st), 0);
+    const PathMount here = MountOfPath(dir.path() + "/not/there/yet");
+    EXPECT_EQ(here.type, MountTypeOf(std::uint64_t(st.st_dev)));
+    EXPECT_TRUE(PathIsUnder(dir.path(), here.point)) << here.point;
+    EXPECT_EQ(MountOfPath("/proc/self").point, "/proc") << "the longest mount point wins over /";
+    EXPECT_EQ(MountOfPath("/proc/self").type, "proc");
+    EXPECT_EQ(MountOfPath("/").point, "/");
+    const struct {
+        const char* path;
+        const char* folder;
+        bool under;
+    } cases[] = {{"/a/b", "/a", true}, {"/a", "/a", true},  {"/ab", "/a", false},
+                 {"/a", "/", true},    {"a/b", "/", false}, {"/a", "/a/b", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PathIsUnder(c.path, c.folder), c.under) << c.path << " under " << c.folder;
+}
+
 TEST_F(NetworkSourceTest, AShareThatComesBackIsWaitedForAndTheCopyGoesOnWhereItWas) {
     const std::string data = RandomBytes(300 * kBlock, 31);
     WriteFile(src + "/m", data);

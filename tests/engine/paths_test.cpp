@@ -25,7 +25,7 @@ TEST(Paths, FileNameOfTakesTheTextAfterTheLastSlash) {
         EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
 }
 
-TEST(Paths, AddTrailingBackslashAddsOneSeparatorOnlyWhenMissing) {
+TEST(Paths, WithTrailingSlashAddsOneSeparatorOnlyWhenMissing) {
     const struct {
         const char* path;
         const char* result;
@@ -37,6 +37,13 @@ TEST(Paths, AddTrailingBackslashAddsOneSeparatorOnlyWhenMissing) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(WithTrailingSlash(c.path), c.result) << c.path;
+}
+
+TEST(Paths, AbsolutePathOfPutsARelativePathAfterTheCurrentFolder) {
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    EXPECT_EQ(AbsolutePathOf("/mnt/share/a"), "/mnt/share/a");
+    EXPECT_EQ(AbsolutePathOf("share/a"), std::string(here) + "/share/a");
 }
 
 TEST(Paths, CreateTargetFoldersMakesEveryLevel) {
