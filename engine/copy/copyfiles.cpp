@@ -18,8 +18,12 @@ bool LockWhole(int fd, short type) {
     return ::fcntl(fd, F_OFD_SETLK, &request) == 0;
 }
 
+std::int64_t Nanoseconds(const struct timespec& time) {
+    return std::int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 std::int64_t ModifiedNanoseconds(const struct stat& st) {
-    return std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return Nanoseconds(st.st_mtim);
 }
 
 struct timespec TimeOf(std::int64_t ns) {
@@ -31,8 +35,8 @@ struct timespec TimeOf(std::int64_t ns) {
 SourceOpenResult CopyFiles::testOpenSource(const std::string& path) {
     m_source.reset();
     m_sourceSize = 0;
-    // O_NONBLOCK so that a FIFO given as source cannot hang the copy in open().
     m_openError = 0;
+    // O_NONBLOCK so that a FIFO given as source cannot hang the copy in open().
     m_source.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!m_source) {
         m_openError = errno;
@@ -60,8 +64,12 @@ SourceOpenResult CopyFiles::testOpenSource(const std::string& path) {
     m_sourceInode = st.st_ino;
     m_sourceModified = ModifiedNanoseconds(st);
     m_sourceMode = st.st_mode & 07777;
-    m_sourceAccessed = std::int64_t(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec;
+    m_sourceAccessed = Nanoseconds(st.st_atim);
     return SourceOpenResult::Ok;
+}
+
+bool CopyFiles::sameSizeAndTime(const struct stat& st) const {
+    return st.st_size == m_sourceSize && ModifiedNanoseconds(st) == m_sourceModified;
 }
 
 CopyFiles::SourceState CopyFiles::checkSource() const {
@@ -70,7 +78,7 @@ CopyFiles::SourceState CopyFiles::checkSource() const {
     struct stat st {};
     if (!m_source || ::fstat(m_source.get(), &st) != 0)
         return lost;
-    if (st.st_size != m_sourceSize || ModifiedNanoseconds(st) != m_sourceModified)
+    if (!sameSizeAndTime(st))
         return SourceState::Changed;
     // Replaced: the name now leads to another file. A source deleted after it was read whole is
     // still copied faithfully, so a missing name alone does not count.
@@ -82,9 +90,7 @@ CopyFiles::SourceState CopyFiles::checkSource() const {
     // A share mounted again numbers its files anew (sshfs makes its inodes up): there the file's
     // size and time tell whether the name still leads to the same one.
     if (m_networkSource && !sameFile)
-        return now.st_size == m_sourceSize && ModifiedNanoseconds(now) == m_sourceModified
-                   ? SourceState::Same
-                   : SourceState::Changed;
+        return sameSizeAndTime(now) ? SourceState::Same : SourceState::Changed;
     return sameFile ? SourceState::Same : SourceState::Changed;
 }
 
@@ -92,13 +98,13 @@ CopyFiles::Reopened CopyFiles::reopenSource() {
     struct stat now {};
     if (::stat(m_sourcePath.c_str(), &now) != 0)
         return Reopened::Unreachable;
-    if (now.st_size != m_sourceSize || ModifiedNanoseconds(now) != m_sourceModified)
+    if (!sameSizeAndTime(now))
         return Reopened::Changed;
     UniqueFd again(::open(m_sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat opened {};
     if (!again || ::fstat(again.get(), &opened) != 0)
         return Reopened::Unreachable;
-    if (opened.st_size != m_sourceSize || ModifiedNanoseconds(opened) != m_sourceModified)
+    if (!sameSizeAndTime(opened))
         return Reopened::Changed;
     LockWhole(again.get(), F_RDLCK); // a share's server may not take locks; the copy goes on
     m_source = std::move(again);

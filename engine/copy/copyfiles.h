@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 namespace vxn {
 
@@ -130,6 +131,9 @@ class CopyFiles {
     int partial() const { return m_partial.get(); }
 
   private:
+    /// True when `st` has the size and modification time the source had when it was opened.
+    bool sameSizeAndTime(const struct stat& st) const;
+
     std::string m_sourcePath;
     std::uint64_t m_sourceDevice = 0, m_sourceInode = 0;
     std::int64_t m_sourceModified = 0; ///< nanoseconds

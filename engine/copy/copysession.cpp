@@ -330,9 +330,15 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     }
     copy.sourceSize = copy.files.sourceSize();
     if (opened == SourceOpenResult::Ok) {
-        copy.files.setNetworkSource(m_io.onNetworkFileSystem(copy.files.source()));
-        if (copy.files.networkSource())
-            m_sharePoints.insert(MountOfPath(AbsolutePathOf(source)).point);
+        // The device is known from the open: the mount table is read once per device, and once
+        // per share for the place of its mount point.
+        copy.files.setNetworkSource(m_io.onNetworkFileSystem(copy.files.sourceStamp().device));
+        if (copy.files.networkSource()) {
+            const std::string path = AbsolutePathOf(source);
+            if (std::none_of(m_sharePoints.begin(), m_sharePoints.end(),
+                             [&](const std::string& point) { return PathIsUnder(path, point); }))
+                m_sharePoints.insert(MountOfPath(path).point);
+        }
     }
     if (opened != SourceOpenResult::Ok) {
         if (opened == SourceOpenResult::Locked)
@@ -686,11 +692,21 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     // A source that went away stops the batch as a failed write does; one that changed under the
     // copy fails this file only. Either way the partial file and the journal entry stay, and the
     // rest is never made up of zeros.
+    const auto endChanged = [&] {
+        endEarly(nullptr);
+        addReportLine("File " + copy.source + " changed while being copied!");
+        failEntry(copy.entry);
+    };
+    const auto endLost = [&](int error) {
+        stopForLostSource(error);
+        endEarly(nullptr);
+        addReportLine("File " + copy.source + " is no longer available!");
+    };
     // A share that stopped answering is waited for; back with the same file, the copy goes on where
-    // it was (true), else the file ends as its source went away, changed, or Stop! came.
-    // What the last run read just before a connection dropped is not trusted: a FUSE share can
-    // hand back zeros for the pages a dying connection left short. When the share is back, the
-    // copy steps back to the first byte of that run that differs from the source.
+    // it was (true), else the file ends as its source went away, changed, or Stop! came. What the
+    // last run read just before a connection dropped is not trusted: a FUSE share can hand back
+    // zeros for the pages a dying connection left short. When the share is back, the copy steps
+    // back to the first byte of that run that differs from the source.
     std::int64_t w = startBlock;
     std::int64_t lastRunStart = transfer.writePosition();
     bool steppedBack = false;
@@ -711,14 +727,10 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
             }
             return true;
         case SourceReturn::Changed:
-            endEarly(nullptr);
-            addReportLine("File " + copy.source + " changed while being copied!");
-            failEntry(copy.entry);
+            endChanged();
             return false;
         case SourceReturn::Gone:
-            stopForLostSource(transfer.lastError() != 0 ? transfer.lastError() : ENOTCONN);
-            endEarly(nullptr);
-            addReportLine("File " + copy.source + " is no longer available!");
+            endLost(transfer.lastError() != 0 ? transfer.lastError() : ENOTCONN);
             return false;
         case SourceReturn::Stopped:
             break;
@@ -729,14 +741,10 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     const auto moveFailed = [&](bool finalPart) {
         switch (transfer.failure()) {
         case BlockTransfer::Failure::SourceGone:
-            stopForLostSource(transfer.lastError());
-            endEarly(nullptr);
-            addReportLine("File " + copy.source + " is no longer available!");
+            endLost(transfer.lastError());
             break;
         case BlockTransfer::Failure::SourceShrank:
-            endEarly(nullptr);
-            addReportLine("File " + copy.source + " changed while being copied!");
-            failEntry(copy.entry);
+            endChanged();
             break;
         default:
             failBlock(transfer.lastError());
@@ -863,9 +871,7 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
         if (steppedBack)
             continue;
         if (state == CopyFiles::SourceState::Changed) {
-            endEarly(nullptr);
-            addReportLine("File " + copy.source + " changed while being copied!");
-            failEntry(copy.entry);
+            endChanged();
             return;
         }
         break;

@@ -20,8 +20,8 @@ ssize_t BlockIo::copyRange(int in, std::int64_t inOffset, int out, std::int64_t 
     return ::copy_file_range(in, &from, out, &to, count, 0);
 }
 
-bool BlockIo::onNetworkFileSystem(int fd) {
-    return OnNetworkFileSystem(fd);
+bool BlockIo::onNetworkFileSystem(std::uint64_t device) {
+    return IsNetworkMountType(MountTypeOf(device));
 }
 
 BlockIo& SystemBlockIo() {

@@ -17,9 +17,9 @@ class BlockIo {
     /// copy_file_range from `in` at `inOffset` to `out` at `outOffset`.
     virtual ssize_t copyRange(int in, std::int64_t inOffset, int out, std::int64_t outOffset,
                               std::size_t count);
-    /// Whether the open file `fd` lies on a network file system, where a failed read is a lost
-    /// connection rather than a bad sector (see OnNetworkFileSystem).
-    virtual bool onNetworkFileSystem(int fd);
+    /// Whether the file system `device` (st_dev) is a network one, where a failed read is a lost
+    /// connection rather than a bad sector (see IsNetworkMountType).
+    virtual bool onNetworkFileSystem(std::uint64_t device);
 };
 
 /// The real calls.

@@ -80,35 +80,6 @@ bool IsNetworkMountType(std::string_view type) {
     return std::find(kNetworkTypes.begin(), kNetworkTypes.end(), type) != kNetworkTypes.end();
 }
 
-std::string MountTypeOf(std::uint64_t device) {
-    static std::mutex mutex;
-    static std::map<std::uint64_t, std::string> known;
-    std::lock_guard guard(mutex);
-    if (const auto found = known.find(device); found != known.end())
-        return found->second;
-    // Lines read "ID PARENT MAJOR:MINOR ROOT MOUNTPOINT OPTIONS [TAGS...] - TYPE SOURCE OPTIONS".
-    std::ifstream mounts("/proc/self/mountinfo");
-    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    std::string type;
-    for (std::string line; std::getline(mounts, line);) {
-        std::istringstream words(line);
-        std::string id, parent, numbers, word;
-        if (!(words >> id >> parent >> numbers) || numbers != wanted)
-            continue;
-        while (words >> word && word != "-") {
-        }
-        words >> type;
-        break;
-    }
-    known.emplace(device, type);
-    return type;
-}
-
-bool OnNetworkFileSystem(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && IsNetworkMountType(MountTypeOf(std::uint64_t(st.st_dev)));
-}
-
 namespace {
 
 // Mount points in mountinfo write space, tab, newline and backslash as octal escapes ("\\040").
@@ -126,7 +97,52 @@ std::string UnescapeMountPoint(const std::string& text) {
     return out;
 }
 
+// One line of /proc/self/mountinfo: "ID PARENT MAJOR:MINOR ROOT MOUNTPOINT OPTIONS [TAGS...] - TYPE
+// SOURCE OPTIONS".
+struct MountLine {
+    std::string numbers; // MAJOR:MINOR
+    std::string point;
+    std::string type;
+};
+
+// Calls `visit` with each mount, in the table's order (later ones lie on top); it returns false to
+// stop.
+template <typename Visit> void ForEachMount(Visit visit) {
+    std::ifstream mounts("/proc/self/mountinfo");
+    for (std::string line; std::getline(mounts, line);) {
+        std::istringstream words(line);
+        std::string id, parent, root, word;
+        MountLine mount;
+        if (!(words >> id >> parent >> mount.numbers >> root >> mount.point))
+            continue;
+        while (words >> word && word != "-") {
+        }
+        words >> mount.type;
+        mount.point = UnescapeMountPoint(mount.point);
+        if (!visit(mount))
+            return;
+    }
+}
+
 } // namespace
+
+std::string MountTypeOf(std::uint64_t device) {
+    static std::mutex mutex;
+    static std::map<std::uint64_t, std::string> known;
+    std::lock_guard guard(mutex);
+    if (const auto found = known.find(device); found != known.end())
+        return found->second;
+    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    std::string type;
+    ForEachMount([&](const MountLine& mount) {
+        if (mount.numbers != wanted)
+            return true;
+        type = mount.type;
+        return false;
+    });
+    known.emplace(device, type);
+    return type;
+}
 
 bool PathIsUnder(const std::string& path, const std::string& folder) {
     if (folder == "/")
@@ -136,23 +152,13 @@ bool PathIsUnder(const std::string& path, const std::string& folder) {
 }
 
 PathMount MountOfPath(const std::string& path) {
-    std::ifstream mounts("/proc/self/mountinfo");
     PathMount found;
-    for (std::string line; std::getline(mounts, line);) {
-        std::istringstream words(line);
-        std::string id, parent, numbers, root, point, word;
-        if (!(words >> id >> parent >> numbers >> root >> point))
-            continue;
-        point = UnescapeMountPoint(point);
+    ForEachMount([&](const MountLine& mount) {
         // The longest mount point wins; of two at one point, the later one is the one on top.
-        if (!PathIsUnder(path, point) || point.size() < found.point.size())
-            continue;
-        while (words >> word && word != "-") {
-        }
-        std::string type;
-        words >> type;
-        found = {point, type};
-    }
+        if (PathIsUnder(path, mount.point) && mount.point.size() >= found.point.size())
+            found = {mount.point, mount.type};
+        return true;
+    });
     return found;
 }
 

@@ -28,9 +28,6 @@ bool IsNetworkMountType(std::string_view type);
 /// empty when it cannot be told. Remembered per device.
 std::string MountTypeOf(std::uint64_t device);
 
-/// True when the open file `fd` lies on a network file system.
-bool OnNetworkFileSystem(int fd);
-
 /// The mount that holds the absolute `path`: the mount point that is its longest leading part, and
 /// that mount's type. From /proc/self/mountinfo alone, so it answers for a share that no longer
 /// answers a stat, and for one whose mount went away with its connection (sshfs does that).

@@ -202,10 +202,4 @@ void ConflictDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-vxn::ConflictAnswer ConflictDialog::ask(const vxn::ConflictQuestion& question, QWidget* owner) {
-    ConflictDialog dialog(question, owner);
-    dialog.exec();
-    return dialog.answer();
-}
-
 } // namespace vxn::gui

@@ -26,9 +26,6 @@ class ConflictDialog : public QDialog {
     // The answer chosen; Skip while no button was pressed.
     vxn::ConflictAnswer answer() const { return m_answer; }
 
-    // Shows the dialog modally and returns the answer.
-    static vxn::ConflictAnswer ask(const vxn::ConflictQuestion& question, QWidget* owner);
-
     // "4.8 MB", or "size unknown" for a negative size.
     static QString readableSize(std::int64_t bytes);
     // "modified " and the locale's short date and time, or "date unknown" for a negative time.

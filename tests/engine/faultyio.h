@@ -30,7 +30,7 @@ class FaultyIo : public BlockIo {
     void clearMadeUp() { m_madeUp.clear(); }
     /// The source counts as lying on a network file system.
     void setNetwork(bool on) { m_network = on; }
-    bool onNetworkFileSystem(int) override { return m_network; }
+    bool onNetworkFileSystem(std::uint64_t) override { return m_network; }
 
     ssize_t pread(int fd, void* buffer, std::size_t count, std::int64_t offset) override;
     ssize_t pwrite(int fd, const void* buffer, std::size_t count, std::int64_t offset) override;

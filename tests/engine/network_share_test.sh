@@ -52,6 +52,13 @@ head -c 40000000 /dev/urandom >"$work/remote/movie.bin"
 src=$work/mnt/movie.bin
 out=$work/out/movie.bin
 
+# Returns once the report holds PATTERN; fails with WHAT when the copy ends first.
+await_line() { # PATTERN WHAT
+    until grep -q "$1" "$work/report.txt"; do
+        kill -0 $copy_pid 2>/dev/null || fail "$2: $(cat "$work/report.txt")"
+        sleep 0.05
+    done
+}
 # The window's copy: Send To with Autostart and Autoclose, its report from its report log.
 window_copy() { # [--wait-for-source SECONDS]
     local wait=600
@@ -164,18 +171,12 @@ cases() {
         <"$work/answers" >"$work/report.txt" 2>"$work/question.txt" &
     copy_pid=$!
     exec 3>"$work/answers"
-    until grep -q "first.txt exists!" "$work/report.txt"; do
-        kill -0 $copy_pid 2>/dev/null || fail "no question for first.txt: $(cat "$work/report.txt")"
-        sleep 0.05
-    done
+    await_line "first.txt exists!" "no question for first.txt"
     kill_session
     while mountpoint -q "$work/mnt"; do sleep 0.05; done
     echo 3 >&3 # Skip
     exec 3>&-
-    until grep -q "Waiting for $src" "$work/report.txt"; do
-        kill -0 $copy_pid 2>/dev/null || fail "a share gone between two files was not waited for: $(cat "$work/report.txt")"
-        sleep 0.05
-    done
+    await_line "Waiting for $src" "a share gone between two files was not waited for"
     mount_share
     finish_copy
     [ $status = 1 ] || fail "a share gone between two files: exit status $status (one skipped: 1)"
@@ -190,10 +191,7 @@ cases() {
     mount_share
     start_copy
     kill_session
-    until grep -q "Waiting for" "$work/report.txt"; do
-        kill -0 $copy_pid 2>/dev/null || fail "the copy ended without waiting: $(cat "$work/report.txt")"
-        sleep 0.05
-    done
+    await_line "Waiting for" "the copy ended without waiting"
     asked=$EPOCHREALTIME
     kill -TERM $copy_pid
     finish_copy
