@@ -84,7 +84,8 @@ int main(int argc, char* argv[]) {
         paths.append(folder + QStringLiteral("/file%1.dat").arg(i, 6, 10, QLatin1Char('0')));
         sources.push_back(paths.back().toStdString());
     }
-    CopyListModel bare(nullptr);
+    vxn::CopyQueue bareQueue(nullptr, CopyListModel::queueOptions());
+    CopyListModel bare(bareQueue);
     Time("  list model alone (no view, no journal)",
          [&] { bare.addPaths(paths, 0, CopyListModel::AddMode::AddCheckedAndRecord); });
     journal.journalClearAndSave();

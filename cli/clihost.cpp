@@ -13,13 +13,9 @@
 
 namespace vxn::cli {
 
-CliHost::CliHost(const std::vector<std::string>& sources, bool quiet, bool showProgress, int inputFd)
+CliHost::CliHost(bool quiet, bool showProgress, int inputFd)
     : m_quiet(quiet), m_showProgress(showProgress), m_inputFd(inputFd),
-      m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    EntryId next = 1;
-    for (const auto& s : sources)
-        m_entries.push_back({next++, s});
-}
+      m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 void CliHost::reportLine(const std::string& message, const std::string& line) {
     if (m_quiet)
@@ -120,36 +116,6 @@ void CliHost::interruptQuestion() {
     }
 }
 
-std::optional<ListEntry> CliHost::firstCheckedEntry() {
-    // Entries are never checked again once unchecked or removed, so everything before the first
-    // checked one stays behind: the scan resumes there instead of at the top for every file.
-    std::lock_guard guard(m_mutex);
-    while (m_firstChecked < m_entries.size() &&
-           !(m_entries[m_firstChecked].checked && !m_entries[m_firstChecked].removed))
-        ++m_firstChecked;
-    if (m_firstChecked == m_entries.size())
-        return std::nullopt;
-    const Entry& e = m_entries[m_firstChecked];
-    return ListEntry{e.id, e.source, {}};
-}
-
-CliHost::Entry* CliHost::entryOf(EntryId id) {
-    // Ids are handed out in order from 1, so an id names its own position.
-    return id >= 1 && id <= m_entries.size() ? &m_entries[id - 1] : nullptr;
-}
-
-void CliHost::uncheckEntry(EntryId id) {
-    std::lock_guard guard(m_mutex);
-    if (Entry* e = entryOf(id))
-        e->checked = false;
-}
-
-void CliHost::removeEntry(EntryId id) {
-    std::lock_guard guard(m_mutex);
-    if (Entry* e = entryOf(id))
-        e->removed = true;
-}
-
 namespace {
 
 // Characters, not bytes: the continuation bytes of UTF-8 take no column of their own.
@@ -240,19 +206,6 @@ void CliHost::clearProgress() {
     }
 }
 
-std::vector<ListEntry> CliHost::checkedEntries() {
-    std::lock_guard guard(m_mutex);
-    std::vector<ListEntry> entries;
-    for (std::size_t i = m_firstChecked; i < m_entries.size(); ++i)
-        if (m_entries[i].checked && !m_entries[i].removed)
-            entries.push_back({m_entries[i].id, m_entries[i].source, {}});
-    return entries;
-}
-
-std::int64_t CliHost::checkedEntryCount() {
-    return std::int64_t(checkedEntries().size());
-}
-
 namespace {
 
 // Whether two descriptors write to the same file: one terminal, or one file both were sent to.
@@ -274,14 +227,6 @@ void CliHost::showSummary(const std::string& summary) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", summary.c_str());
     std::fflush(stderr);
-}
-
-std::size_t CliHost::notCopiedCount() const {
-    std::lock_guard guard(m_mutex);
-    std::size_t n = 0;
-    for (const auto& e : m_entries)
-        n += e.removed ? 0 : 1;
-    return n;
 }
 
 } // namespace vxn::cli

@@ -12,25 +12,18 @@
 
 namespace vxn::cli {
 
-/// The command line's copy list and surroundings: sources in argument order, all checked; report
-/// lines on standard output; conflict questions on the terminal; a progress line on standard error.
-/// Names in all three are shown with their control characters escaped (EscapeReportLine).
+/// The command line's surroundings: report lines on standard output, conflict questions on the
+/// terminal, a progress line on standard error. Names in all three are shown with their control
+/// characters escaped (EscapeReportLine).
 class CliHost : public CopyHost {
   public:
     /// Conflict answers are read from `inputFd` (standard input unless a test gives another).
-    CliHost(const std::vector<std::string>& sources, bool quiet, bool showProgress,
-            int inputFd = STDIN_FILENO);
+    CliHost(bool quiet, bool showProgress, int inputFd = STDIN_FILENO);
     CliHost(const CliHost&) = delete;
     CliHost& operator=(const CliHost&) = delete;
 
     void reportLine(const std::string& message, const std::string& line) override;
     ConflictAnswer askConflict(const ConflictQuestion& question) override;
-    std::optional<ListEntry> firstCheckedEntry() override;
-    void uncheckEntry(EntryId id) override;
-    void removeEntry(EntryId id) override;
-    /// Sources still waiting: neither copied nor skipped or failed yet.
-    std::int64_t checkedEntryCount() override;
-    std::vector<ListEntry> checkedEntries() override;
 
     /// Ends a conflict question that waits for an answer, and answers every later one, with Skip.
     /// Safe to call from any thread; the signal thread calls it on a stop.
@@ -54,23 +47,10 @@ class CliHost : public CopyHost {
     /// last report line there. Nothing with --quiet.
     void showSummary(const std::string& summary);
 
-    /// Entries that were neither copied nor are still waiting (skipped, failed).
-    std::size_t notCopiedCount() const;
-
   private:
-    struct Entry {
-        EntryId id;
-        std::string source;
-        bool checked = true;
-        bool removed = false;
-    };
-
     bool readAnswerLine(std::string& line);
-    Entry* entryOf(EntryId id);
 
     mutable std::mutex m_mutex;
-    std::vector<Entry> m_entries;
-    std::size_t m_firstChecked = 0; ///< no checked entry lies before this one
     bool m_quiet;
     bool m_showProgress;
     bool m_progressShown = false;

@@ -9,6 +9,7 @@
 #include "engine/io/fileaccess.h"
 #include "engine/io/paths.h"
 #include "engine/journal/journal.h"
+#include "engine/queue/copyqueue.h"
 
 #include <atomic>
 #include <chrono>
@@ -92,14 +93,13 @@ class StopOnSignals {
 // journal write-behind.
 class Ticker {
   public:
-    Ticker(CopySession& session, CliHost& host, Journal* journal) {
+    Ticker(CopySession& session, CliHost& host, CopyQueue& queue) {
         const std::string separator = std::localeconv()->decimal_point;
-        m_thread = std::thread([this, &session, &host, journal, separator] {
+        m_thread = std::thread([this, &session, &host, &queue, separator] {
             std::unique_lock lock(m_mutex);
             while (!m_cv.wait_for(lock, std::chrono::milliseconds(500), [this] { return m_done; })) {
                 const auto tick = session.progressTick(separator);
-                if (journal)
-                    journal->flushIfDue();
+                queue.saveJournalIfDue();
                 if (!tick.speed.empty())
                     host.showProgress(session.statusText(), session.progress().BytesDone.load(),
                                       session.sourceSize(), tick.speed, tick.damaged, tick.overall);
@@ -158,8 +158,10 @@ int main(int argc, char** argv) {
         log = std::make_unique<ReportLog>(DefaultReportLogPath());
 
     const bool showProgress = !options.quiet && ::isatty(STDERR_FILENO);
-    CliHost host(sources, options.quiet, showProgress);
-    CopySession session(host, journal.get());
+    CliHost host(options.quiet, showProgress);
+    // Every source given is copied, in the order given, also one named twice.
+    CopyQueue queue(journal.get(), {.distinctSources = false});
+    CopySession session(host, queue);
     session.setBlockSize(options.blockSize);
     session.setStopOnReadError(options.stopOnReadError);
     session.setWriteDamageMaps(!options.noMap);
@@ -179,21 +181,18 @@ int main(int argc, char** argv) {
         journal->setProblemHandler(
             [&session](const std::string& message) { session.addReportLine(message); });
 
-    if (journal)
-        journal->journalAddSources(sources);
+    queue.add(sources, {}, CopyQueue::AddMode::AddCheckedAndRecord);
     CreateTargetFolders(target);
     bool started = false;
     {
-        Ticker ticker(session, host, journal.get());
+        Ticker ticker(session, host, queue);
         CopyBatch batch(session, target);
         started = RunBatch(batch, session);
     }
-    bool journalSaved = true;
-    if (journal) {
-        journal->flush();
-        journalSaved = journal->allSaved();
+    queue.saveJournal();
+    const bool journalSaved = queue.journalSaved();
+    if (journal)
         journal->setProblemHandler({}); // the session goes before the journal, which may still save
-    }
     signals.finish();
     host.clearProgress();
     // What the batch did, as the last line a user sees, also when the report went to a file.
@@ -206,5 +205,6 @@ int main(int argc, char** argv) {
         return StoppedByError;
     if (!journalSaved)
         return JournalNotSaved;
-    return host.notCopiedCount() == 0 ? AllCopied : SomeNotCopied;
+    // A copied source leaves the queue: what stays was skipped or failed.
+    return queue.size() == 0 ? AllCopied : SomeNotCopied;
 }

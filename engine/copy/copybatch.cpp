@@ -6,7 +6,7 @@
 #include "engine/io/fileaccess.h"
 #include "engine/io/paths.h"
 #include "engine/io/safename.h"
-#include "engine/journal/journal.h"
+#include "engine/queue/copyqueue.h"
 
 #include <algorithm>
 
@@ -23,72 +23,67 @@ CopyBatch::~CopyBatch() {
 }
 
 std::optional<CopyBatch::FileJob> CopyBatch::next() {
-    CopyHost& host = m_session.host();
+    CopyQueue& queue = m_session.queue();
     for (;;) {
-        const std::optional<ListEntry> entry = host.firstCheckedEntry();
+        const std::optional<QueueEntry> entry = queue.firstChecked();
         if (!entry)
             return std::nullopt;
-        if (!m_started) {
-            m_started = true;
-            m_session.report().clear();
-            m_session.resetSummary();
-            if (m_session.reportLog())
-                m_session.reportLog()->beginBatch();
-            // Per-file journal updates may now trail by up to a second; finish() writes them. What
-            // the journal held before is what earlier batches started.
-            if (m_session.journal()) {
-                rememberStartedCopies();
-                m_session.journal()->setWriteBehind(true);
-            }
-            countBatch();
-            if (m_onSetUp)
-                m_onSetUp();
-        }
+        if (!m_started)
+            setUp();
         if (!m_session.clearStopForNextFile())
             return std::nullopt; // Stop! came between two files
         const std::string name = FileNameOf(entry->source);
         const std::int64_t size = sizeOf(entry->id, entry->source);
         if (name.empty()) {
-            host.uncheckEntry(entry->id);
+            queue.setChecked(entry->id, false);
             m_session.batchProgress().fileFinished(size);
             continue;
         }
         FileJob job{entry->id, entry->source, targetOf(*entry)};
-        if (entry->target.empty() && FileNameOf(job.target) != name)
-            m_session.addReportLine(name + " is copied as " + FileNameOf(job.target) +
-                                    ": the drive refuses " + RefusedCharactersIn(name) + " in names");
-        // A binding whose copy left nothing behind is forgotten: the file goes where this Copy
-        // sends it, and the list shows it bound again once its copy starts.
-        const bool stale = !entry->target.empty() && job.target != entry->target;
-        if (stale)
-            host.setEntryTarget(entry->id, {});
-        else if (!entry->target.empty())
-            m_session.addStartedTarget(job.source, job.target);
-        if (m_session.journal()) {
-            if (stale)
-                m_session.journal()->journalRebind(job.source, job.target);
-            else
-                m_session.journal()->journalAdd(job.source, job.target);
-        }
+        bindJob(job, *entry);
         // What a file left behind that ended early is not the next one's progress.
         m_session.progress().BytesDone = 0;
+        m_current = job.entry;
         m_currentSize = size;
         m_session.batchProgress().startFile(size);
-        host.showStatus("Please wait...");
-        host.yieldTurn();
+        queue.setCopying(job.entry, true);
+        m_session.host().showStatus("Please wait...");
+        m_session.host().yieldTurn();
         return job;
     }
 }
 
-void CopyBatch::rememberStartedCopies() {
-    std::unordered_map<std::string, std::string> started;
-    for (JournalEntry& e : m_session.journal()->journalLoad().entries)
-        if (!e.target.empty())
-            started.emplace(std::move(e.source), std::move(e.target));
-    m_session.setStartedTargets(std::move(started));
+void CopyBatch::setUp() {
+    m_started = true;
+    m_session.report().clear();
+    m_session.resetSummary();
+    if (m_session.reportLog())
+        m_session.reportLog()->beginBatch();
+    // Per-file journal updates may now trail by up to a second; finish() writes them. What the
+    // journal held before is what earlier batches started.
+    m_session.setStartedTargets(m_session.queue().beginBatch());
+    countBatch();
+    if (m_onSetUp)
+        m_onSetUp();
 }
 
-std::string CopyBatch::targetOf(const ListEntry& entry) const {
+void CopyBatch::bindJob(const FileJob& job, const QueueEntry& entry) {
+    CopyQueue& queue = m_session.queue();
+    const std::string name = FileNameOf(entry.source);
+    if (entry.target.empty() && FileNameOf(job.target) != name)
+        m_session.addReportLine(name + " is copied as " + FileNameOf(job.target) + ": the drive refuses " +
+                                RefusedCharactersIn(name) + " in names");
+    // A binding whose copy left nothing behind is forgotten: the file goes where this Copy sends
+    // it, and the list shows it bound again once its copy starts.
+    const bool stale = !entry.target.empty() && job.target != entry.target;
+    if (stale)
+        queue.setTarget(job.entry, {});
+    else if (!entry.target.empty())
+        m_session.addStartedTarget(job.source, job.target);
+    queue.recordTarget(job.source, job.target, stale);
+}
+
+std::string CopyBatch::targetOf(const QueueEntry& entry) const {
     // A copy that was started before continues into the target it started with, as long as its
     // partial file is there to continue.
     if (!entry.target.empty() && ExamineName(PartialPathOf(entry.target)).state != PathState::Missing)
@@ -100,10 +95,10 @@ std::string CopyBatch::targetOf(const ListEntry& entry) const {
     return WithTrailingSlash(m_targetFolder) + name;
 }
 
-std::vector<ListEntry> CopyBatch::refuseCollisions(std::vector<ListEntry> entries) {
+std::vector<QueueEntry> CopyBatch::refuseCollisions(std::vector<QueueEntry> entries) {
     std::vector<std::string> targets;
     targets.reserve(entries.size());
-    for (const ListEntry& entry : entries)
+    for (const QueueEntry& entry : entries)
         targets.push_back(targetOf(entry));
     const std::vector<NameCollision> collisions = FindNameCollisions(targets);
     if (collisions.empty())
@@ -114,10 +109,10 @@ std::vector<ListEntry> CopyBatch::refuseCollisions(std::vector<ListEntry> entrie
                                 ": its unfinished copy would be named " + c.name + ", the target of " +
                                 entries[c.other].source + ", skipping!");
         ++m_session.summaryCounts().failed;
-        m_session.host().uncheckEntry(entries[c.index].id);
+        m_session.queue().settle(entries[c.index].id, EntryOutcome::Failed);
         refused[c.index] = true;
     }
-    std::vector<ListEntry> kept;
+    std::vector<QueueEntry> kept;
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (!refused[i])
             kept.push_back(std::move(entries[i]));
@@ -129,7 +124,7 @@ void CopyBatch::countBatch() {
     // whose names would meet are refused before anything is copied.
     std::int64_t files = 0;
     std::int64_t bytes = 0;
-    for (const ListEntry& entry : refuseCollisions(m_session.host().checkedEntries())) {
+    for (const QueueEntry& entry : refuseCollisions(m_session.queue().checkedEntries())) {
         const std::int64_t size = SizeOfFile(entry.source);
         if (m_sizes.emplace(entry.id, size).second) {
             ++files;
@@ -143,7 +138,7 @@ void CopyBatch::countBatch() {
 std::int64_t CopyBatch::sizeOf(EntryId entry, const std::string& source) {
     if (const auto known = m_sizes.find(entry); known != m_sizes.end())
         return known->second;
-    // Added to the list while the batch runs, or a host that does not list its entries.
+    // Added to the queue while the batch runs.
     const std::int64_t size = SizeOfFile(source);
     m_sizes.emplace(entry, size);
     m_session.batchProgress().addFile(size);
@@ -152,8 +147,16 @@ std::int64_t CopyBatch::sizeOf(EntryId entry, const std::string& source) {
 
 bool CopyBatch::afterFile() {
     // A file the user stopped is still pending; any other end (copied, skipped, failed) counts.
-    if (m_currentSize >= 0 && (!m_session.stopRequested() || m_session.fileFailed()))
+    const bool stopped = m_session.stopRequested() && !m_session.fileFailed();
+    if (m_currentSize >= 0 && !stopped)
         m_session.batchProgress().fileFinished(m_currentSize);
+    if (m_current != kNoEntry) {
+        if (stopped)
+            m_session.queue().settle(m_current, EntryOutcome::Stopped);
+        else
+            m_session.queue().setCopying(m_current, false);
+    }
+    m_current = kNoEntry;
     m_currentSize = -1;
     if (IsDiskFull(m_session.lastCopyError()))
         return false;
@@ -168,15 +171,14 @@ void CopyBatch::finish() {
     m_session.commitCompleted();
     if (m_started) {
         m_session.summaryCounts().pending =
-            std::max<std::int64_t>(0, m_session.host().checkedEntryCount() - m_session.failedStillChecked());
+            std::max<std::int64_t>(0, m_session.queue().checkedCount() - m_session.failedStillChecked());
         m_session.addReportLine(FormatBatchSummary(m_session.summary()));
         if (m_session.reportLog())
             m_session.reportLog()->endBatch();
     }
     m_session.batchProgress().end();
     m_session.endBatchStop();
-    if (m_session.journal())
-        m_session.journal()->setWriteBehind(false);
+    m_session.queue().endBatch();
 }
 
 bool RunBatch(CopyBatch& batch, CopySession& session) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/copy/copyhost.h"
+#include "engine/queue/queueentry.h"
 
 #include <functional>
 #include <optional>
@@ -12,7 +12,7 @@ namespace vxn {
 
 class CopySession;
 
-/// The scan of one Copy press: the checked entries of the copy list, one after another, from the
+/// The scan of one Copy press: the checked entries of the copy queue, one after another, from the
 /// top each time (the copy unchecks or removes every entry it is done with), into one target folder.
 ///
 /// UI-free and step-wise, so a window can run each file on a worker thread between `next()` and
@@ -40,13 +40,15 @@ class CopyBatch {
     bool started() const { return m_started; }
 
   private:
+    /// At the first checked entry: a fresh report, the journal's earlier copies, the count.
+    void setUp();
     void countBatch();
-    /// Tells the session which copies the journal says were started before this batch.
-    void rememberStartedCopies();
     /// Where the entry's file goes: the target its copy started with, or the batch's folder.
-    std::string targetOf(const ListEntry& entry) const;
+    std::string targetOf(const QueueEntry& entry) const;
+    /// Tells the report about a changed name, and the queue and the journal about the job's target.
+    void bindJob(const FileJob& job, const QueueEntry& entry);
     /// Refuses the entries whose names would meet an earlier entry's target; returns the others.
-    std::vector<ListEntry> refuseCollisions(std::vector<ListEntry> entries);
+    std::vector<QueueEntry> refuseCollisions(std::vector<QueueEntry> entries);
     std::int64_t sizeOf(EntryId entry, const std::string& source);
 
     CopySession& m_session;
@@ -56,6 +58,7 @@ class CopyBatch {
     bool m_finished = false;
     /// The sizes found when the batch was counted, by entry.
     std::unordered_map<EntryId, std::int64_t> m_sizes;
+    EntryId m_current = kNoEntry;    ///< the entry handed out by next()
     std::int64_t m_currentSize = -1; ///< of the file handed out by next(), -1 for none
 };
 

@@ -1,27 +1,12 @@
 #pragma once
 
 #include "engine/copy/conflictrule.h"
+#include "engine/queue/queueentry.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace vxn {
-
-/// Identity of a copy-list entry. Entries are named by identity, never by row, so that entries
-/// removed while a batch runs can never make the copy touch the wrong one. 0 names no entry.
-using EntryId = std::uint64_t;
-inline constexpr EntryId kNoEntry = 0;
-
-/// A checked entry of the copy list, as the batch meets it.
-struct ListEntry {
-    EntryId id = kNoEntry;
-    std::string source;
-    /// The target a copy of it started with (kept in the journal): the copy continues there. Empty:
-    /// the batch's target folder + the source's name.
-    std::string target;
-};
 
 /// What the conflict question shows.
 struct ConflictQuestion {
@@ -39,10 +24,11 @@ struct ConflictQuestion {
     std::string resumeRefusal;
 };
 
-/// Everything the engine needs from its surroundings: the window, the command line, or a test.
+/// What the engine shows and asks of its surroundings: the window, the command line, or a test. The
+/// work itself comes from the CopyQueue.
 ///
-/// The copy of one file may run on a worker thread: a host whose list or widgets live on another
-/// thread must pass these calls on to it. `askConflict` waits for the answer.
+/// The copy of one file may run on a worker thread: a host whose widgets live on another thread must
+/// pass these calls on to it. `askConflict` waits for the answer.
 class CopyHost {
   public:
     virtual ~CopyHost() = default;
@@ -57,22 +43,6 @@ class CopyHost {
     virtual void refreshTrayTip(const std::string& tip) { (void)tip; }
     /// Asks what to do about an existing target or partial file. Closing without an answer is Skip.
     virtual ConflictAnswer askConflict(const ConflictQuestion& question) = 0;
-
-    /// The first checked entry of the copy list, from the top.
-    virtual std::optional<ListEntry> firstCheckedEntry() = 0;
-    virtual void uncheckEntry(EntryId id) = 0;
-    virtual void removeEntry(EntryId id) = 0;
-    /// The batch chose `target` for the entry's copy (and recorded it in the journal): a later batch
-    /// continues the copy there.
-    virtual void setEntryTarget(EntryId id, const std::string& target) {
-        (void)id;
-        (void)target;
-    }
-    /// How many checked entries the list holds (the batch's files still pending when it ends).
-    virtual std::int64_t checkedEntryCount() { return 0; }
-    /// Every checked entry, from the top: what a batch sets out to copy, counted once at its start.
-    /// A host that cannot list them leaves the batch to count the files as it meets them.
-    virtual std::vector<ListEntry> checkedEntries() { return {}; }
 
     /// A turn of the event loop: a point where the copy looks at its stop flag.
     virtual void yieldTurn() {}

@@ -14,7 +14,7 @@
 #include "engine/io/paths.h"
 #include "engine/io/safename.h"
 #include "engine/io/targetlock.h"
-#include "engine/journal/journal.h"
+#include "engine/queue/copyqueue.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -126,8 +126,8 @@ struct CopySession::FileCopy {
     CopyFiles files;
 };
 
-CopySession::CopySession(CopyHost& host, Journal* journal, BlockIo* io)
-    : m_host(host), m_journal(journal), m_io(io ? *io : SystemBlockIo()) {}
+CopySession::CopySession(CopyHost& host, CopyQueue& queue, BlockIo* io)
+    : m_host(host), m_queue(queue), m_io(io ? *io : SystemBlockIo()) {}
 
 CopySession::~CopySession() {
     commitCompleted();
@@ -220,8 +220,7 @@ void CopySession::reportDateLost(const std::string& target) {
 }
 
 void CopySession::journalRemove(const std::string& source) {
-    if (m_journal)
-        m_journal->journalRemove(source);
+    m_queue.forgetCopy(source);
 }
 
 void CopySession::failBlock(int error) {
@@ -235,14 +234,12 @@ void CopySession::failBlock(int error) {
 
 void CopySession::failEntry(EntryId entry) {
     ++m_summary.failed;
-    if (entry != kNoEntry)
-        m_host.uncheckEntry(entry);
+    m_queue.settle(entry, EntryOutcome::Failed);
 }
 
 void CopySession::skipEntry(EntryId entry) {
     ++m_summary.skipped;
-    if (entry != kNoEntry)
-        m_host.uncheckEntry(entry);
+    m_queue.settle(entry, EntryOutcome::Skipped);
 }
 
 void CopySession::writeFailed(int error) {
@@ -453,8 +450,7 @@ std::optional<CopyMark> CopySession::ownMark(const FileCopy& copy, const std::st
 void CopySession::bindTarget(const FileCopy& copy) {
     // The list shows the binding only now that the copy has a partial file: a copy that ended before
     // it (a file copied onto itself, a locked source) goes wherever the next Copy sends it.
-    if (copy.entry != kNoEntry)
-        m_host.setEntryTarget(copy.entry, copy.target);
+    m_queue.setTarget(copy.entry, copy.target);
 }
 
 void CopySession::setStartedTargets(std::unordered_map<std::string, std::string> targets) {
@@ -518,8 +514,7 @@ bool CopySession::decideOnExisting(FileCopy& copy, bool targetExisted,
     if (!automatic) {
         // Everything done so far is on disk before the user is asked.
         commitCompleted();
-        if (m_journal)
-            m_journal->flush();
+        m_queue.saveJournal();
         const ConflictAnswer answer = m_host.askConflict(question);
         if (m_stopRequested) {
             addReportLine("Copying has been interrupted!");
@@ -1086,8 +1081,7 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
             UniqueFd source = verify ? copy.files.releaseSource() : UniqueFd();
             // "File copied!" and the entry's removal come with the commit, once data and name are
             // on the disk; unchecked now, so that the batch moves on to the next entry.
-            if (copy.entry != kNoEntry)
-                m_host.uncheckEntry(copy.entry);
+            m_queue.setChecked(copy.entry, false);
             m_commits.add({copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock),
                            std::move(partial), copy.files.partialDevice(), std::move(source),
                            copy.files.durableUpTo(), copy.number, copy.files.sourceStamp(),
@@ -1139,8 +1133,6 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
     }
     if (!mapWanted && copy.mapOnDisk && !RemoveDamageMap(copy.mapPath))
         addReportLine("Can't remove damage map " + copy.mapPath + ": " + ErrorText(errno));
-    if (copy.entry != kNoEntry)
-        m_host.removeEntry(copy.entry);
     if (!copy.files.dateKept())
         reportDateLost(copy.target);
     reportCopied(copy.number, copy.target);
@@ -1149,7 +1141,7 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
         ++m_summary.damagedFiles;
         m_summary.damagedBytes += damage.damagedBytes();
     }
-    journalRemove(copy.source);
+    m_queue.copied(copy.entry, copy.source);
 }
 
 void CopySession::reportVerifyError(const CompareOutcome& check, const std::string& source,
@@ -1188,13 +1180,11 @@ void CopySession::commitGroup() {
             reportVerifyError(o.verify, item.source, item.partial);
             ++m_summary.failed;
         } else if (o.error == 0) {
-            if (item.entry != kNoEntry)
-                m_host.removeEntry(item.entry);
             if (!o.dateKept)
                 reportDateLost(item.target);
             reportCopied(item.copyNumber, item.target);
             ++m_summary.copied;
-            journalRemove(item.source);
+            m_queue.copied(item.entry, item.source);
         } else if (o.renameFailed) {
             addReportLine("Can't rename " + item.partial + " to " + item.target + "!");
             failEntry(item.entry);

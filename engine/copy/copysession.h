@@ -24,7 +24,7 @@
 namespace vxn {
 
 class BlockIo;
-class Journal;
+class CopyQueue;
 struct CompareOutcome;
 class ReportLog;
 
@@ -36,8 +36,8 @@ class ReportLog;
 /// `ProgressTick` and the option setters; those are safe to call from any thread.
 class CopySession {
   public:
-    /// `journal` may be null (no journal kept); `io` defaults to the real system calls.
-    CopySession(CopyHost& host, Journal* journal, BlockIo* io = nullptr);
+    /// The copies' entries and their journal are `queue`'s; `io` defaults to the real system calls.
+    CopySession(CopyHost& host, CopyQueue& queue, BlockIo* io = nullptr);
     ~CopySession();
 
     /// Copies `source` to `target` through the partial file target + ".vx", with resume and the
@@ -142,7 +142,7 @@ class CopySession {
     /// Adds a report line and shows it.
     void addReportLine(const std::string& message);
 
-    Journal* journal() const { return m_journal; }
+    CopyQueue& queue() const { return m_queue; }
     CopyHost& host() const { return m_host; }
 
   private:
@@ -207,7 +207,7 @@ class CopySession {
     void writeFailed(int error);
 
     CopyHost& m_host;
-    Journal* m_journal;
+    CopyQueue& m_queue;
     std::mutex m_startedMutex;
     std::unordered_map<std::string, std::string> m_startedTargets;
     std::int64_t m_runSpan = 1;      ///< checkpoint intervals per run the last file's copy reached

@@ -44,7 +44,7 @@ BatchController::BatchController(BatchWindow& window, CopyListModel& list, vxn::
     m_timer->setInterval(kProgressIntervalMs);
 
     m_host = std::make_unique<WindowCopyHost>(
-        window, list, tipHandler(),
+        window, tipHandler(),
         [this](const vxn::ConflictQuestion& q, auto answered) { askConflict(q, std::move(answered)); });
     const std::string logPath = vxn::DefaultReportLogPath();
     if (!logPath.empty())
@@ -89,7 +89,7 @@ WindowCopyHost::TipHandler BatchController::tipHandler() {
 
 void BatchController::makeSession(vxn::BlockIo* io) {
     m_io = io;
-    m_session = std::make_unique<vxn::CopySession>(*m_host, m_journal, io);
+    m_session = std::make_unique<vxn::CopySession>(*m_host, m_list.queue(), io);
     m_session->setReportLog(m_reportLog.get());
     applyOptions();
     m_session->setBlockSize(m_window.blockSize());
@@ -128,7 +128,7 @@ void BatchController::askConflict(const vxn::ConflictQuestion& question,
 void BatchController::setConflictAsker(WindowCopyHost::ConflictAsker asker) {
     if (running())
         return;
-    m_host = std::make_unique<WindowCopyHost>(m_window, m_list, tipHandler(), std::move(asker));
+    m_host = std::make_unique<WindowCopyHost>(m_window, tipHandler(), std::move(asker));
     makeSession(m_io);
 }
 
@@ -240,8 +240,7 @@ void BatchController::tick() {
     if (!result.overall.empty())
         m_host->setOverallTip(
             vxn::FormatBatchProgressShort(result.batch, QLocale().decimalPoint().toStdString()));
-    if (m_journal)
-        m_journal->flushIfDue();
+    m_list.queue().saveJournalIfDue();
 }
 
 void BatchController::speedLimitCommand() {
@@ -271,8 +270,7 @@ bool BatchController::stopAndWait() {
     if (!running())
         return true;
     if (m_abandoned) {
-        if (m_journal)
-            m_journal->flush();
+        m_list.queue().saveJournal();
         return false;
     }
     m_closing = true;
@@ -294,8 +292,7 @@ bool BatchController::stopAndWait() {
         m_abandoned = true;
         m_session->commitCompleted();
     }
-    if (m_journal)
-        m_journal->flush();
+    m_list.queue().saveJournal();
     m_closing = false;
     return !running();
 }

@@ -1,7 +1,6 @@
 #include "gui/batch/windowcopyhost.h"
 
 #include "gui/batch/batchwindow.h"
-#include "gui/copylist/copylistmodel.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -15,9 +14,8 @@
 
 namespace vxn::gui {
 
-WindowCopyHost::WindowCopyHost(BatchWindow& window, CopyListModel& list, TipHandler showTip,
-                               ConflictAsker asker)
-    : m_window(&window), m_windowObject(window.widget()), m_list(&list), m_showTip(std::move(showTip)),
+WindowCopyHost::WindowCopyHost(BatchWindow& window, TipHandler showTip, ConflictAsker asker)
+    : m_window(&window), m_windowObject(window.widget()), m_showTip(std::move(showTip)),
       m_asker(std::move(asker)) {}
 
 void WindowCopyHost::onWindowThread(std::function<void()> work) {
@@ -25,13 +23,6 @@ void WindowCopyHost::onWindowThread(std::function<void()> work) {
         work();
     else
         QMetaObject::invokeMethod(m_windowObject, std::move(work), Qt::QueuedConnection);
-}
-
-void WindowCopyHost::onWindowThreadAndWait(const std::function<void()>& work) {
-    if (QThread::currentThread() == m_windowObject->thread())
-        work();
-    else
-        QMetaObject::invokeMethod(m_windowObject, work, Qt::BlockingQueuedConnection);
 }
 
 void WindowCopyHost::reportLine(const std::string& message, const std::string&) {
@@ -130,49 +121,6 @@ vxn::ConflictAnswer WindowCopyHost::askConflict(const vxn::ConflictQuestion& que
         QMetaObject::invokeMethod(m_windowObject, ask, Qt::QueuedConnection);
     }
     return answer.get();
-}
-
-std::optional<vxn::ListEntry> WindowCopyHost::firstCheckedEntry() {
-    // Asked by the batch between files, on the window's thread.
-    const auto entry = m_list->firstChecked();
-    if (!entry)
-        return std::nullopt;
-    return vxn::ListEntry{entry->id, entry->source.toStdString(), entry->target.toStdString()};
-}
-
-void WindowCopyHost::uncheckEntry(vxn::EntryId id) {
-    onWindowThread([list = m_list, id] { list->setChecked(id, false); });
-}
-
-void WindowCopyHost::removeEntry(vxn::EntryId id) {
-    onWindowThread([list = m_list, id] { list->removeEntry(id); });
-}
-
-void WindowCopyHost::setEntryTarget(vxn::EntryId id, const std::string& target) {
-    // Queued behind the worker's earlier calls, like the check marks: the entry may be gone by then.
-    onWindowThread(
-        [list = m_list, id, bytes = QByteArray::fromStdString(target)] { list->setTarget(id, bytes); });
-}
-
-std::vector<vxn::ListEntry> WindowCopyHost::checkedEntries() {
-    std::vector<vxn::ListEntry> entries;
-    const auto list = [&] {
-        entries.reserve(std::size_t(m_list->checkedCount()));
-        for (int row = 0, n = m_list->count(); row < n; ++row)
-            if (m_list->isCheckedAt(row))
-                entries.push_back({m_list->idAt(row), m_list->sourceAt(row).toStdString(),
-                                   m_list->targetAt(row).toStdString()});
-    };
-    onWindowThreadAndWait(list);
-    return entries;
-}
-
-std::int64_t WindowCopyHost::checkedEntryCount() {
-    // The answer is wanted now: from the worker, the window's thread is waited for.
-    std::int64_t n = 0;
-    const auto count = [&] { n = m_list->checkedCount(); };
-    onWindowThreadAndWait(count);
-    return n;
 }
 
 } // namespace vxn::gui

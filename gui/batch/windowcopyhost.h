@@ -14,12 +14,11 @@
 namespace vxn::gui {
 
 class BatchWindow;
-class CopyListModel;
 
 // The engine's surroundings in the window. The copy of a file runs on a worker thread; every call
-// that reaches a widget or the copy list is carried over to the window's thread. The conflict
-// question is opened there and answered later; the worker waits for the answer, never the window's
-// thread. Entries are named by their ids, so an entry the user removed meanwhile is simply not found.
+// that reaches a widget is carried over to the window's thread. The conflict question is opened there
+// and answered later; the worker waits for the answer, never the window's thread. (The copy list
+// follows the copy queue by itself.)
 class WindowCopyHost : public vxn::CopyHost {
   public:
     // Opens the question on the window's thread and returns; `answered` is called there once, when
@@ -29,8 +28,8 @@ class WindowCopyHost : public vxn::CopyHost {
     // Receives the tray tip on the window's thread.
     using TipHandler = std::function<void(const QString&)>;
 
-    // Neither `window` nor `list` is owned; both live on the window's thread.
-    WindowCopyHost(BatchWindow& window, CopyListModel& list, TipHandler showTip, ConflictAsker asker);
+    // `window` is not owned; it lives on the window's thread.
+    WindowCopyHost(BatchWindow& window, TipHandler showTip, ConflictAsker asker);
 
     void reportLine(const std::string& message, const std::string& line) override;
     void showStatus(const std::string& text) override;
@@ -38,12 +37,6 @@ class WindowCopyHost : public vxn::CopyHost {
     void setProgressWidth(std::int64_t pixels) override;
     void refreshTrayTip(const std::string& tip) override;
     vxn::ConflictAnswer askConflict(const vxn::ConflictQuestion& question) override;
-    std::optional<vxn::ListEntry> firstCheckedEntry() override;
-    void uncheckEntry(vxn::EntryId id) override;
-    void removeEntry(vxn::EntryId id) override;
-    void setEntryTarget(vxn::EntryId id, const std::string& target) override;
-    std::int64_t checkedEntryCount() override;
-    std::vector<vxn::ListEntry> checkedEntries() override;
 
     // The tip was set to something else (the batch ended): the next refresh is passed on whatever
     // it says, and the batch's overall part is gone.
@@ -69,13 +62,10 @@ class WindowCopyHost : public vxn::CopyHost {
     // Runs `work` on the window's thread: at once when already there, else queued behind what
     // the worker sent before, so the window sees the copy's steps in order.
     void onWindowThread(std::function<void()> work);
-    // Runs `work` on the window's thread and returns once it has run: for answers the worker needs.
-    void onWindowThreadAndWait(const std::function<void()>& work);
 
     BatchWindow* m_window;
     // The window as the receiver of the calls queued for its thread.
     QObject* m_windowObject;
-    CopyListModel* m_list;
     TipHandler m_showTip;
     // Shared with the calls queued for the window's thread, which may outlive this host.
     std::shared_ptr<bool> m_statusHeld = std::make_shared<bool>(false);

@@ -1,12 +1,10 @@
 #include "gui/copylist/copylistmodel.h"
 
-#include "engine/journal/journal.h"
-
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
-#include <QSet>
 #include <QStyle>
+#include <QThread>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +17,10 @@ namespace {
 
 std::string StdBytes(const QByteArray& bytes) {
     return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+QByteArray Bytes(const std::string& text) {
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 // Past this many separate runs of rows a single reset is cheaper than one removal per run.
@@ -56,8 +58,18 @@ QString RowSuffix(const QByteArray& target) {
 
 } // namespace
 
-CopyListModel::CopyListModel(vxn::Journal* journal, QObject* parent)
-    : QAbstractListModel(parent), m_journal(journal) {}
+CopyListModel::CopyListModel(vxn::CopyQueue& queue, QObject* parent)
+    : QAbstractListModel(parent), m_queue(queue) {
+    // Entries the queue held before the view came.
+    const std::vector<vxn::QueueEntry> held = m_queue.entries();
+    if (!held.empty())
+        showAdded(vxn::kNoEntry, held);
+    m_queue.addObserver(this);
+}
+
+CopyListModel::~CopyListModel() {
+    m_queue.removeObserver(this);
+}
 
 int CopyListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count();
@@ -66,7 +78,7 @@ int CopyListModel::rowCount(const QModelIndex& parent) const {
 QVariant CopyListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count())
         return {};
-    const Entry& e = m_entries[std::size_t(index.row())];
+    const Entry& e = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return e.target.isEmpty() ? e.text : e.text + RowSuffix(e.target);
@@ -86,16 +98,7 @@ QVariant CopyListModel::data(const QModelIndex& index, int role) const {
 bool CopyListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.row() >= count() || role != Qt::CheckStateRole)
         return false;
-    const bool checked = value.toInt() != Qt::Unchecked;
-    Entry& e = m_entries[std::size_t(index.row())];
-    if (e.checked != checked) {
-        e.checked = checked;
-        m_checked += checked ? 1 : -1;
-        if (checked)
-            markChecked(index.row());
-        emit dataChanged(index, index, {Qt::CheckStateRole});
-        notifySummary();
-    }
+    m_queue.setChecked(idAt(index.row()), value.toInt() != Qt::Unchecked);
     return true;
 }
 
@@ -130,100 +133,24 @@ void CopyListModel::add(const QByteArray& source, int position, AddMode mode) {
 }
 
 void CopyListModel::addSources(const QByteArrayList& sources, int position, AddMode mode) {
-    const bool record = mode == AddMode::AddCheckedAndRecord;
-    std::vector<Entry> fresh;
-    QSet<EntryId> toCheck;
-    std::vector<std::string> journalSources;
-    int held = count();
-    for (const QByteArray& source : sources) {
-        if (held >= kMaxEntries)
-            break; // a full list drops the add before looking for the path
-        const auto found = m_idByKey.constFind(source);
-        if (found == m_idByKey.cend()) {
-            const EntryId id = m_nextId++;
-            m_idByKey.insert(source, id);
-            fresh.push_back({id, source, textOf(source), record, {}});
-            ++held;
-            if (record)
-                journalSources.push_back(StdBytes(source));
-        } else if (record) {
-            toCheck.insert(found.value());
-        }
-    }
-    if (fresh.empty() && toCheck.isEmpty())
-        return;
-
-    if (!toCheck.isEmpty()) {
-        int first = -1, last = -1;
-        const auto check = [&](int row) {
-            Entry& e = m_entries[std::size_t(row)];
-            if (e.checked)
-                return;
-            e.checked = true;
-            ++m_checked;
-            markChecked(row);
-            first = first < 0 ? row : std::min(first, row);
-            last = std::max(last, row);
-        };
-        if (toCheck.size() < count() / 8) {
-            for (const EntryId id : std::as_const(toCheck))
-                if (const int row = rowOf(id); row >= 0) // not one of the fresh entries
-                    check(row);
-        } else {
-            // Much of the list sent again: one pass over it is cheaper than a lookup per entry.
-            for (int row = 0; row < count(); ++row)
-                if (!m_entries[std::size_t(row)].checked && toCheck.contains(m_entries[std::size_t(row)].id))
-                    check(row);
-        }
-        if (first >= 0)
-            emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
-    }
-
-    if (!fresh.empty()) {
-        const int n = int(fresh.size());
-        int at = count();
-        if (position >= 0 && position <= count()) {
-            at = position;
-            std::reverse(fresh.begin(), fresh.end()); // each add lands on top of the previous one
-        }
-        beginInsertRows({}, at, at + n - 1);
-        insertEntries(at, fresh);
-        if (record)
-            m_checked += n;
-        endInsertRows();
-    }
-
-    if (m_journal && !journalSources.empty())
-        m_journal->journalAddSources(journalSources);
-    notifySummary();
+    std::vector<std::string> paths;
+    paths.reserve(std::size_t(sources.size()));
+    for (const QByteArray& source : sources)
+        paths.push_back(StdBytes(source));
+    vxn::CopyQueue::Placement placement;
+    if (position >= 0 && position <= count())
+        placement = {false, position < count() ? idAt(position) : vxn::kNoEntry};
+    m_queue.add(paths, placement,
+                mode == AddMode::AddCheckedAndRecord ? vxn::CopyQueue::AddMode::AddCheckedAndRecord
+                                                     : vxn::CopyQueue::AddMode::AddOnly);
 }
 
 void CopyListModel::restorePending(const std::vector<std::pair<QByteArray, QByteArray>>& entries) {
-    QByteArrayList sources;
-    sources.reserve(qsizetype(entries.size()));
+    std::vector<std::pair<std::string, std::string>> pending;
+    pending.reserve(entries.size());
     for (const auto& [source, target] : entries)
-        sources.append(source);
-    addSources(sources, -1, AddMode::AddOnly);
-
-    int first = -1, last = -1, gained = 0;
-    for (const auto& [source, target] : entries) {
-        if (target.isEmpty())
-            continue;
-        const int row = rowOfSource(source);
-        if (row < 0)
-            continue; // the list was full
-        Entry& e = m_entries[std::size_t(row)];
-        if (!e.target.isEmpty())
-            continue;
-        e.target = target;
-        ++gained;
-        first = first < 0 ? row : std::min(first, row);
-        last = std::max(last, row);
-    }
-    if (first < 0)
-        return;
-    emit dataChanged(index(first), index(last), {Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole});
-    addPending(gained);
+        pending.emplace_back(StdBytes(source), StdBytes(target));
+    m_queue.restorePending(pending);
 }
 
 QString CopyListModel::fileWord(qint64 n) {
@@ -235,113 +162,80 @@ QString CopyListModel::summary() const {
 }
 
 QString CopyListModel::textAt(int row) const {
-    return row >= 0 && row < count() ? m_entries[std::size_t(row)].text : QString();
+    return row >= 0 && row < count() ? m_rows.at(row).text : QString();
 }
 
 QByteArray CopyListModel::sourceAt(int row) const {
-    return row >= 0 && row < count() ? m_entries[std::size_t(row)].source : QByteArray();
+    return row >= 0 && row < count() ? m_rows.at(row).source : QByteArray();
 }
 
 int CopyListModel::rowOfSource(const QByteArray& source) const {
-    const auto found = m_idByKey.constFind(source);
-    return found == m_idByKey.cend() ? -1 : rowOf(found.value());
+    for (int row = 0; row < count(); ++row)
+        if (m_rows.at(row).source == source)
+            return row;
+    return -1;
 }
 
 bool CopyListModel::isCheckedAt(int row) const {
-    return row >= 0 && row < count() && m_entries[std::size_t(row)].checked;
+    return row >= 0 && row < count() && m_rows.at(row).checked;
 }
 
 CopyListModel::EntryId CopyListModel::idAt(int row) const {
-    return row >= 0 && row < count() ? m_entries[std::size_t(row)].id : 0;
+    return row >= 0 && row < count() ? m_rows.at(row).id : 0;
 }
 
 int CopyListModel::rowOf(EntryId id) const {
-    const auto found = m_slotById.constFind(id);
-    return found == m_slotById.cend() ? -1 : int(found.value() - m_top);
+    return m_rows.rowOf(id);
 }
 
 QStringList CopyListModel::texts() const {
     QStringList list;
     list.reserve(count());
-    for (const Entry& e : m_entries)
+    for (const Entry& e : m_rows)
         list.append(e.text);
     return list;
 }
 
 void CopyListModel::setCheckedRows(const QList<int>& rows, bool checked) {
-    int first = -1, last = -1;
-    for (int row : rows) {
-        if (row < 0 || row >= count())
-            continue;
-        Entry& e = m_entries[std::size_t(row)];
-        if (e.checked == checked)
-            continue;
-        e.checked = checked;
-        m_checked += checked ? 1 : -1;
-        first = first < 0 ? row : std::min(first, row);
-        last = std::max(last, row);
-    }
-    if (first >= 0 && checked)
-        markChecked(first);
-    if (first >= 0) {
-        emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
-        notifySummary();
-    }
+    std::vector<EntryId> ids;
+    ids.reserve(std::size_t(rows.size()));
+    for (const int row : rows)
+        if (row >= 0 && row < count())
+            ids.push_back(idAt(row));
+    m_queue.setChecked(ids, checked);
 }
 
 std::optional<CopyListModel::Entry> CopyListModel::firstChecked() const {
-    // Rows passed over here stay unchecked until markChecked() or an insertion says otherwise, so
-    // a batch that unchecks its way down the list looks at each row about once.
-    const int n = count();
-    int row = std::min(m_checkedFrom, n);
-    while (row < n && !m_entries[std::size_t(row)].checked)
-        ++row;
-    m_checkedFrom = row;
-    if (row == n)
-        return std::nullopt;
-    return m_entries[std::size_t(row)];
+    for (const Entry& e : m_rows)
+        if (e.checked)
+            return e;
+    return std::nullopt;
 }
 
 std::optional<CopyListModel::Entry> CopyListModel::entry(EntryId id) const {
     const int row = rowOf(id);
     if (row < 0)
         return std::nullopt;
-    return m_entries[std::size_t(row)];
+    return m_rows.at(row);
 }
 
 bool CopyListModel::setChecked(EntryId id, bool checked) {
-    const int row = rowOf(id);
-    if (row < 0)
-        return false;
-    setData(index(row), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-    return true;
+    return m_queue.setChecked(id, checked);
 }
 
 bool CopyListModel::removeEntry(EntryId id) {
-    const int row = rowOf(id);
-    if (row < 0)
-        return false;
-    removeRowsRange(row, row);
-    notifySummary();
-    return true;
+    return m_queue.removeEntry(id);
 }
 
 bool CopyListModel::setTarget(EntryId id, const QByteArray& target) {
-    const int row = rowOf(id);
-    if (row < 0)
+    if (rowOf(id) < 0)
         return false;
-    Entry& e = m_entries[std::size_t(row)];
-    if (e.target == target)
-        return true;
-    const int delta = int(!target.isEmpty()) - int(!e.target.isEmpty());
-    e.target = target;
-    emit dataChanged(index(row), index(row), {Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole});
-    addPending(delta);
+    m_queue.setTarget(id, StdBytes(target));
     return true;
 }
 
 QByteArray CopyListModel::targetAt(int row) const {
-    return row >= 0 && row < count() ? m_entries[std::size_t(row)].target : QByteArray();
+    return row >= 0 && row < count() ? m_rows.at(row).target : QByteArray();
 }
 
 QString CopyListModel::pendingTipAt(int row) const {
@@ -349,7 +243,7 @@ QString CopyListModel::pendingTipAt(int row) const {
     if (target.isEmpty())
         return {};
     const QString head = QStringLiteral("Continues into %1").arg(QString::fromUtf8(target));
-    const qint64 total = FileSize(m_entries[std::size_t(row)].source);
+    const qint64 total = FileSize(m_rows.at(row).source);
     if (total < 0)
         return head + QStringLiteral(" - source not found");
     qint64 copied = FileSize(target + ".vx");
@@ -365,155 +259,175 @@ int CopyListModel::checkedPendingCount() const {
     if (m_pending == 0 || m_checked == 0)
         return 0;
     int n = 0;
-    for (const Entry& e : m_entries)
+    for (const Entry& e : m_rows)
         n += int(e.checked && !e.target.isEmpty());
     return n;
 }
 
 int CopyListModel::checkPending() {
-    if (m_pending == 0)
-        return 0;
-    QList<int> rows;
-    for (int row = 0; row < count(); ++row)
-        if (!m_entries[std::size_t(row)].target.isEmpty() && !m_entries[std::size_t(row)].checked)
-            rows.append(row);
-    setCheckedRows(rows, true);
-    return int(rows.size());
+    return m_pending == 0 ? 0 : m_queue.checkPending();
 }
 
 bool CopyListModel::deleteRow(int row) {
     if (row < 0 || row >= count())
         return false;
-    if (m_journal)
-        m_journal->journalRemove(StdBytes(m_entries[std::size_t(row)].source));
-    removeRowsRange(row, row);
-    notifySummary();
-    return true;
+    return m_queue.deleteEntry(idAt(row));
 }
 
 int CopyListModel::removeChecked() {
-    // Runs of checked rows, top to bottom.
+    const int removed = m_queue.removeChecked();
+    if (removed == 0)
+        notifySummary(); // refreshed all the same
+    return removed;
+}
+
+void CopyListModel::clear() {
+    m_queue.clear();
+}
+
+// --- what the queue tells --------------------------------------------------------------------------
+
+bool CopyListModel::onOwnThread() const {
+    return QThread::currentThread() == thread();
+}
+
+// A change told from another thread (the copy's) is queued behind what it told before, so that the
+// rows change in the queue's order; one for an entry that has left by then finds no row.
+void CopyListModel::entriesAdded(vxn::EntryId before, const std::vector<vxn::QueueEntry>& entries) {
+    if (onOwnThread())
+        showAdded(before, entries);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, before, entries] { showAdded(before, entries); }, Qt::QueuedConnection);
+}
+
+void CopyListModel::entriesRemoved(const std::vector<vxn::EntryId>& ids) {
+    if (onOwnThread())
+        showRemoved(ids);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, ids] { showRemoved(ids); }, Qt::QueuedConnection);
+}
+
+void CopyListModel::entriesChanged(const std::vector<vxn::QueueEntry>& entries) {
+    if (onOwnThread())
+        showChanged(entries);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, entries] { showChanged(entries); }, Qt::QueuedConnection);
+}
+
+void CopyListModel::queueCleared() {
+    if (onOwnThread())
+        showCleared();
+    else
+        QMetaObject::invokeMethod(
+            this, [this] { showCleared(); }, Qt::QueuedConnection);
+}
+
+CopyListModel::Entry CopyListModel::rowOfEntry(const vxn::QueueEntry& entry) {
+    const QByteArray source = Bytes(entry.source);
+    return {entry.id, source, textOf(source), entry.checked, Bytes(entry.target)};
+}
+
+void CopyListModel::showAdded(vxn::EntryId before, const std::vector<vxn::QueueEntry>& entries) {
+    std::vector<Entry> fresh;
+    fresh.reserve(entries.size());
+    int checked = 0, targets = 0;
+    for (const vxn::QueueEntry& e : entries) {
+        fresh.push_back(rowOfEntry(e));
+        checked += int(e.checked);
+        targets += int(!e.target.empty());
+    }
+    const int row = before == vxn::kNoEntry ? -1 : rowOf(before);
+    const int at = row >= 0 ? row : count();
+    beginInsertRows({}, at, at + int(fresh.size()) - 1);
+    m_rows.insert(at, fresh);
+    m_checked += checked;
+    endInsertRows();
+    addPending(targets);
+    notifySummary();
+}
+
+void CopyListModel::showRemoved(const std::vector<vxn::EntryId>& ids) {
+    std::vector<int> rows;
+    rows.reserve(ids.size());
+    for (const vxn::EntryId id : ids)
+        if (const int row = rowOf(id); row >= 0)
+            rows.push_back(row);
+    if (rows.empty())
+        return;
+    std::sort(rows.begin(), rows.end());
     std::vector<std::pair<int, int>> runs;
-    std::vector<std::string> sources;
-    for (int row = 0; row < count(); ++row) {
-        if (!m_entries[std::size_t(row)].checked)
-            continue;
-        sources.push_back(StdBytes(m_entries[std::size_t(row)].source));
+    for (const int row : rows) {
         if (!runs.empty() && runs.back().second == row - 1)
             runs.back().second = row;
         else
             runs.emplace_back(row, row);
     }
-    if (sources.empty()) {
-        notifySummary();
-        return 0;
-    }
-    if (m_journal)
-        m_journal->journalRemoveSources(sources);
-
     if (int(runs.size()) <= kMaxRemovalRuns) {
         // Bottom up, so the rows of the runs still to go stay valid.
         for (auto it = runs.rbegin(); it != runs.rend(); ++it)
             removeRowsRange(it->first, it->second);
     } else {
         beginResetModel();
-        std::deque<Entry> kept;
+        std::vector<bool> gone(static_cast<std::size_t>(count()));
         int targets = 0;
-        for (Entry& e : m_entries) {
-            if (e.checked) {
-                m_idByKey.remove(e.source);
-                targets += int(!e.target.isEmpty());
-            } else {
-                kept.push_back(std::move(e));
-            }
+        for (const int row : rows) {
+            gone[std::size_t(row)] = true;
+            m_checked -= int(m_rows.at(row).checked);
+            targets += int(!m_rows.at(row).target.isEmpty());
         }
-        m_entries = std::move(kept);
-        m_checked = 0;
-        rebuildSlots();
+        std::size_t row = 0;
+        m_rows.keepOnly([&](const Entry&) { return !gone[row++]; });
         endResetModel();
         addPending(-targets);
     }
     notifySummary();
-    return int(sources.size());
 }
 
-void CopyListModel::clear() {
-    beginResetModel();
-    m_entries.clear();
-    m_idByKey.clear();
-    m_checked = 0;
-    rebuildSlots();
-    endResetModel();
-    addPending(-m_pending);
-    if (m_journal)
-        m_journal->journalClearAndSave();
+void CopyListModel::showChanged(const std::vector<vxn::QueueEntry>& entries) {
+    int first = -1, last = -1, targets = 0;
+    for (const vxn::QueueEntry& e : entries) {
+        const int row = rowOf(e.id);
+        if (row < 0)
+            continue;
+        Entry& shown = m_rows.at(row);
+        m_checked += int(e.checked) - int(shown.checked);
+        targets += int(!e.target.empty()) - int(!shown.target.isEmpty());
+        shown.checked = e.checked;
+        if (shown.target.size() != qsizetype(e.target.size()) || StdBytes(shown.target) != e.target)
+            shown.target = Bytes(e.target);
+        first = first < 0 ? row : std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (first < 0)
+        return;
+    emit dataChanged(index(first), index(last),
+                     {Qt::CheckStateRole, Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole});
+    addPending(targets);
     notifySummary();
 }
 
-void CopyListModel::insertEntries(int at, std::vector<Entry>& fresh) {
-    const int n = count();
-    const qint64 k = qint64(fresh.size());
-    m_slotById.reserve(n + k);
-    if (at < n - at) {
-        // The rows above move up with the top: the rows below keep their slots.
-        m_top -= k;
-        for (int row = 0; row < at; ++row)
-            m_slotById[m_entries[std::size_t(row)].id] -= k;
-    } else {
-        for (int row = at; row < n; ++row)
-            m_slotById[m_entries[std::size_t(row)].id] += k;
-    }
-    for (qint64 j = 0; j < k; ++j)
-        m_slotById.insert(fresh[std::size_t(j)].id, m_top + at + j);
-    if (at < m_checkedFrom) {
-        const bool checked =
-            std::any_of(fresh.begin(), fresh.end(), [](const Entry& e) { return e.checked; });
-        m_checkedFrom = checked ? at : m_checkedFrom + int(k);
-    }
-    m_entries.insert(m_entries.begin() + at, std::make_move_iterator(fresh.begin()),
-                     std::make_move_iterator(fresh.end()));
+void CopyListModel::showCleared() {
+    beginResetModel();
+    m_rows.clear();
+    m_checked = 0;
+    endResetModel();
+    addPending(-m_pending);
+    notifySummary();
 }
 
 void CopyListModel::removeRowsRange(int first, int last) {
     beginRemoveRows({}, first, last);
-    const int n = count();
-    const qint64 k = last - first + 1;
     int targets = 0;
     for (int row = first; row <= last; ++row) {
-        const Entry& e = m_entries[std::size_t(row)];
-        if (e.checked)
-            --m_checked;
-        targets += int(!e.target.isEmpty());
-        m_idByKey.remove(e.source);
-        m_slotById.remove(e.id);
+        m_checked -= int(m_rows.at(row).checked);
+        targets += int(!m_rows.at(row).target.isEmpty());
     }
-    if (first < n - 1 - last) {
-        m_top += k;
-        for (int row = 0; row < first; ++row)
-            m_slotById[m_entries[std::size_t(row)].id] += k;
-    } else {
-        for (int row = last + 1; row < n; ++row)
-            m_slotById[m_entries[std::size_t(row)].id] -= k;
-    }
-    if (last < m_checkedFrom)
-        m_checkedFrom -= int(k);
-    else if (first < m_checkedFrom)
-        m_checkedFrom = first;
-    m_entries.erase(m_entries.begin() + first, m_entries.begin() + last + 1);
+    m_rows.erase(first, last);
     endRemoveRows();
     addPending(-targets);
-}
-
-void CopyListModel::rebuildSlots() {
-    m_slotById.clear();
-    m_top = 0;
-    m_checkedFrom = 0;
-    for (std::size_t row = 0; row < m_entries.size(); ++row)
-        m_slotById.insert(m_entries[row].id, qint64(row));
-}
-
-void CopyListModel::markChecked(int row) {
-    m_checkedFrom = std::min(m_checkedFrom, row);
 }
 
 void CopyListModel::notifySummary() {

@@ -1,47 +1,41 @@
 #pragma once
 
+#include "engine/queue/copyqueue.h"
+#include "engine/queue/entrysequence.h"
+#include "engine/queue/queueobserver.h"
+
 #include <QAbstractListModel>
 #include <QByteArrayList>
-#include <QHash>
 #include <QStringList>
 
-#include <deque>
 #include <optional>
 #include <utility>
 #include <vector>
 
-namespace vxn {
-class Journal;
-}
-
 namespace vxn::gui {
 
-// The entries of the copy list: source paths waiting to be copied, each with a check mark, in the
-// order they were inserted. A source is kept as the bytes of its path, as the system names the file:
-// names are case-sensitive bytes that need not be valid UTF-8, so two paths are the same entry only
-// when their bytes are equal, and the engine and the journal get exactly those bytes. The text shown
-// is a readable decoding of them.
+// The copy list as the window shows it: a view of the copy queue, which owns the entries and the
+// journal. The user's edits go to the queue; what the queue tells (added, removed, changed, from the
+// window's thread or the copy's) comes back here and changes the rows, on the window's thread and in
+// the order the queue made the changes.
 //
-// Every entry has an id that never changes and is never reused, so the copy batch can refer to the
-// entry it works on even while the user removes others.
-//
-// A batch asks for the first checked entry, unchecks it and removes it again for every file, so
-// these stay cheap however long the list is: finding an entry by id, finding the first checked
-// entry, and removing or inserting rows near the top cost no scan of the whole list.
+// A source is kept as the bytes of its path, as the system names the file: names are case-sensitive
+// bytes that need not be valid UTF-8, so two paths are the same entry only when their bytes are equal,
+// and the engine and the journal get exactly those bytes. The text shown is a readable decoding of them.
+// Every entry has an id that never changes and is never reused.
 //
 // The user's commands keep the journal of pending copies in step, one journal save per command:
 // adding checked entries records them, "Delete from list", "Remove Selected" and "Clear List" remove
-// them. The batch's operations by id (setChecked, removeEntry, setTarget) never touch the journal:
-// the batch owns the journal records of the files it copies.
+// them. setChecked, removeEntry and setTarget by id never touch the journal.
 //
 // An entry whose copy started before carries that copy's target: the row shows a mark in front and
 // the target's folder after the path, and its tool tip (Qt::ToolTipRole) how much of the target is there,
 // read from disk only when the tip is asked for.
-class CopyListModel : public QAbstractListModel {
+class CopyListModel : public QAbstractListModel, private vxn::QueueObserver {
     Q_OBJECT
 
   public:
-    using EntryId = quint64;
+    using EntryId = vxn::EntryId;
     struct Entry {
         EntryId id = 0;
         QByteArray source; // the path's bytes, handed to the engine and the journal as they are
@@ -58,8 +52,14 @@ class CopyListModel : public QAbstractListModel {
     };
     // Positions are 16-bit in the original list control; an add is dropped once this many are held.
     static constexpr int kMaxEntries = 32762;
+    // What the window's queue is: distinct sources, at most kMaxEntries.
+    static vxn::QueueOptions queueOptions() { return {std::size_t(kMaxEntries), true}; }
 
-    explicit CopyListModel(vxn::Journal* journal, QObject* parent = nullptr);
+    // Shows `queue`, which outlives the model.
+    explicit CopyListModel(vxn::CopyQueue& queue, QObject* parent = nullptr);
+    ~CopyListModel() override;
+
+    vxn::CopyQueue& queue() const { return m_queue; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -86,7 +86,7 @@ class CopyListModel : public QAbstractListModel {
     // list keeps its place and takes the target when it has none; of duplicates the first counts.
     void restorePending(const std::vector<std::pair<QByteArray, QByteArray>>& entries);
 
-    int count() const { return int(m_entries.size()); }
+    int count() const { return m_rows.size(); }
     int checkedCount() const { return m_checked; }
     // How many entries have a target: copies started before, waiting to continue.
     int pendingCount() const { return m_pending; }
@@ -113,10 +113,9 @@ class CopyListModel : public QAbstractListModel {
     std::optional<Entry> entry(EntryId id) const;
     // Returns false when the entry has left the list.
     bool setChecked(EntryId id, bool checked);
-    // Removes the entry from the list only; the caller keeps the journal.
+    // Removes the entry from the list only; its journal record stays.
     bool removeEntry(EntryId id);
-    // The batch chose the entry's target (and keeps it in the journal itself). False when the entry
-    // has left the list.
+    // The entry's copy goes to `target` (the journal is not told). False when the entry has left.
     bool setTarget(EntryId id, const QByteArray& target);
     QByteArray targetAt(int row) const;
     // "Continues into /backup/film.avi - 42 % copied" for an entry with a target (the partial file
@@ -138,26 +137,26 @@ class CopyListModel : public QAbstractListModel {
     void pendingPresenceChanged(bool present);
 
   private:
-    void insertEntries(int at, std::vector<Entry>& fresh);
+    // What the queue tells, taken over to the window's thread (at once when told there).
+    void entriesAdded(vxn::EntryId before, const std::vector<vxn::QueueEntry>& entries) override;
+    void entriesRemoved(const std::vector<vxn::EntryId>& ids) override;
+    void entriesChanged(const std::vector<vxn::QueueEntry>& entries) override;
+    void queueCleared() override;
+    bool onOwnThread() const;
+
+    void showAdded(vxn::EntryId before, const std::vector<vxn::QueueEntry>& entries);
+    void showRemoved(const std::vector<vxn::EntryId>& ids);
+    void showChanged(const std::vector<vxn::QueueEntry>& entries);
+    void showCleared();
     void removeRowsRange(int first, int last);
-    void rebuildSlots();
-    void markChecked(int row);
     void notifySummary();
     void addPending(int delta);
+    static Entry rowOfEntry(const vxn::QueueEntry& entry);
 
-    vxn::Journal* m_journal;
-    // A deque: the batch removes entries near the top, which moves no other entry.
-    std::deque<Entry> m_entries;
-    QHash<QByteArray, EntryId> m_idByKey; // source bytes -> entry, so adds need no scan
-    // Entry -> slot, its row being slot - m_top. Rows are inserted and removed by shifting the slots
-    // of the shorter side: rows above the change move m_top with them.
-    QHash<EntryId, qint64> m_slotById;
-    qint64 m_top = 0;
-    // No entry above this row is checked: firstChecked() looks from here on.
-    mutable int m_checkedFrom = 0;
+    vxn::CopyQueue& m_queue;
+    vxn::EntrySequence<Entry> m_rows;
     int m_checked = 0;
     int m_pending = 0; // entries with a target
-    EntryId m_nextId = 1;
 };
 
 } // namespace vxn::gui

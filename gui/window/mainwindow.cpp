@@ -90,7 +90,8 @@ void UseFlatLook(QPushButton* button) {
 } // namespace
 
 MainWindow::MainWindow(vxn::Journal* journal, Prompt* prompt, QWidget* parent)
-    : AppWindow(parent), m_journal(journal), m_prompt(prompt) {
+    : AppWindow(parent), m_journal(journal),
+      m_queue(std::make_unique<vxn::CopyQueue>(journal, CopyListModel::queueOptions())), m_prompt(prompt) {
     if (!m_prompt) {
         m_ownPrompt = std::make_unique<DialogPrompt>();
         m_prompt = m_ownPrompt.get();
@@ -141,6 +142,10 @@ MainWindow::~MainWindow() {
     // The batch's worker must be gone before the widgets it reports to.
     delete m_batch;
     m_batch = nullptr;
+    // The list's view goes before the queue it shows.
+    m_list->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
     // What is still queued is written before the window is gone.
     if (m_journal)
         m_journal->setBackgroundWriter(false);
@@ -162,7 +167,7 @@ void MainWindow::buildControls() {
         Place(new FolderPane(m_client), "Dir1", QStringLiteral("Folders"), {8, 29, 159, 111}, kFolderColumn);
     m_file = Place(new FilePane(m_client), "File1", QStringLiteral("Files"), {176, 8, 169, 132}, kFileColumn);
 
-    m_model = new CopyListModel(m_journal, this);
+    m_model = new CopyListModel(*m_queue, this);
     m_model->setObjectName(QStringLiteral("List1Model"));
     m_list = Place(new CopyListView(m_client), "List1", QStringLiteral("Copy list"), {8, 8, 337, 137}, kFill);
     m_list->setModel(m_model);

@@ -170,6 +170,8 @@ class MainWindow : public AppWindow, public BatchWindow {
     void applyHiddenFiles();
 
     vxn::Journal* m_journal;
+    // The copy list's entries; the list shows them, the batch copies them.
+    std::unique_ptr<vxn::CopyQueue> m_queue;
     std::unique_ptr<Prompt> m_ownPrompt;
     Prompt* m_prompt;
     platform::WindowOptions m_options;

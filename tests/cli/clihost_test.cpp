@@ -60,7 +60,7 @@ TEST_P(CliHostAnswers, ReadsTheFirstValidLine) {
     AnswerPipe pipe;
     pipe.write(c.input);
     pipe.closeWriter();
-    CliHost host({}, true, false, pipe.fds[0]);
+    CliHost host(true, false, pipe.fds[0]);
     const ConflictAnswer answer = host.askConflict(kQuestion);
     EXPECT_EQ(answer.decision, c.decision);
     EXPECT_EQ(answer.applyToAll, c.applyToAll);
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CliHost, AnswersLeftInTheInputServeTheNextQuestion) {
     AnswerPipe pipe;
     pipe.write("1\n5\n");
-    CliHost host({}, true, false, pipe.fds[0]);
+    CliHost host(true, false, pipe.fds[0]);
     EXPECT_EQ(host.askConflict(kQuestion).decision, ConflictDecision::Rewrite);
     const ConflictAnswer second = host.askConflict(kQuestion);
     EXPECT_EQ(second.decision, ConflictDecision::Resume);
@@ -87,7 +87,7 @@ TEST(CliHost, AnswersLeftInTheInputServeTheNextQuestion) {
 
 TEST(CliHost, AStopEndsAWaitingQuestionAndEveryLaterOneWithSkip) {
     AnswerPipe pipe; // kept open and silent: the question waits
-    CliHost host({}, true, false, pipe.fds[0]);
+    CliHost host(true, false, pipe.fds[0]);
     auto asked = std::async(std::launch::async, [&] { return host.askConflict(kQuestion); });
     EXPECT_EQ(asked.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
         << "no answer was given";
@@ -134,7 +134,7 @@ TEST(CliHost, TheQuestionShowsNamesWithTheirControlCharactersEscaped) {
     q.sourcePath = "/src/a\n[99:99:99] forged\x1b[2J";
     q.partialPath = "/dst/\xc2\x9b"
                     "2J\r";
-    CliHost host({}, true, false, pipe.fds[0]);
+    CliHost host(true, false, pipe.fds[0]);
     {
         CapturedStderr redirect(captured);
         EXPECT_EQ(host.askConflict(q).decision, ConflictDecision::Skip);
@@ -148,17 +148,3 @@ TEST(CliHost, TheQuestionShowsNamesWithTheirControlCharactersEscaped) {
 }
 
 } // namespace
-
-TEST(CliHostEntries, CheckedEntryCountIsTheSourcesStillWaiting) {
-    CliHost host({"/s/a", "/s/b", "/s/c", "/s/d"}, true, false);
-    EXPECT_EQ(host.checkedEntryCount(), 4);
-    host.removeEntry(1);  // copied
-    host.uncheckEntry(3); // skipped
-    EXPECT_EQ(host.checkedEntryCount(), 2);
-    ASSERT_TRUE(host.firstCheckedEntry().has_value()); // moves the scan past the first entry
-    host.uncheckEntry(2);
-    host.removeEntry(4);
-    EXPECT_EQ(host.checkedEntryCount(), 0);
-    EXPECT_FALSE(host.firstCheckedEntry().has_value());
-    EXPECT_EQ(host.notCopiedCount(), 2u);
-}

@@ -32,26 +32,10 @@ Clock::time_point At(double seconds) {
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
 }
 
-// A copy list that can also be listed whole, as the window's and the command line's can.
+// A scripted host whose entries are added by their source alone.
 class ListingHost : public test::ScriptedHost {
   public:
-    EntryId add(const std::string& source, bool checked = true) {
-        const EntryId id = addEntry(source, checked);
-        m_ids.push_back(id);
-        return id;
-    }
-    std::vector<ListEntry> checkedEntries() override {
-        ++listings;
-        std::vector<ListEntry> out;
-        for (const EntryId id : m_ids)
-            if (entry(id).checked && !entry(id).removed)
-                out.push_back({id, entry(id).source, {}});
-        return out;
-    }
-    int listings = 0;
-
-  private:
-    std::vector<EntryId> m_ids;
+    EntryId add(const std::string& source, bool checked = true) { return addEntry(source, checked); }
 };
 
 // Block I/O that calls back on every read and in-kernel copy, so a test can look at the state
@@ -202,7 +186,7 @@ class BatchProgressRun : public ::testing::Test {
     std::string dst = dir.file("out");
     ListingHost host;
     WatchedIo io;
-    CopySession session{host, nullptr, &io};
+    CopySession session{host, host.queue, &io};
 
     void SetUp() override {
         ::mkdir(src.c_str(), 0755);
@@ -223,14 +207,15 @@ TEST_F(BatchProgressRun, TheBatchCountsItsFilesOnceAndEveryFileItFinishes) {
     WriteFile(dst + "/skip", "old"); // the default answer skips it
     session.setDefaultAction(DefaultAction::Skip);
 
-    // Seen each time the batch looks for its next entry: what it has finished so far.
+    // Seen each time the batch hands out its next file, and at its end: what it has finished.
     std::vector<std::pair<std::int64_t, std::int64_t>> seen;
-    host.onScan = [&](int) {
+    const auto look = [&] {
         seen.emplace_back(session.batchProgress().filesDone(), session.batchProgress().bytesDone());
     };
+    host.onFileStart = [&](int) { look(); };
     CopyBatch batch(session, dst);
     ASSERT_TRUE(RunBatch(batch, session));
-    EXPECT_EQ(host.listings, 1) << "counted once, at the start";
+    look();
     EXPECT_EQ(session.batchProgress().totalFiles(), 4);
     EXPECT_EQ(session.batchProgress().totalBytes(), 10000);
     const std::vector<std::pair<std::int64_t, std::int64_t>> expected{
@@ -240,20 +225,21 @@ TEST_F(BatchProgressRun, TheBatchCountsItsFilesOnceAndEveryFileItFinishes) {
     EXPECT_EQ(ReadFile(dst + "/skip"), "old");
 }
 
-TEST_F(BatchProgressRun, AHostThatCannotListCountsFilesAsTheBatchMeetsThem) {
-    test::ScriptedHost plain;
-    CopySession plainSession{plain, nullptr};
+TEST_F(BatchProgressRun, EntriesAddedWhileTheBatchRunsAreCountedWhenTheBatchMeetsThem) {
     WriteFile(src + "/a", std::string(700, 'a'));
     WriteFile(src + "/b", std::string(300, 'b'));
-    plain.addEntry(src + "/a");
-    plain.addEntry(src + "/b");
+    host.addEntry(src + "/a");
     std::vector<std::int64_t> totals;
-    plain.onScan = [&](int) { totals.push_back(plainSession.batchProgress().totalFiles()); };
-    CopyBatch batch(plainSession, dst);
-    ASSERT_TRUE(RunBatch(batch, plainSession));
-    EXPECT_EQ(totals, (std::vector<std::int64_t>{0, 1, 2}));
-    EXPECT_EQ(plainSession.batchProgress().totalBytes(), 1000);
-    EXPECT_EQ(plainSession.batchProgress().filesDone(), 2);
+    host.onFileStart = [&](int n) {
+        totals.push_back(session.batchProgress().totalFiles());
+        if (n == 1) // the user sends b while a is copied
+            host.addEntry(src + "/b");
+    };
+    CopyBatch batch(session, dst);
+    ASSERT_TRUE(RunBatch(batch, session));
+    EXPECT_EQ(totals, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(session.batchProgress().totalBytes(), 1000);
+    EXPECT_EQ(session.batchProgress().filesDone(), 2);
 }
 
 TEST_F(BatchProgressRun, TheTickAddsTheOverallPartToTheSpeedLine) {

@@ -3,6 +3,7 @@
 #include "engine/io/paths.h"
 #include "engine/journal/journal.h"
 #include "tests/engine/faultyio.h"
+#include "tests/engine/queuewatch.h"
 #include "tests/engine/scriptedhost.h"
 #include "tests/support/tempdir.h"
 
@@ -24,10 +25,11 @@ class BatchTest : public ::testing::Test {
     test::TempDir dir;
     std::string src = dir.file("src");
     std::string dst = dir.file("out/deeper");
-    test::ScriptedHost host;
     Journal journal{dir.file("transact.vxn")};
+    test::QueueWatch aDone; // outlives the host's queue, which may still tell it
+    test::ScriptedHost host{&journal};
     test::FaultyIo io;
-    CopySession session{host, &journal, &io};
+    CopySession session{host, host.queue, &io};
     int setUps = 0;
 
     void SetUp() override { ::mkdir(src.c_str(), 0755); }
@@ -120,8 +122,12 @@ TEST_F(BatchTest, StopEndsTheScanAfterTheCurrentFile) {
 TEST_F(BatchTest, AStopBetweenTwoFilesIsNotLost) {
     const EntryId a = add("a", "a");
     const EntryId b = add("b", "b");
-    host.onScan = [&](int scan) {
-        if (scan == 2) // a is done, b not begun: a signal arriving now must still end the batch
+    host.queue.addObserver(&aDone);
+    aDone.onChange = [&] {
+        // a is done (its commit comes at the batch's end), b not begun: a signal arriving now must
+        // still end the batch.
+        const auto entry = host.queue.entry(a);
+        if (entry && !entry->checked && !entry->copying)
             session.requestStop();
     };
     run();
@@ -130,7 +136,7 @@ TEST_F(BatchTest, AStopBetweenTwoFilesIsNotLost) {
     EXPECT_FALSE(test::Exists(dst + "/b"));
     EXPECT_TRUE(session.stopRequested()) << "the caller learns that the batch was stopped";
 
-    host.onScan = nullptr;
+    aDone.onChange = nullptr;
     run();
     EXPECT_TRUE(host.entry(b).removed) << "the next batch is not stopped by the last one's request";
 }

@@ -34,10 +34,10 @@ class CopyFixture : public ::testing::Test {
     TempDir dir;
     std::string src = dir.file("src");
     std::string dst = dir.file("dst");
-    ScriptedHost host;
     Journal journal{dir.file("transact.vxn")};
+    ScriptedHost host{&journal};
     FaultyIo io;
-    CopySession session{host, &journal, &io};
+    CopySession session{host, host.queue, &io};
 
     void SetUp() override {
         ::mkdir(src.c_str(), 0755);

@@ -28,10 +28,6 @@ namespace {
 
 class OwnershipTest : public test::CopyFixture {
   protected:
-    void SetUp() override {
-        CopyFixture::SetUp();
-        host.listsEntries = true;
-    }
     // A batch of src/names into dst, as one Copy press makes it.
     void runBatch(const std::vector<std::string>& names) {
         for (const auto& name : names) {

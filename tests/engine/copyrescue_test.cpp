@@ -124,7 +124,7 @@ TEST_F(RescueTest, ARewriteWithoutDamageRemovesTheOldMap) {
     ASSERT_TRUE(Exists(map("r")));
 
     test::FaultyIo healthy;
-    CopySession again{host, &journal, &healthy};
+    CopySession again{host, host.queue, &healthy};
     again.setBlockSize(kBlock);
     again.setDefaultAction(DefaultAction::Rewrite);
     const EntryId id = host.addEntry(src + "/r");
@@ -304,7 +304,7 @@ TEST_F(RescueTest, VerifyCatchesDataThatChangedOnTheWayToTheDisk) {
         const std::string name = verify ? "checked" : "unchecked";
         WriteFile(src + "/" + name, data);
         CorruptingIo corrupting(33 * kBlock + 7);
-        CopySession s{host, &journal, &corrupting};
+        CopySession s{host, host.queue, &corrupting};
         s.setBlockSize(kBlock);
         s.setVerifyAfterCopy(verify);
         const std::string source = src + "/" + name;

@@ -121,8 +121,8 @@ TEST_F(CopySafetyTest, ASecondCopierMeetsATargetInUseAndTouchesNothing) {
     const std::string data = RandomBytes(200000, 5);
     WriteFile(src + "/t", data);
     WriteFile(dst + "/t", data.substr(0, 70000));
-    test::ScriptedHost otherHost;
-    CopySession other(otherHost, &journal);
+    test::ScriptedHost otherHost{&journal};
+    CopySession other(otherHost, otherHost.queue);
     other.setDefaultAction(DefaultAction::Rewrite);
     EntryId otherId = kNoEntry;
     host.onAsk = [&] {
@@ -177,8 +177,8 @@ TEST_F(CopySafetyTest, ASourceThatGoesAwayStopsTheBatchInsteadOfBecomingZeros) {
         test::FaultyIo faulty;
         faulty.setReadError(c.error);
         faulty.addBadRange(badFrom, c.gone ? 1LL << 40 : badFrom + 1);
-        test::ScriptedHost h;
-        CopySession s(h, &journal, &faulty);
+        test::ScriptedHost h{&journal};
+        CopySession s(h, h.queue, &faulty);
         const std::string source = src + "/" + name;
         h.onYield = [&](int turn) {
             if (turn == 2 && c.removeSource) // the first checkpoint, with the source open

@@ -267,7 +267,8 @@ TEST_F(CopyTest, RunsGiveTheSameResultAsOneReadAndWritePerBlock) {
         test::FaultyIo faulty;
         if (round % 2)
             faulty.disableCopyRange();
-        CopySession s(host, nullptr, &faulty);
+        test::ScriptedHost alone;
+        CopySession s(alone, alone.queue, &faulty);
         const std::int32_t blockSize = kBlockSizes[gen() % kBlockSizes.size()];
         s.setBlockSize(blockSize);
         const std::size_t size = gen() % (blockSize * 70);

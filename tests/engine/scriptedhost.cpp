@@ -1,19 +1,21 @@
 #include "tests/engine/scriptedhost.h"
 
-#include <stdexcept>
-
 namespace vxn::test {
 
+ScriptedHost::ScriptedHost(Journal* journal) : queue(journal, {.distinctSources = false}) {}
+
 EntryId ScriptedHost::addEntry(const std::string& source, bool checked, const std::string& target) {
-    m_entries.push_back({m_nextId, source, checked, false, target});
-    return m_nextId++;
+    const EntryId id = queue.add({source}, {}, CopyQueue::AddMode::AddOnly).front();
+    queue.setChecked(id, checked);
+    queue.setTarget(id, target);
+    return id;
 }
 
-const ScriptedHost::Entry& ScriptedHost::entry(EntryId id) const {
-    for (const auto& e : m_entries)
-        if (e.id == id)
-            return e;
-    throw std::out_of_range("no such entry");
+ScriptedHost::Entry ScriptedHost::entry(EntryId id) const {
+    const std::optional<QueueEntry> e = queue.entry(id);
+    if (!e)
+        return {false, true, {}};
+    return {e->checked, false, e->target};
 }
 
 void ScriptedHost::reportLine(const std::string& message, const std::string& line) {
@@ -23,6 +25,8 @@ void ScriptedHost::reportLine(const std::string& message, const std::string& lin
 
 void ScriptedHost::showStatus(const std::string& text) {
     statuses.push_back(text);
+    if (text == "Please wait..." && onFileStart)
+        onFileStart(++fileStarts);
 }
 
 ConflictAnswer ScriptedHost::askConflict(const ConflictQuestion& question) {
@@ -34,50 +38,6 @@ ConflictAnswer ScriptedHost::askConflict(const ConflictQuestion& question) {
     const ConflictAnswer a = answers.front();
     answers.pop_front();
     return a;
-}
-
-std::optional<ListEntry> ScriptedHost::firstCheckedEntry() {
-    if (onScan)
-        onScan(++scans);
-    for (const auto& e : m_entries)
-        if (e.checked && !e.removed)
-            return ListEntry{e.id, e.source, e.target};
-    return std::nullopt;
-}
-
-void ScriptedHost::uncheckEntry(EntryId id) {
-    for (auto& e : m_entries)
-        if (e.id == id)
-            e.checked = false;
-}
-
-void ScriptedHost::removeEntry(EntryId id) {
-    for (auto& e : m_entries)
-        if (e.id == id)
-            e.removed = true;
-}
-
-void ScriptedHost::setEntryTarget(EntryId id, const std::string& target) {
-    for (auto& e : m_entries)
-        if (e.id == id)
-            e.target = target;
-}
-
-std::int64_t ScriptedHost::checkedEntryCount() {
-    std::int64_t n = 0;
-    for (const auto& e : m_entries)
-        n += e.checked && !e.removed;
-    return n;
-}
-
-std::vector<ListEntry> ScriptedHost::checkedEntries() {
-    std::vector<ListEntry> entries;
-    if (!listsEntries)
-        return entries;
-    for (const auto& e : m_entries)
-        if (e.checked && !e.removed)
-            entries.push_back({e.id, e.source, e.target});
-    return entries;
 }
 
 void ScriptedHost::refreshTrayTip(const std::string& tip) {

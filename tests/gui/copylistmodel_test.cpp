@@ -18,7 +18,8 @@ using Mode = CopyListModel::AddMode;
 class CopyListModelTest : public ::testing::Test {
   protected:
     CopyListModelTest()
-        : m_journal(m_dir.filePath(QStringLiteral("transact.vxn")).toStdString()), m_model(&m_journal) {}
+        : m_journal(m_dir.filePath(QStringLiteral("transact.vxn")).toStdString()),
+          m_queue(&m_journal, CopyListModel::queueOptions()), m_model(m_queue) {}
 
     // The journal's sources as saved on disk.
     QStringList journalSources() {
@@ -37,6 +38,7 @@ class CopyListModelTest : public ::testing::Test {
 
     QTemporaryDir m_dir;
     vxn::Journal m_journal;
+    vxn::CopyQueue m_queue;
     CopyListModel m_model;
 };
 
@@ -182,7 +184,8 @@ TEST_F(CopyListModelTest, SummaryCountsEntriesAndChecks) {
                           {2, 1, "2 files, 1 selected"},
                           {12, 3, "12 files, 3 selected"}};
     for (const Case& c : cases) {
-        CopyListModel model(nullptr);
+        vxn::CopyQueue queue(nullptr, CopyListModel::queueOptions());
+        CopyListModel model(queue);
         for (int i = 0; i < c.entries; ++i)
             model.add(QStringLiteral("/f%1").arg(i), -1,
                       i < c.checked ? Mode::AddCheckedAndRecord : Mode::AddOnly);
@@ -363,7 +366,8 @@ struct PlainList {
 } // namespace
 
 TEST(CopyListModelOperations, ManyOperationsKeepOrderChecksAndIdsAsAPlainListWould) {
-    CopyListModel model(nullptr);
+    vxn::CopyQueue queue(nullptr, CopyListModel::queueOptions());
+    CopyListModel model(queue);
     PlainList plain;
     std::mt19937 random(20261215);
     const auto pick = [&](int n) { return int(random() % unsigned(std::max(n, 1))); };

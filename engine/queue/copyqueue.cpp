@@ -1,0 +1,421 @@
+#include "engine/queue/copyqueue.h"
+
+#include "engine/journal/journal.h"
+#include "engine/queue/queueobserver.h"
+
+#include <algorithm>
+
+namespace vxn {
+
+// What one edit did, told to the observers once the data lock is released.
+struct CopyQueue::Change {
+    bool cleared = false;
+    std::vector<EntryId> removed;
+    EntryId addedBefore = kNoEntry;
+    std::vector<QueueEntry> added;
+    std::vector<QueueEntry> changed;
+};
+
+CopyQueue::CopyQueue(Journal* journal, QueueOptions options) : m_journal(journal), m_options(options) {}
+
+void CopyQueue::addObserver(QueueObserver* observer) {
+    std::lock_guard inOrder(m_publishMutex);
+    m_observers.push_back(observer);
+}
+
+void CopyQueue::removeObserver(QueueObserver* observer) {
+    std::lock_guard inOrder(m_publishMutex);
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+template <class Edit>
+void CopyQueue::edit(Edit change) {
+    std::lock_guard inOrder(m_publishMutex);
+    Change done;
+    {
+        std::lock_guard guard(m_mutex);
+        change(done);
+    }
+    publish(done);
+}
+
+void CopyQueue::publish(Change& change) {
+    for (QueueObserver* observer : m_observers) {
+        if (change.cleared)
+            observer->queueCleared();
+        if (!change.removed.empty())
+            observer->entriesRemoved(change.removed);
+        if (!change.added.empty())
+            observer->entriesAdded(change.addedBefore, change.added);
+        if (!change.changed.empty())
+            observer->entriesChanged(change.changed);
+    }
+}
+
+std::vector<EntryId> CopyQueue::add(const std::vector<std::string>& sources, Placement placement,
+                                    AddMode mode) {
+    const bool record = mode == AddMode::AddCheckedAndRecord;
+    std::vector<std::string> recorded;
+    std::vector<EntryId> made;
+    edit([&](Change& change) {
+        std::vector<QueueEntry> fresh;
+        std::size_t held = std::size_t(m_entries.size());
+        for (const std::string& source : sources) {
+            if (held >= m_options.maxEntries)
+                break; // a full queue drops the add before looking for the path
+            if (m_options.distinctSources) {
+                const auto found = m_idBySource.find(source);
+                if (found != m_idBySource.end()) {
+                    if (record) {
+                        const int row = m_entries.rowOf(found->second);
+                        if (row >= 0 && !m_entries.at(row).checked) // not one of the fresh entries
+                            setCheckedLocked(row, true, change);
+                    }
+                    continue;
+                }
+                m_idBySource.emplace(source, m_nextId);
+            }
+            made.push_back(m_nextId);
+            fresh.push_back({m_nextId++, source, {}, record, false, EntryOutcome::None});
+            ++held;
+            if (record)
+                recorded.push_back(source);
+        }
+        if (fresh.empty())
+            return;
+        int at = m_entries.size();
+        if (!placement.atEnd) {
+            const int row = m_entries.rowOf(placement.before);
+            at = row >= 0 ? row : m_entries.size();
+            std::reverse(fresh.begin(), fresh.end()); // each add lands on top of the previous one
+            change.addedBefore = row >= 0 ? placement.before : kNoEntry;
+        }
+        if (record) {
+            m_checked += int(fresh.size());
+            m_checkedFrom = std::min(m_checkedFrom, at);
+        } else if (at < m_checkedFrom) {
+            m_checkedFrom += int(fresh.size());
+        }
+        change.added = fresh;
+        m_entries.insert(at, fresh);
+    });
+    if (m_journal && !recorded.empty())
+        m_journal->journalAddSources(recorded);
+    return made;
+}
+
+void CopyQueue::restorePending(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::vector<std::string> sources;
+    sources.reserve(entries.size());
+    for (const auto& [source, target] : entries)
+        sources.push_back(source);
+    // Adding first keeps the places of sources already held, and the order of the others.
+    add(sources, {}, AddMode::AddOnly);
+    edit([&](Change& change) {
+        for (const auto& [source, target] : entries) {
+            if (target.empty())
+                continue;
+            const auto found = m_idBySource.find(source);
+            const int row = found == m_idBySource.end() ? -1 : m_entries.rowOf(found->second);
+            if (row < 0 || !m_entries.at(row).target.empty())
+                continue; // the queue was full, or the entry has its target
+            m_entries.at(row).target = target;
+            change.changed.push_back(m_entries.at(row));
+        }
+    });
+}
+
+void CopyQueue::setCheckedLocked(int row, bool checked, Change& change) {
+    QueueEntry& e = m_entries.at(row);
+    if (e.checked == checked)
+        return;
+    e.checked = checked;
+    m_checked += checked ? 1 : -1;
+    if (checked)
+        m_checkedFrom = std::min(m_checkedFrom, row);
+    change.changed.push_back(e);
+}
+
+bool CopyQueue::setChecked(EntryId id, bool checked) {
+    bool found = false;
+    edit([&](Change& change) {
+        const int row = m_entries.rowOf(id);
+        found = row >= 0;
+        if (found)
+            setCheckedLocked(row, checked, change);
+    });
+    return found;
+}
+
+void CopyQueue::setChecked(const std::vector<EntryId>& ids, bool checked) {
+    edit([&](Change& change) {
+        for (const EntryId id : ids)
+            if (const int row = m_entries.rowOf(id); row >= 0)
+                setCheckedLocked(row, checked, change);
+    });
+}
+
+int CopyQueue::checkPending() {
+    int checkedNow = 0;
+    edit([&](Change& change) {
+        for (int row = 0; row < m_entries.size(); ++row)
+            if (!m_entries.at(row).target.empty() && !m_entries.at(row).checked)
+                setCheckedLocked(row, true, change);
+        checkedNow = int(change.changed.size());
+    });
+    return checkedNow;
+}
+
+void CopyQueue::eraseRowsLocked(int first, int last, Change& change) {
+    for (int row = first; row <= last; ++row) {
+        const QueueEntry& e = m_entries.at(row);
+        m_checked -= int(e.checked);
+        if (m_options.distinctSources)
+            m_idBySource.erase(e.source);
+        change.removed.push_back(e.id);
+    }
+    const int k = last - first + 1;
+    if (last < m_checkedFrom)
+        m_checkedFrom -= k;
+    else if (first < m_checkedFrom)
+        m_checkedFrom = first;
+    m_entries.erase(first, last);
+}
+
+bool CopyQueue::deleteEntry(EntryId id) {
+    std::string source;
+    edit([&](Change& change) {
+        const int row = m_entries.rowOf(id);
+        if (row < 0)
+            return;
+        source = m_entries.at(row).source;
+        eraseRowsLocked(row, row, change);
+    });
+    if (source.empty())
+        return false;
+    if (m_journal)
+        m_journal->journalRemove(source);
+    return true;
+}
+
+bool CopyQueue::removeEntry(EntryId id) {
+    bool found = false;
+    edit([&](Change& change) {
+        const int row = m_entries.rowOf(id);
+        found = row >= 0;
+        if (found)
+            eraseRowsLocked(row, row, change);
+    });
+    return found;
+}
+
+// Past this many separate runs of rows one pass over the whole queue is cheaper than a removal per run.
+constexpr int kMaxRemovalRuns = 64;
+
+void CopyQueue::removeLocked(const std::vector<bool>& gone, Change& change) {
+    std::vector<std::pair<int, int>> runs;
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (!gone[std::size_t(row)])
+            continue;
+        if (!runs.empty() && runs.back().second == row - 1)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    if (int(runs.size()) <= kMaxRemovalRuns) {
+        // Bottom up, so the rows of the runs still to go stay valid.
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run)
+            eraseRowsLocked(run->first, run->second, change);
+        return;
+    }
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (!gone[std::size_t(row)])
+            continue;
+        const QueueEntry& e = m_entries.at(row);
+        m_checked -= int(e.checked);
+        if (m_options.distinctSources)
+            m_idBySource.erase(e.source);
+        change.removed.push_back(e.id);
+    }
+    std::size_t row = 0;
+    m_entries.keepOnly([&](const QueueEntry&) { return !gone[row++]; });
+    m_checkedFrom = 0;
+}
+
+int CopyQueue::removeChecked() {
+    std::vector<std::string> sources;
+    edit([&](Change& change) {
+        std::vector<bool> gone(std::size_t(m_entries.size()));
+        for (int row = 0; row < m_entries.size(); ++row)
+            if (m_entries.at(row).checked) {
+                gone[std::size_t(row)] = true;
+                sources.push_back(m_entries.at(row).source);
+            }
+        if (!sources.empty())
+            removeLocked(gone, change);
+    });
+    if (m_journal && !sources.empty())
+        m_journal->journalRemoveSources(sources);
+    return int(sources.size());
+}
+
+void CopyQueue::clear() {
+    edit([&](Change& change) {
+        m_entries.clear();
+        m_idBySource.clear();
+        m_checked = 0;
+        m_checkedFrom = 0;
+        change.cleared = true;
+    });
+    if (m_journal)
+        m_journal->journalClearAndSave();
+}
+
+std::optional<QueueEntry> CopyQueue::entry(EntryId id) const {
+    std::lock_guard guard(m_mutex);
+    const int row = m_entries.rowOf(id);
+    if (row < 0)
+        return std::nullopt;
+    return m_entries.at(row);
+}
+
+int CopyQueue::firstCheckedRowLocked() const {
+    // Rows passed over here stay unchecked until a check or an insertion says otherwise, so a batch
+    // that unchecks its way down the queue looks at each row about once.
+    const int n = m_entries.size();
+    int row = std::min(m_checkedFrom, n);
+    while (row < n && !m_entries.at(row).checked)
+        ++row;
+    m_checkedFrom = row;
+    return row < n ? row : -1;
+}
+
+std::optional<QueueEntry> CopyQueue::firstChecked() const {
+    std::lock_guard guard(m_mutex);
+    const int row = firstCheckedRowLocked();
+    if (row < 0)
+        return std::nullopt;
+    return m_entries.at(row);
+}
+
+std::vector<QueueEntry> CopyQueue::checkedEntries() const {
+    std::lock_guard guard(m_mutex);
+    std::vector<QueueEntry> checked;
+    checked.reserve(std::size_t(m_checked));
+    const int first = firstCheckedRowLocked();
+    for (int row = std::max(first, 0); first >= 0 && row < m_entries.size(); ++row)
+        if (m_entries.at(row).checked)
+            checked.push_back(m_entries.at(row));
+    return checked;
+}
+
+std::vector<QueueEntry> CopyQueue::entries() const {
+    std::lock_guard guard(m_mutex);
+    return {m_entries.begin(), m_entries.end()};
+}
+
+int CopyQueue::size() const {
+    std::lock_guard guard(m_mutex);
+    return m_entries.size();
+}
+
+int CopyQueue::checkedCount() const {
+    std::lock_guard guard(m_mutex);
+    return m_checked;
+}
+
+std::unordered_map<std::string, std::string> CopyQueue::beginBatch() {
+    std::unordered_map<std::string, std::string> started;
+    if (!m_journal)
+        return started;
+    // What the journal holds before the batch writes to it is what earlier batches started.
+    for (JournalEntry& e : m_journal->journalLoad().entries)
+        if (!e.target.empty())
+            started.emplace(std::move(e.source), std::move(e.target));
+    m_journal->setWriteBehind(true);
+    return started;
+}
+
+void CopyQueue::endBatch() {
+    if (m_journal)
+        m_journal->setWriteBehind(false);
+}
+
+void CopyQueue::setCopying(EntryId id, bool copying) {
+    edit([&](Change& change) {
+        const int row = m_entries.rowOf(id);
+        if (row < 0 || m_entries.at(row).copying == copying)
+            return;
+        m_entries.at(row).copying = copying;
+        change.changed.push_back(m_entries.at(row));
+    });
+}
+
+void CopyQueue::setTarget(EntryId id, const std::string& target) {
+    edit([&](Change& change) {
+        const int row = m_entries.rowOf(id);
+        if (row < 0 || m_entries.at(row).target == target)
+            return;
+        m_entries.at(row).target = target;
+        change.changed.push_back(m_entries.at(row));
+    });
+}
+
+bool CopyQueue::recordTarget(const std::string& source, const std::string& target, bool replace) {
+    if (!m_journal)
+        return true;
+    return replace ? m_journal->journalRebind(source, target) : m_journal->journalAdd(source, target);
+}
+
+void CopyQueue::settle(EntryId id, EntryOutcome outcome, bool keepChecked) {
+    edit([&](Change& change) {
+        const int row = m_entries.rowOf(id);
+        if (row < 0)
+            return;
+        QueueEntry& e = m_entries.at(row);
+        if (outcome == EntryOutcome::Stopped && !e.copying)
+            return; // its copy ended otherwise before the stop came
+        const bool uncheck = e.checked && !keepChecked && outcome != EntryOutcome::Stopped;
+        if (!uncheck && e.lastOutcome == outcome && !e.copying)
+            return;
+        e.lastOutcome = outcome;
+        e.copying = false;
+        if (uncheck) {
+            e.checked = false;
+            --m_checked;
+        }
+        change.changed.push_back(e);
+    });
+}
+
+void CopyQueue::copied(EntryId id, const std::string& source) {
+    removeEntry(id);
+    forgetCopy(source);
+}
+
+void CopyQueue::forgetCopy(const std::string& source) {
+    if (m_journal)
+        m_journal->journalRemove(source);
+}
+
+void CopyQueue::reportProgress(EntryId id, std::int64_t done, std::int64_t size) {
+    std::lock_guard inOrder(m_publishMutex);
+    for (QueueObserver* observer : m_observers)
+        observer->progressChanged(id, done, size);
+}
+
+void CopyQueue::saveJournal() {
+    if (m_journal)
+        m_journal->flush();
+}
+
+void CopyQueue::saveJournalIfDue() {
+    if (m_journal)
+        m_journal->flushIfDue();
+}
+
+bool CopyQueue::journalSaved() const {
+    return !m_journal || m_journal->allSaved();
+}
+
+} // namespace vxn
