@@ -99,6 +99,11 @@ std::string SourceChangeRefusal(const std::optional<CopyMark>& mark, const Sourc
            "continued.";
 }
 
+// Whether the name `path`, as `info` saw it, is the file `source`: a link is looked through.
+bool LeadsTo(const PathInfo& info, const std::string& path, const PathInfo& source) {
+    return source.sameFileAs(info.link ? Examine(path) : info);
+}
+
 } // namespace
 
 // The per-file state of one CopyOneFile call.
@@ -291,63 +296,24 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     // would be renamed away and deleted by a rewrite: never copy a file onto itself or its partial.
     const PathInfo targetInfo = ExamineName(target);
     const PathInfo partialInfo = ExamineName(copy.partial);
-    const auto looked = [](const PathInfo& info, const std::string& path) {
-        return info.link ? Examine(path) : info;
-    };
-    if (sourceInfo.sameFileAs(looked(targetInfo, target)) ||
-        sourceInfo.sameFileAs(looked(partialInfo, copy.partial))) {
+    if (LeadsTo(targetInfo, target, sourceInfo) || LeadsTo(partialInfo, copy.partial, sourceInfo)) {
         addReportLine("Can't copy file to itself!");
         journalRemove(source);
         failEntry(entry);
         return;
     }
+    copyClaimed(copy, targetInfo, partialInfo);
+}
 
+void CopySession::copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo) {
     setStatusText(copy.name + "...");
     m_host.yieldTurn();
     if (m_stopRequested) {
         addReportLine("Copying has been interrupted!");
         return;
     }
-
-    SourceOpenResult opened = copy.files.testOpenSource(source);
-    m_fileFailed = false;
-    // A share that went away between two files is waited for as one that goes away in a file.
-    if (opened == SourceOpenResult::Unreadable && shareGone(source, copy.files.openError())) {
-        switch (awaitShareBeforeOpening(copy)) {
-        case SourceReturn::Back:
-            opened = SourceOpenResult::Ok;
-            break;
-        case SourceReturn::Changed:
-            break;
-        case SourceReturn::Gone:
-            stopForLostSource(copy.files.openError());
-            addReportLine("File " + source + " is no longer available!");
-            return;
-        case SourceReturn::Stopped:
-            addReportLine("Copying has been interrupted!");
-            return;
-        }
-    }
-    copy.sourceSize = copy.files.sourceSize();
-    if (opened == SourceOpenResult::Ok) {
-        // The device is known from the open: the mount table is read once per device, and once
-        // per share for the place of its mount point.
-        copy.files.setNetworkSource(m_io.onNetworkFileSystem(copy.files.sourceStamp().device));
-        if (copy.files.networkSource()) {
-            const std::string path = AbsolutePathOf(source);
-            if (std::none_of(m_sharePoints.begin(), m_sharePoints.end(),
-                             [&](const std::string& point) { return PathIsUnder(path, point); }))
-                m_sharePoints.insert(MountOfPath(path).point);
-        }
-    }
-    if (opened != SourceOpenResult::Ok) {
-        if (opened == SourceOpenResult::Locked)
-            addReportLine("File " + source + " locked!");
-        else
-            addReportLine("Data read error " + source + ", skipping!");
-        failEntry(entry);
+    if (!openSource(copy))
         return;
-    }
 
     std::optional<CopyMark> partialMark;
     if (!checkExistingNames(copy, targetInfo, partialInfo, partialMark))
@@ -372,11 +338,54 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     if (!copy.files.openPartial(copy.partial, !copy.resuming, startBlock * copy.blockSize)) {
         addReportLine(CreateFailure(copy.partial, copy.target, errno));
         copy.files.closeQuietly();
-        failEntry(entry);
+        failEntry(copy.entry);
         return;
     }
     bindTarget(copy);
     copyBlocks(copy, startBlock);
+}
+
+bool CopySession::openSource(FileCopy& copy) {
+    SourceOpenResult opened = copy.files.testOpenSource(copy.source);
+    m_fileFailed = false;
+    // A share that went away between two files is waited for as one that goes away in a file.
+    if (opened == SourceOpenResult::Unreadable && shareGone(copy.source, copy.files.openError())) {
+        switch (awaitShareBeforeOpening(copy)) {
+        case SourceReturn::Back:
+            opened = SourceOpenResult::Ok;
+            break;
+        case SourceReturn::Changed:
+            break;
+        case SourceReturn::Gone:
+            stopForLostSource(copy.files.openError());
+            addReportLine("File " + copy.source + " is no longer available!");
+            return false;
+        case SourceReturn::Stopped:
+            addReportLine("Copying has been interrupted!");
+            return false;
+        }
+    }
+    copy.sourceSize = copy.files.sourceSize();
+    if (opened == SourceOpenResult::Ok) {
+        // The device is known from the open: the mount table is read once per device, and once
+        // per share for the place of its mount point.
+        copy.files.setNetworkSource(m_io.onNetworkFileSystem(copy.files.sourceStamp().device));
+        if (copy.files.networkSource()) {
+            const std::string path = AbsolutePathOf(copy.source);
+            if (std::none_of(m_sharePoints.begin(), m_sharePoints.end(),
+                             [&](const std::string& point) { return PathIsUnder(path, point); }))
+                m_sharePoints.insert(MountOfPath(path).point);
+        }
+    }
+    if (opened != SourceOpenResult::Ok) {
+        if (opened == SourceOpenResult::Locked)
+            addReportLine("File " + copy.source + " locked!");
+        else
+            addReportLine("Data read error " + copy.source + ", skipping!");
+        failEntry(copy.entry);
+        return false;
+    }
+    return true;
 }
 
 bool CopySession::checkExistingNames(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo,

@@ -147,6 +147,10 @@ class CopySession {
 
   private:
     struct FileCopy;
+    /// The rest of copyOneFile once the target is claimed and is not the source itself.
+    void copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo);
+    /// Opens the source (waiting for its share when that went away) and reports why it cannot be.
+    bool openSource(FileCopy& copy);
     bool claimTarget(FileCopy& copy);
     /// Links, unusable names and files at the partial and map names that are not this program's.
     bool checkExistingNames(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo,
