@@ -197,6 +197,27 @@ class CopySession {
     static constexpr std::chrono::seconds kNoDataAfter{10};
     void journalRemove(const std::string& source);
     void copyBlocks(FileCopy& copy, std::int64_t startBlock);
+    struct BlockCopy;
+    /// How moving the bytes after the last whole block ended.
+    enum class LastPart { Moved, SteppedBack, Ended };
+    void startFileProgress(const FileCopy& copy, std::int64_t startBlock);
+    /// Tells the transfer what a read error means and what to do before a block is zero-filled.
+    void watchTransfer(BlockCopy& blocks);
+    /// The whole blocks, run by run; false when the copy ended before them.
+    bool moveWholeBlocks(BlockCopy& blocks);
+    /// After a run under a speed limit: waits while the window is full; false when Stop! came.
+    bool spendWindow(BlockCopy& blocks, std::int64_t moved);
+    /// After a run with a checkpoint block: the tray tip, a turn, the checkpoint, the map, the
+    /// commit queue; false when Stop! came.
+    bool passCheckpoint(BlockCopy& blocks);
+    /// The bytes after the last whole block, and a last look at the source.
+    LastPart moveLastPart(BlockCopy& blocks);
+    bool recoverSource(BlockCopy& blocks);
+    void moveFailed(BlockCopy& blocks, bool finalPart);
+    /// Ends the copy with its partial file kept for a resume; `message` (may be null) is reported.
+    void endEarly(BlockCopy& blocks, const char* message);
+    void endChanged(BlockCopy& blocks);
+    void endLost(BlockCopy& blocks, int error);
     void complete(FileCopy& copy, const DamageMap& damage);
     void reportVerifyError(const CompareOutcome& check, const std::string& source,
                            const std::string& partial);
