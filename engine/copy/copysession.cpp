@@ -1134,58 +1134,18 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
     // complete copy under the partial name, reported as a failure, with its journal entry.
     const std::int64_t size = copy.sourceSize;
 
-    // The copy carries the source's date and permissions; a file system that keeps neither (some
-    // network and FAT mounts) still gets the data. Set after the last write and the read-back (a
-    // copy of a write-only source could not be read back after).
-    const auto keepTimesAndMode = [&] {
-        if (const int error = copy.files.keepSourceTimesAndMode(); error != 0)
-            addReportLine("Can't keep the date and permissions of " + copy.target + ": " + ErrorText(error));
-    };
-
     // A target that cannot be replaced shows when the rename is refused (read-only, no right to
     // the folder): "Can't rename", with the complete copy kept under its partial name. Files with
     // a map to write or remove are finished one at a time below; small files to read back are read
     // back in their group, after its one sync.
     const bool verify = m_verifyAfterCopy.load();
     const bool alone = !damage.empty() || copy.mapOnDisk;
-    if (size < kGroupCommitBelow && !alone) {
-        keepTimesAndMode();
-        UniqueFd partial = copy.files.releasePartial(size);
-        if (partial) {
-            UniqueFd source = verify ? copy.files.releaseSource() : UniqueFd();
-            // "File copied!" and the entry's removal come with the commit, once data and name are
-            // on the disk; unchecked now, so that the batch moves on to the next entry.
-            if (copy.entry != kNoEntry)
-                m_host.uncheckEntry(copy.entry);
-            m_commits.add({copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock),
-                           std::move(partial), copy.files.partialDevice(), std::move(source),
-                           copy.files.durableUpTo(), copy.number, copy.files.sourceStamp(),
-                           copy.files.sourceTimes()});
-            commitIfDue();
-            return;
-        }
-    }
+    if (size < kGroupCommitBelow && !alone && queueCommit(copy, size, verify))
+        return;
+    if (verify && !verifiedOnDisk(copy, size, damage))
+        return;
 
-    if (verify) {
-        if (const int error = copy.files.syncPartial(size); error != 0) {
-            copy.files.closeQuietly();
-            writeFailed(error);
-            return;
-        }
-        setStatusText("Verifying " + copy.name);
-        // Stretches that were zero-filled differ from the source by design (and reading them again
-        // would only meet the same bad spots).
-        const CompareOutcome check =
-            VerifyFromDisk(copy.files.source(), copy.files.partial(), size, damage.ranges());
-        if (!check.same()) {
-            copy.files.closeQuietly();
-            reportVerifyError(check, copy.source, copy.partial);
-            failEntry(copy.entry);
-            return;
-        }
-    }
-
-    keepTimesAndMode();
+    keepTimesAndMode(copy);
     if (const int error = copy.files.closeCopyFiles(size); error != 0) {
         writeFailed(error);
         return;
@@ -1206,6 +1166,56 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
         writeFailed(errno);
         return;
     }
+    finishCopied(copy, damage, mapWanted);
+}
+
+void CopySession::keepTimesAndMode(FileCopy& copy) {
+    // The copy carries the source's date and permissions; a file system that keeps neither (some
+    // network and FAT mounts) still gets the data. Set after the last write and the read-back (a
+    // copy of a write-only source could not be read back after).
+    if (const int error = copy.files.keepSourceTimesAndMode(); error != 0)
+        addReportLine("Can't keep the date and permissions of " + copy.target + ": " + ErrorText(error));
+}
+
+bool CopySession::queueCommit(FileCopy& copy, std::int64_t size, bool verify) {
+    keepTimesAndMode(copy);
+    UniqueFd partial = copy.files.releasePartial(size);
+    if (!partial)
+        return false;
+    UniqueFd source = verify ? copy.files.releaseSource() : UniqueFd();
+    // "File copied!" and the entry's removal come with the commit, once data and name are
+    // on the disk; unchecked now, so that the batch moves on to the next entry.
+    if (copy.entry != kNoEntry)
+        m_host.uncheckEntry(copy.entry);
+    m_commits.add({copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock),
+                   std::move(partial), copy.files.partialDevice(), std::move(source),
+                   copy.files.durableUpTo(), copy.number, copy.files.sourceStamp(),
+                   copy.files.sourceTimes()});
+    commitIfDue();
+    return true;
+}
+
+bool CopySession::verifiedOnDisk(FileCopy& copy, std::int64_t size, const DamageMap& damage) {
+    if (const int error = copy.files.syncPartial(size); error != 0) {
+        copy.files.closeQuietly();
+        writeFailed(error);
+        return false;
+    }
+    setStatusText("Verifying " + copy.name);
+    // Stretches that were zero-filled differ from the source by design (and reading them again
+    // would only meet the same bad spots).
+    const CompareOutcome check =
+        VerifyFromDisk(copy.files.source(), copy.files.partial(), size, damage.ranges());
+    if (!check.same()) {
+        copy.files.closeQuietly();
+        reportVerifyError(check, copy.source, copy.partial);
+        failEntry(copy.entry);
+        return false;
+    }
+    return true;
+}
+
+void CopySession::finishCopied(FileCopy& copy, const DamageMap& damage, bool mapWanted) {
     if (!mapWanted && copy.mapOnDisk && !RemoveDamageMap(copy.mapPath))
         addReportLine("Can't remove damage map " + copy.mapPath + ": " + ErrorText(errno));
     if (copy.entry != kNoEntry)

@@ -219,6 +219,14 @@ class CopySession {
     void endChanged(BlockCopy& blocks);
     void endLost(BlockCopy& blocks, int error);
     void complete(FileCopy& copy, const DamageMap& damage);
+    void keepTimesAndMode(FileCopy& copy);
+    /// Hands a small finished copy to the commit queue; false when its partial file could not be
+    /// cut, and the copy is finished alone.
+    bool queueCommit(FileCopy& copy, std::int64_t size, bool verify);
+    /// Syncs the copy and reads it back from the disk; false, reported, when it is not the source.
+    bool verifiedOnDisk(FileCopy& copy, std::int64_t size, const DamageMap& damage);
+    /// The copy has its name and is on the disk: the list, the report, the counts and the journal.
+    void finishCopied(FileCopy& copy, const DamageMap& damage, bool mapWanted);
     void reportVerifyError(const CompareOutcome& check, const std::string& source,
                            const std::string& partial);
     void saveDamageMap(FileCopy& copy, const DamageMap& damage, std::int64_t copiedUpTo);
