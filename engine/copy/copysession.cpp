@@ -99,6 +99,21 @@ std::string SourceChangeRefusal(const std::optional<CopyMark>& mark, const Sourc
            "continued.";
 }
 
+// The question about the file met at `existingPath` (the target, or a partial file when not
+// `targetExisted`), as the user sees it.
+ConflictQuestion QuestionAbout(const std::string& source, std::int64_t sourceSize,
+                               const std::string& existingPath, bool targetExisted) {
+    ConflictQuestion question;
+    question.sourcePath = source;
+    question.partialPath = existingPath;
+    question.sourceSize = sourceSize;
+    question.partialSize = SizeOfFile(existingPath);
+    question.sourceModified = ModifiedSecondsOf(source);
+    question.partialModified = ModifiedSecondsOf(existingPath);
+    question.partialIsUnfinished = !targetExisted;
+    return question;
+}
+
 // Whether the name `path`, as `info` saw it, is the file `source`: a link is looked through.
 bool LeadsTo(const PathInfo& info, const std::string& path, const PathInfo& source) {
     return source.sameFileAs(info.link ? Examine(path) : info);
@@ -499,14 +514,7 @@ bool CopySession::decideOnExisting(FileCopy& copy, bool targetExisted,
         !stored.empty() && stored != FileNameOf(existingPath))
         addReportLine(FileNameOf(existingPath) + " and " + stored + " are the same name on this drive");
 
-    ConflictQuestion question;
-    question.sourcePath = copy.source;
-    question.partialPath = existingPath;
-    question.sourceSize = copy.sourceSize;
-    question.partialSize = SizeOfFile(existingPath);
-    question.sourceModified = ModifiedSecondsOf(copy.source);
-    question.partialModified = ModifiedSecondsOf(existingPath);
-    question.partialIsUnfinished = !targetExisted;
+    ConflictQuestion question = QuestionAbout(copy.source, copy.sourceSize, existingPath, targetExisted);
     const DefaultAction defaultAction = m_defaultAction.load();
     const bool automatic = DecidesWithoutAsking(defaultAction, m_applyToAll.load());
     ConflictDecision decision =
@@ -524,20 +532,8 @@ bool CopySession::decideOnExisting(FileCopy& copy, bool targetExisted,
         if (question.resumeRefusal.empty())
             question.resumeRefusal = ResumeRefusal(copy.files.source(), existingPath, resumePoint, skip);
     }
-    if (!automatic) {
-        // Everything done so far is on disk before the user is asked.
-        commitCompleted();
-        if (m_journal)
-            m_journal->flush();
-        const ConflictAnswer answer = m_host.askConflict(question);
-        if (m_stopRequested) {
-            addReportLine("Copying has been interrupted!");
-            return false;
-        }
-        decision = answer.decision;
-        if (answer.applyToAll != ApplyToAllChoice::None)
-            m_applyToAll = answer.applyToAll;
-    }
+    if (!automatic && !askUser(question, decision))
+        return false;
 
     if (decision == ConflictDecision::Skip) {
         setStatusText("Skipping " + copy.name);
@@ -563,6 +559,22 @@ bool CopySession::decideOnExisting(FileCopy& copy, bool targetExisted,
     if (decision == ConflictDecision::Rewrite)
         return prepareRewrite(copy);
     return prepareResume(copy, targetExisted, question, resumePoint, storedMap, startBlock);
+}
+
+bool CopySession::askUser(const ConflictQuestion& question, ConflictDecision& decision) {
+    // Everything done so far is on disk before the user is asked.
+    commitCompleted();
+    if (m_journal)
+        m_journal->flush();
+    const ConflictAnswer answer = m_host.askConflict(question);
+    if (m_stopRequested) {
+        addReportLine("Copying has been interrupted!");
+        return false;
+    }
+    decision = answer.decision;
+    if (answer.applyToAll != ApplyToAllChoice::None)
+        m_applyToAll = answer.applyToAll;
+    return true;
 }
 
 bool CopySession::prepareRewrite(FileCopy& copy) {

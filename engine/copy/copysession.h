@@ -161,6 +161,8 @@ class CopySession {
     bool fits(const FileCopy& copy, std::int64_t needed);
     bool decideOnExisting(FileCopy& copy, bool targetExisted, const std::optional<CopyMark>& partialMark,
                           std::int64_t& startBlock);
+    /// Asks the user what to do with the file met; false when Stop! came while the question waited.
+    bool askUser(const ConflictQuestion& question, ConflictDecision& decision);
     bool prepareRewrite(FileCopy& copy);
     bool prepareResume(FileCopy& copy, bool targetExisted, const ConflictQuestion& question,
                        std::int64_t resumePoint, const std::optional<MapFile>& storedMap,
