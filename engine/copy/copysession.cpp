@@ -99,6 +99,26 @@ std::string SourceChangeRefusal(const std::optional<CopyMark>& mark, const Sourc
            "continued.";
 }
 
+// The question about the file met at `existingPath` (the target, or a partial file when not
+// `targetExisted`), as the user sees it.
+ConflictQuestion QuestionAbout(const std::string& source, std::int64_t sourceSize,
+                               const std::string& existingPath, bool targetExisted) {
+    ConflictQuestion question;
+    question.sourcePath = source;
+    question.partialPath = existingPath;
+    question.sourceSize = sourceSize;
+    question.partialSize = SizeOfFile(existingPath);
+    question.sourceModified = ModifiedSecondsOf(source);
+    question.partialModified = ModifiedSecondsOf(existingPath);
+    question.partialIsUnfinished = !targetExisted;
+    return question;
+}
+
+// Whether the name `path`, as `info` saw it, is the file `source`: a link is looked through.
+bool LeadsTo(const PathInfo& info, const std::string& path, const PathInfo& source) {
+    return source.sameFileAs(info.link ? Examine(path) : info);
+}
+
 } // namespace
 
 // The per-file state of one CopyOneFile call.
@@ -288,63 +308,24 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     // would be renamed away and deleted by a rewrite: never copy a file onto itself or its partial.
     const PathInfo targetInfo = ExamineName(target);
     const PathInfo partialInfo = ExamineName(copy.partial);
-    const auto looked = [](const PathInfo& info, const std::string& path) {
-        return info.link ? Examine(path) : info;
-    };
-    if (sourceInfo.sameFileAs(looked(targetInfo, target)) ||
-        sourceInfo.sameFileAs(looked(partialInfo, copy.partial))) {
+    if (LeadsTo(targetInfo, target, sourceInfo) || LeadsTo(partialInfo, copy.partial, sourceInfo)) {
         addReportLine("Can't copy file to itself!");
         journalRemove(source);
         failEntry(entry);
         return;
     }
+    copyClaimed(copy, targetInfo, partialInfo);
+}
 
+void CopySession::copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo) {
     setStatusText(copy.name + "...");
     m_host.yieldTurn();
     if (m_stopRequested) {
         addReportLine("Copying has been interrupted!");
         return;
     }
-
-    SourceOpenResult opened = copy.files.testOpenSource(source);
-    m_fileFailed = false;
-    // A share that went away between two files is waited for as one that goes away in a file.
-    if (opened == SourceOpenResult::Unreadable && shareGone(source, copy.files.openError())) {
-        switch (awaitShareBeforeOpening(copy)) {
-        case SourceReturn::Back:
-            opened = SourceOpenResult::Ok;
-            break;
-        case SourceReturn::Changed:
-            break;
-        case SourceReturn::Gone:
-            stopForLostSource(copy.files.openError());
-            addReportLine("File " + source + " is no longer available!");
-            return;
-        case SourceReturn::Stopped:
-            addReportLine("Copying has been interrupted!");
-            return;
-        }
-    }
-    copy.sourceSize = copy.files.sourceSize();
-    if (opened == SourceOpenResult::Ok) {
-        // The device is known from the open: the mount table is read once per device, and once
-        // per share for the place of its mount point.
-        copy.files.setNetworkSource(m_io.onNetworkFileSystem(copy.files.sourceStamp().device));
-        if (copy.files.networkSource()) {
-            const std::string path = AbsolutePathOf(source);
-            if (std::none_of(m_sharePoints.begin(), m_sharePoints.end(),
-                             [&](const std::string& point) { return PathIsUnder(path, point); }))
-                m_sharePoints.insert(MountOfPath(path).point);
-        }
-    }
-    if (opened != SourceOpenResult::Ok) {
-        if (opened == SourceOpenResult::Locked)
-            addReportLine("File " + source + " locked!");
-        else
-            addReportLine("Data read error " + source + ", skipping!");
-        failEntry(entry);
+    if (!openSource(copy))
         return;
-    }
 
     std::optional<CopyMark> partialMark;
     if (!checkExistingNames(copy, targetInfo, partialInfo, partialMark))
@@ -369,11 +350,54 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     if (!copy.files.openPartial(copy.partial, !copy.resuming, startBlock * copy.blockSize)) {
         addReportLine(CreateFailure(copy.partial, copy.target, errno));
         copy.files.closeQuietly();
-        failEntry(entry);
+        failEntry(copy.entry);
         return;
     }
     bindTarget(copy);
     copyBlocks(copy, startBlock);
+}
+
+bool CopySession::openSource(FileCopy& copy) {
+    SourceOpenResult opened = copy.files.testOpenSource(copy.source);
+    m_fileFailed = false;
+    // A share that went away between two files is waited for as one that goes away in a file.
+    if (opened == SourceOpenResult::Unreadable && shareGone(copy.source, copy.files.openError())) {
+        switch (awaitShareBeforeOpening(copy)) {
+        case SourceReturn::Back:
+            opened = SourceOpenResult::Ok;
+            break;
+        case SourceReturn::Changed:
+            break;
+        case SourceReturn::Gone:
+            stopForLostSource(copy.files.openError());
+            addReportLine("File " + copy.source + " is no longer available!");
+            return false;
+        case SourceReturn::Stopped:
+            addReportLine("Copying has been interrupted!");
+            return false;
+        }
+    }
+    copy.sourceSize = copy.files.sourceSize();
+    if (opened == SourceOpenResult::Ok) {
+        // The device is known from the open: the mount table is read once per device, and once
+        // per share for the place of its mount point.
+        copy.files.setNetworkSource(m_io.onNetworkFileSystem(copy.files.sourceStamp().device));
+        if (copy.files.networkSource()) {
+            const std::string path = AbsolutePathOf(copy.source);
+            if (std::none_of(m_sharePoints.begin(), m_sharePoints.end(),
+                             [&](const std::string& point) { return PathIsUnder(path, point); }))
+                m_sharePoints.insert(MountOfPath(path).point);
+        }
+    }
+    if (opened != SourceOpenResult::Ok) {
+        if (opened == SourceOpenResult::Locked)
+            addReportLine("File " + copy.source + " locked!");
+        else
+            addReportLine("Data read error " + copy.source + ", skipping!");
+        failEntry(copy.entry);
+        return false;
+    }
+    return true;
 }
 
 bool CopySession::checkExistingNames(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo,
@@ -486,14 +510,7 @@ bool CopySession::decideOnExisting(FileCopy& copy, bool targetExisted,
         !stored.empty() && stored != FileNameOf(existingPath))
         addReportLine(FileNameOf(existingPath) + " and " + stored + " are the same name on this drive");
 
-    ConflictQuestion question;
-    question.sourcePath = copy.source;
-    question.partialPath = existingPath;
-    question.sourceSize = copy.sourceSize;
-    question.partialSize = SizeOfFile(existingPath);
-    question.sourceModified = ModifiedSecondsOf(copy.source);
-    question.partialModified = ModifiedSecondsOf(existingPath);
-    question.partialIsUnfinished = !targetExisted;
+    ConflictQuestion question = QuestionAbout(copy.source, copy.sourceSize, existingPath, targetExisted);
     const DefaultAction defaultAction = m_defaultAction.load();
     const bool automatic = DecidesWithoutAsking(defaultAction, m_applyToAll.load());
     ConflictDecision decision =
@@ -511,19 +528,8 @@ bool CopySession::decideOnExisting(FileCopy& copy, bool targetExisted,
         if (question.resumeRefusal.empty())
             question.resumeRefusal = ResumeRefusal(copy.files.source(), existingPath, resumePoint, skip);
     }
-    if (!automatic) {
-        // Everything done so far is on disk before the user is asked.
-        commitCompleted();
-        m_queue.saveJournal();
-        const ConflictAnswer answer = m_host.askConflict(question);
-        if (m_stopRequested) {
-            addReportLine("Copying has been interrupted!");
-            return false;
-        }
-        decision = answer.decision;
-        if (answer.applyToAll != ApplyToAllChoice::None)
-            m_applyToAll = answer.applyToAll;
-    }
+    if (!automatic && !askUser(question, decision))
+        return false;
 
     if (decision == ConflictDecision::Skip) {
         setStatusText("Skipping " + copy.name);
@@ -549,6 +555,21 @@ bool CopySession::decideOnExisting(FileCopy& copy, bool targetExisted,
     if (decision == ConflictDecision::Rewrite)
         return prepareRewrite(copy);
     return prepareResume(copy, targetExisted, question, resumePoint, storedMap, startBlock);
+}
+
+bool CopySession::askUser(const ConflictQuestion& question, ConflictDecision& decision) {
+    // Everything done so far is on disk before the user is asked.
+    commitCompleted();
+    m_queue.saveJournal();
+    const ConflictAnswer answer = m_host.askConflict(question);
+    if (m_stopRequested) {
+        addReportLine("Copying has been interrupted!");
+        return false;
+    }
+    decision = answer.decision;
+    if (answer.applyToAll != ApplyToAllChoice::None)
+        m_applyToAll = answer.applyToAll;
+    return true;
 }
 
 bool CopySession::prepareRewrite(FileCopy& copy) {
@@ -615,14 +636,87 @@ bool CopySession::wholeFileMatches(FileCopy& copy, const std::string& existingPa
     return false;
 }
 
-void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
-    const std::int64_t sourceSize = copy.sourceSize;
-    const std::int64_t nBlocks = sourceSize / copy.blockSize;
-    const auto rest = static_cast<std::int32_t>(sourceSize - nBlocks * copy.blockSize);
+// The state of one copyBlocks call, which its steps share.
+struct CopySession::BlockCopy {
+    BlockCopy(FileCopy& file, std::int64_t startBlock, BlockIo& io, bool stopOnReadError,
+              BlockTransfer::Report report)
+        : copy(file), transfer(io, file.files.source(), file.files.partial(), file.blockSize, stopOnReadError,
+                               std::move(report)),
+          nBlocks(file.sourceSize / file.blockSize),
+          rest(static_cast<std::int32_t>(file.sourceSize - nBlocks * file.blockSize)), w(startBlock) {}
 
-    m_sourceSize = sourceSize;
+    /// What is zero-filled so far: the stretches of earlier runs and those of this one.
+    DamageMap damage() const {
+        DamageMap all = copy.carried;
+        for (const ByteRange& r : transfer.damage().ranges())
+            all.add(r.offset, r.length);
+        return all;
+    }
+
+    FileCopy& copy;
+    BlockTransfer transfer;
+    const std::int64_t nBlocks;    // whole blocks
+    const std::int32_t rest;       // the bytes after the last whole block
+    std::int64_t w;                // the next block to move
+    std::int64_t lastRunStart = 0; // the first byte of the last run that moved
+    bool steppedBack = false;      // recoverSource went back to before where the copy was
+    std::int64_t interval = 1;     // blocks between checkpoints
+    std::int64_t maxSpan = 1;      // checkpoint intervals one run may cover at most
+    std::int64_t span = 1;         // and those the next run covers
+};
+
+void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
+    startFileProgress(copy, startBlock);
+
+    BlockCopy blocks(copy, startBlock, m_io, m_stopOnReadError.load(),
+                     [this](const std::string& m) { addReportLine(m); });
+    // The tick says so while the copy works through unreadable blocks; never past this file.
+    blocks.transfer.setDamagedAt(&m_progress.DamagedAt);
+    struct LeaveDamagedArea {
+        std::atomic<std::int64_t>& position;
+        ~LeaveDamagedArea() { position = -1; }
+    } leaveDamagedArea{m_progress.DamagedAt};
+    watchTransfer(blocks);
+
+    // A window that earlier files filled holds this one back too, whatever its size.
+    if (m_speed.limited() && m_speed.windowFull() &&
+        (m_stopRequested || !m_speed.waitWhileFull(m_stopRequested))) {
+        endEarly(blocks, "Copying has been interrupted!");
+        return;
+    }
+
+    blocks.interval = copy.checkpointInterval;
+    // How many checkpoint intervals one run may cover. On a healthy disk a run of 128 KiB is over
+    // in a fraction of a millisecond, and the turn after it costs more than the copy; runs grow
+    // while they are quick (up to 8 MiB per in-kernel call) and shrink back to one interval when
+    // the medium is slow, so that Stop! is still noticed within a few tens of milliseconds.
+    // A file starts with the run size the last one reached, up to 2 MiB: many small files then move
+    // in a run or two each, while a first run on a slower source is still over soon.
+    blocks.maxSpan = std::max<std::int64_t>(1, (8 << 20) / (blocks.interval * copy.blockSize));
+    blocks.span = std::clamp<std::int64_t>(
+        m_runSpan, 1, std::max<std::int64_t>(1, (2 << 20) / (blocks.interval * copy.blockSize)));
+    struct KeepSpan {
+        std::int64_t& kept;
+        const std::int64_t& span;
+        ~KeepSpan() { kept = span; }
+    } keepSpan{m_runSpan, blocks.span};
+    for (;;) {
+        if (!moveWholeBlocks(blocks))
+            return;
+        const LastPart last = moveLastPart(blocks);
+        if (last == LastPart::Ended)
+            return;
+        if (last == LastPart::Moved)
+            break;
+    }
+    blocks.transfer.setWritePosition(copy.sourceSize);
+    complete(copy, blocks.damage());
+}
+
+void CopySession::startFileProgress(const FileCopy& copy, std::int64_t startBlock) {
+    m_sourceSize = copy.sourceSize;
     m_host.setProgressVisible(true);
-    m_progress.UnitBytes = UnitBytesFor(sourceSize);
+    m_progress.UnitBytes = UnitBytesFor(copy.sourceSize);
     m_progress.BytesDone = startBlock * copy.blockSize;
     m_progress.Units = 0;
     m_progress.DamagedAt = -1;
@@ -630,21 +724,15 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     // get a fresh budget with every file and run at full speed.
     // The tick's bytes and clock run on across files: with many small files, what each file moved
     // before the next one started would otherwise be lost to the speed and the time left.
-    {
-        std::lock_guard guard(m_statusMutex);
-        m_fileName = copy.name;
-        m_lastDataAt = Clock::now();
-    }
+    std::lock_guard guard(m_statusMutex);
+    m_fileName = copy.name;
+    m_lastDataAt = Clock::now();
+}
 
-    BlockTransfer transfer(m_io, copy.files.source(), copy.files.partial(), copy.blockSize,
-                           m_stopOnReadError.load(), [this](const std::string& m) { addReportLine(m); });
-    // The tick says so while the copy works through unreadable blocks; never past this file.
-    transfer.setDamagedAt(&m_progress.DamagedAt);
-    struct LeaveDamagedArea {
-        std::atomic<std::int64_t>& position;
-        ~LeaveDamagedArea() { position = -1; }
-    } leaveDamagedArea{m_progress.DamagedAt};
-    transfer.setReadCheck([&](int error) {
+void CopySession::watchTransfer(BlockCopy& blocks) {
+    FileCopy& copy = blocks.copy;
+    BlockTransfer& transfer = blocks.transfer;
+    transfer.setReadCheck([&copy, &transfer](int error) {
         using Trouble = BlockTransfer::ReadTrouble;
         if (copy.files.networkSource()) {
             // The same block failing again right after its share answered is a bad spot on the
@@ -655,224 +743,217 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
         return error != 0 && copy.files.sourceGone(error) ? Trouble::Gone : Trouble::BadSpot;
     });
     // Until a block is written, the partial file keeps what it had up to the resume point.
-    transfer.setWritePosition(std::min(startBlock * copy.blockSize, copy.files.partialSize()));
-
-    // What is zero-filled so far: the stretches of earlier runs and those of this one.
-    const auto damage = [&] {
-        DamageMap all = copy.carried;
-        for (const ByteRange& r : transfer.damage().ranges())
-            all.add(r.offset, r.length);
-        return all;
-    };
-    const auto endEarly = [&](const char* message) {
-        transfer.reportZeroedRun();
-        m_host.setProgressVisible(false);
-        if (message)
-            addReportLine(message);
-        if (const int error = copy.files.closeCopyFiles(transfer.writePosition()); error != 0)
-            reportUnsynced(copy, error);
-        // The partial file stays for a resume, and so does the record of its damage, up to what is
-        // on the disk.
-        if (!transfer.damage().empty() || copy.mapOnDisk)
-            saveDamageMap(copy, damage(), copy.files.durableUpTo());
-        m_sourceSize = 0;
-    };
+    transfer.setWritePosition(std::min(blocks.w * copy.blockSize, copy.files.partialSize()));
+    blocks.lastRunStart = transfer.writePosition();
     // The first zero-filled block is on record in a map before it is written, so that a copy killed
     // after it never leaves zeros that a resume would take for data. Later damage is covered by the
     // map's copied point, which never runs ahead of what the map names.
-    transfer.setBeforeZeros([&](std::int64_t offset) {
-        if (!copy.mapOnDisk && !copy.mapFailed)
-            saveDamageMap(copy, damage(), offset);
+    transfer.setBeforeZeros([this, &blocks](std::int64_t offset) {
+        if (!blocks.copy.mapOnDisk && !blocks.copy.mapFailed)
+            saveDamageMap(blocks.copy, blocks.damage(), offset);
     });
-    // A source that went away stops the batch as a failed write does; one that changed under the
-    // copy fails this file only. Either way the partial file and the journal entry stay, and the
-    // rest is never made up of zeros.
-    const auto endChanged = [&] {
-        endEarly(nullptr);
-        addReportLine("File " + copy.source + " changed while being copied!");
-        failEntry(copy.entry);
-    };
-    const auto endLost = [&](int error) {
-        stopForLostSource(error);
-        endEarly(nullptr);
-        addReportLine("File " + copy.source + " is no longer available!");
-    };
-    // A share that stopped answering is waited for; back with the same file, the copy goes on where
-    // it was (true), else the file ends as its source went away, changed, or Stop! came. What the
-    // last run read just before a connection dropped is not trusted: a FUSE share can hand back
-    // zeros for the pages a dying connection left short. When the share is back, the copy steps
-    // back to the first byte of that run that differs from the source.
-    std::int64_t w = startBlock;
-    std::int64_t lastRunStart = transfer.writePosition();
-    bool steppedBack = false;
-    const auto recover = [&]() {
-        copy.retriedAt = transfer.failedAt();
-        std::vector<ByteRange> skip = damage().ranges();
-        std::int64_t resumeAt = transfer.writePosition();
-        switch (awaitSource(copy, resumeAt, std::min(lastRunStart, resumeAt), skip)) {
-        case SourceReturn::Back:
-            transfer.setSource(copy.files.source());
-            if (resumeAt < transfer.writePosition()) {
-                transfer.setWritePosition(resumeAt);
-                copy.files.cutBack(resumeAt);
-                m_progress.BytesDone = resumeAt;
-                w = resumeAt / copy.blockSize;
-                lastRunStart = resumeAt;
-                steppedBack = true;
-            }
-            return true;
-        case SourceReturn::Changed:
-            endChanged();
-            return false;
-        case SourceReturn::Gone:
-            endLost(transfer.lastError() != 0 ? transfer.lastError() : ENOTCONN);
-            return false;
-        case SourceReturn::Stopped:
-            break;
-        }
-        endEarly("Copying has been interrupted!");
-        return false;
-    };
-    const auto moveFailed = [&](bool finalPart) {
-        switch (transfer.failure()) {
-        case BlockTransfer::Failure::SourceGone:
-            endLost(transfer.lastError());
-            break;
-        case BlockTransfer::Failure::SourceShrank:
-            endChanged();
-            break;
-        default:
-            failBlock(transfer.lastError());
-            endEarly(nullptr);
-            if (finalPart && transfer.failure() == BlockTransfer::Failure::WriteError &&
-                IsDiskFull(transfer.lastError()))
-                addReportLine("Write Error! Disk Full!");
-            break;
-        }
-    };
+}
 
-    // A window that earlier files filled holds this one back too, whatever its size.
-    if (m_speed.limited() && m_speed.windowFull() &&
-        (m_stopRequested || !m_speed.waitWhileFull(m_stopRequested))) {
-        endEarly("Copying has been interrupted!");
-        return;
-    }
+bool CopySession::moveWholeBlocks(BlockCopy& blocks) {
+    FileCopy& copy = blocks.copy;
+    BlockTransfer& transfer = blocks.transfer;
+    const std::int64_t interval = blocks.interval;
+    const std::int64_t nBlocks = blocks.nBlocks;
+    while (blocks.w < nBlocks) {
+        const std::int64_t w = blocks.w;
+        // A run ends at a checkpoint block, at the last whole block, and, with a speed limit, at
+        // the block that fills the current window.
+        std::int64_t last =
+            std::min(((w + interval - 1) / interval) * interval + (blocks.span - 1) * interval, nBlocks - 1);
+        // A file shorter than one checkpoint interval moves in one run, its checkpoint after it:
+        // moving block 0 alone cost a system call and a turn per small file.
+        if (w == 0 && nBlocks <= interval)
+            last = nBlocks - 1;
+        const bool limited = m_speed.limited();
+        if (limited)
+            last = std::min(last, w + m_speed.blocksLeftInWindow(copy.blockSize) - 1);
+        const std::int64_t count = last - w + 1;
 
-    const std::int64_t interval = copy.checkpointInterval;
-    // How many checkpoint intervals one run may cover. On a healthy disk a run of 128 KiB is over
-    // in a fraction of a millisecond, and the turn after it costs more than the copy; runs grow
-    // while they are quick (up to 8 MiB per in-kernel call) and shrink back to one interval when
-    // the medium is slow, so that Stop! is still noticed within a few tens of milliseconds.
-    // A file starts with the run size the last one reached, up to 2 MiB: many small files then move
-    // in a run or two each, while a first run on a slower source is still over soon.
-    const std::int64_t maxSpan = std::max<std::int64_t>(1, (8 << 20) / (interval * copy.blockSize));
-    std::int64_t span = std::clamp<std::int64_t>(
-        m_runSpan, 1, std::max<std::int64_t>(1, (2 << 20) / (interval * copy.blockSize)));
-    struct KeepSpan {
-        std::int64_t& kept;
-        const std::int64_t& span;
-        ~KeepSpan() { kept = span; }
-    } keepSpan{m_runSpan, span};
-    for (;;) {
-        while (w < nBlocks) {
-            // A run ends at a checkpoint block, at the last whole block, and, with a speed limit, at
-            // the block that fills the current window.
-            std::int64_t last =
-                std::min(((w + interval - 1) / interval) * interval + (span - 1) * interval, nBlocks - 1);
-            // A file shorter than one checkpoint interval moves in one run, its checkpoint after it:
-            // moving block 0 alone cost a system call and a turn per small file.
-            if (w == 0 && nBlocks <= interval)
-                last = nBlocks - 1;
-            const bool limited = m_speed.limited();
-            if (limited)
-                last = std::min(last, w + m_speed.blocksLeftInWindow(copy.blockSize) - 1);
-            const std::int64_t count = last - w + 1;
-
-            m_lastCopyError = 0;
-            const Clock::time_point runStart = Clock::now();
-            if (!transfer.moveBlocks(w, count)) {
-                if (transfer.failure() == BlockTransfer::Failure::SourceUnreachable && recover())
-                    continue; // the run again, from the same block or from where the copy stepped back
-                if (transfer.failure() != BlockTransfer::Failure::SourceUnreachable)
-                    moveFailed(false);
-                return;
-            }
-            lastRunStart = w * copy.blockSize;
-            const auto runTime = Clock::now() - runStart;
-            if (runTime < std::chrono::milliseconds(10))
-                span = std::min(span * 2, maxSpan);
-            else if (runTime > std::chrono::milliseconds(50))
-                span = std::max<std::int64_t>(1, span / 2);
-            const std::int64_t moved = count * copy.blockSize;
-            m_progress.TickBytes += moved;
-            m_progress.BytesDone += moved;
-            w = last + 1;
-
-            if (limited) {
-                m_speed.consume(moved);
-                m_host.yieldTurn();
-                if (m_stopRequested || !m_speed.waitWhileFull(m_stopRequested)) {
-                    endEarly("Copying has been interrupted!");
-                    return;
-                }
-            }
-            if ((last / interval) * interval >= last - count + 1) { // a checkpoint block was in this run
-                m_host.refreshTrayTip(copy.source + " - " + std::to_string(m_progress.Units.load() / 3) +
-                                      " %");
-                m_host.yieldTurn();
-                if (m_stopRequested) {
-                    endEarly("Copying has been interrupted!");
-                    return;
-                }
-                copy.files.checkpoint(transfer.writePosition());
-                // A map follows the copy every few seconds: its copied point and any new damage.
-                if (copy.mapOnDisk && !copy.mapFailed && Clock::now() - copy.mapSavedAt >= kMapInterval &&
-                    (copy.mapCopiedUpTo != transfer.writePosition() ||
-                     copy.carried.damagedBytes() + transfer.damage().damagedBytes() != copy.mapBytes))
-                    saveDamageMap(copy, damage(), transfer.writePosition());
-                commitIfDue();
-            }
-        }
-
-        m_host.setProgressWidth(kProgressWidth);
-        m_progress.BytesDone += rest;
-        m_progress.TickBytes += rest;
-        m_progress.Units = kProgressWidth;
         m_lastCopyError = 0;
-        steppedBack = false;
-        while (!transfer.moveFinalPart(std::max(w, nBlocks), rest)) {
-            if (transfer.failure() == BlockTransfer::Failure::SourceUnreachable && recover()) {
-                if (steppedBack)
-                    break;
-                continue;
-            }
+        const Clock::time_point runStart = Clock::now();
+        if (!transfer.moveBlocks(w, count)) {
+            if (transfer.failure() == BlockTransfer::Failure::SourceUnreachable && recoverSource(blocks))
+                continue; // the run again, from the same block or from where the copy stepped back
             if (transfer.failure() != BlockTransfer::Failure::SourceUnreachable)
-                moveFailed(true);
-            return;
+                moveFailed(blocks, false);
+            return false;
         }
-        if (steppedBack)
-            continue;
-        if (m_speed.limited())
-            m_speed.consume(rest); // the last part counts against the limit like every block
-        transfer.reportZeroedRun();
-        CopyFiles::SourceState state = copy.files.checkSource();
-        while (state == CopyFiles::SourceState::Unreachable) {
-            if (!recover())
-                return;
-            if (steppedBack)
+        blocks.lastRunStart = w * copy.blockSize;
+        const auto runTime = Clock::now() - runStart;
+        if (runTime < std::chrono::milliseconds(10))
+            blocks.span = std::min(blocks.span * 2, blocks.maxSpan);
+        else if (runTime > std::chrono::milliseconds(50))
+            blocks.span = std::max<std::int64_t>(1, blocks.span / 2);
+        const std::int64_t moved = count * copy.blockSize;
+        m_progress.TickBytes += moved;
+        m_progress.BytesDone += moved;
+        blocks.w = last + 1;
+
+        if (limited && !spendWindow(blocks, moved))
+            return false;
+        // A checkpoint block was in this run.
+        if ((last / interval) * interval >= last - count + 1 && !passCheckpoint(blocks))
+            return false;
+    }
+    return true;
+}
+
+bool CopySession::spendWindow(BlockCopy& blocks, std::int64_t moved) {
+    m_speed.consume(moved);
+    m_host.yieldTurn();
+    if (m_stopRequested || !m_speed.waitWhileFull(m_stopRequested)) {
+        endEarly(blocks, "Copying has been interrupted!");
+        return false;
+    }
+    return true;
+}
+
+bool CopySession::passCheckpoint(BlockCopy& blocks) {
+    FileCopy& copy = blocks.copy;
+    BlockTransfer& transfer = blocks.transfer;
+    m_host.refreshTrayTip(copy.source + " - " + std::to_string(m_progress.Units.load() / 3) + " %");
+    m_host.yieldTurn();
+    if (m_stopRequested) {
+        endEarly(blocks, "Copying has been interrupted!");
+        return false;
+    }
+    copy.files.checkpoint(transfer.writePosition());
+    // A map follows the copy every few seconds: its copied point and any new damage.
+    if (copy.mapOnDisk && !copy.mapFailed && Clock::now() - copy.mapSavedAt >= kMapInterval &&
+        (copy.mapCopiedUpTo != transfer.writePosition() ||
+         copy.carried.damagedBytes() + transfer.damage().damagedBytes() != copy.mapBytes))
+        saveDamageMap(copy, blocks.damage(), transfer.writePosition());
+    commitIfDue();
+    return true;
+}
+
+CopySession::LastPart CopySession::moveLastPart(BlockCopy& blocks) {
+    BlockTransfer& transfer = blocks.transfer;
+    m_host.setProgressWidth(kProgressWidth);
+    m_progress.BytesDone += blocks.rest;
+    m_progress.TickBytes += blocks.rest;
+    m_progress.Units = kProgressWidth;
+    m_lastCopyError = 0;
+    blocks.steppedBack = false;
+    while (!transfer.moveFinalPart(std::max(blocks.w, blocks.nBlocks), blocks.rest)) {
+        if (transfer.failure() == BlockTransfer::Failure::SourceUnreachable && recoverSource(blocks)) {
+            if (blocks.steppedBack)
                 break;
-            state = copy.files.checkSource();
-        }
-        if (steppedBack)
             continue;
-        if (state == CopyFiles::SourceState::Changed) {
-            endChanged();
-            return;
         }
+        if (transfer.failure() != BlockTransfer::Failure::SourceUnreachable)
+            moveFailed(blocks, true);
+        return LastPart::Ended;
+    }
+    if (blocks.steppedBack)
+        return LastPart::SteppedBack;
+    if (m_speed.limited())
+        m_speed.consume(blocks.rest); // the last part counts against the limit like every block
+    transfer.reportZeroedRun();
+    CopyFiles::SourceState state = blocks.copy.files.checkSource();
+    while (state == CopyFiles::SourceState::Unreachable) {
+        if (!recoverSource(blocks))
+            return LastPart::Ended;
+        if (blocks.steppedBack)
+            return LastPart::SteppedBack;
+        state = blocks.copy.files.checkSource();
+    }
+    if (state == CopyFiles::SourceState::Changed) {
+        endChanged(blocks);
+        return LastPart::Ended;
+    }
+    return LastPart::Moved;
+}
+
+// A share that stopped answering is waited for; back with the same file, the copy goes on where it
+// was (true), else the file ends as its source went away, changed, or Stop! came. What the last run
+// read just before a connection dropped is not trusted: a FUSE share can hand back zeros for the
+// pages a dying connection left short. When the share is back, the copy steps back to the first
+// byte of that run that differs from the source.
+bool CopySession::recoverSource(BlockCopy& blocks) {
+    FileCopy& copy = blocks.copy;
+    BlockTransfer& transfer = blocks.transfer;
+    copy.retriedAt = transfer.failedAt();
+    std::vector<ByteRange> skip = blocks.damage().ranges();
+    std::int64_t resumeAt = transfer.writePosition();
+    switch (awaitSource(copy, resumeAt, std::min(blocks.lastRunStart, resumeAt), skip)) {
+    case SourceReturn::Back:
+        transfer.setSource(copy.files.source());
+        if (resumeAt < transfer.writePosition()) {
+            transfer.setWritePosition(resumeAt);
+            copy.files.cutBack(resumeAt);
+            m_progress.BytesDone = resumeAt;
+            blocks.w = resumeAt / copy.blockSize;
+            blocks.lastRunStart = resumeAt;
+            blocks.steppedBack = true;
+        }
+        return true;
+    case SourceReturn::Changed:
+        endChanged(blocks);
+        return false;
+    case SourceReturn::Gone:
+        endLost(blocks, transfer.lastError() != 0 ? transfer.lastError() : ENOTCONN);
+        return false;
+    case SourceReturn::Stopped:
         break;
     }
-    transfer.setWritePosition(sourceSize);
-    complete(copy, damage());
+    endEarly(blocks, "Copying has been interrupted!");
+    return false;
+}
+
+void CopySession::moveFailed(BlockCopy& blocks, bool finalPart) {
+    BlockTransfer& transfer = blocks.transfer;
+    switch (transfer.failure()) {
+    case BlockTransfer::Failure::SourceGone:
+        endLost(blocks, transfer.lastError());
+        break;
+    case BlockTransfer::Failure::SourceShrank:
+        endChanged(blocks);
+        break;
+    default:
+        failBlock(transfer.lastError());
+        endEarly(blocks, nullptr);
+        if (finalPart && transfer.failure() == BlockTransfer::Failure::WriteError &&
+            IsDiskFull(transfer.lastError()))
+            addReportLine("Write Error! Disk Full!");
+        break;
+    }
+}
+
+void CopySession::endEarly(BlockCopy& blocks, const char* message) {
+    FileCopy& copy = blocks.copy;
+    BlockTransfer& transfer = blocks.transfer;
+    transfer.reportZeroedRun();
+    m_host.setProgressVisible(false);
+    if (message)
+        addReportLine(message);
+    if (const int error = copy.files.closeCopyFiles(transfer.writePosition()); error != 0)
+        reportUnsynced(copy, error);
+    // The partial file stays for a resume, and so does the record of its damage, up to what is
+    // on the disk.
+    if (!transfer.damage().empty() || copy.mapOnDisk)
+        saveDamageMap(copy, blocks.damage(), copy.files.durableUpTo());
+    m_sourceSize = 0;
+}
+
+// A source that went away stops the batch as a failed write does; one that changed under the copy
+// fails this file only. Either way the partial file and the journal entry stay, and the rest is
+// never made up of zeros.
+void CopySession::endChanged(BlockCopy& blocks) {
+    endEarly(blocks, nullptr);
+    addReportLine("File " + blocks.copy.source + " changed while being copied!");
+    failEntry(blocks.copy.entry);
+}
+
+void CopySession::endLost(BlockCopy& blocks, int error) {
+    stopForLostSource(error);
+    endEarly(blocks, nullptr);
+    addReportLine("File " + blocks.copy.source + " is no longer available!");
 }
 
 CopySession::SourceReturn
@@ -1060,57 +1141,18 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
     // complete copy under the partial name, reported as a failure, with its journal entry.
     const std::int64_t size = copy.sourceSize;
 
-    // The copy carries the source's date and permissions; a file system that keeps neither (some
-    // network and FAT mounts) still gets the data. Set after the last write and the read-back (a
-    // copy of a write-only source could not be read back after).
-    const auto keepTimesAndMode = [&] {
-        if (const int error = copy.files.keepSourceTimesAndMode(); error != 0)
-            addReportLine("Can't keep the date and permissions of " + copy.target + ": " + ErrorText(error));
-    };
-
     // A target that cannot be replaced shows when the rename is refused (read-only, no right to
     // the folder): "Can't rename", with the complete copy kept under its partial name. Files with
     // a map to write or remove are finished one at a time below; small files to read back are read
     // back in their group, after its one sync.
     const bool verify = m_verifyAfterCopy.load();
     const bool alone = !damage.empty() || copy.mapOnDisk;
-    if (size < kGroupCommitBelow && !alone) {
-        keepTimesAndMode();
-        UniqueFd partial = copy.files.releasePartial(size);
-        if (partial) {
-            UniqueFd source = verify ? copy.files.releaseSource() : UniqueFd();
-            // "File copied!" and the entry's removal come with the commit, once data and name are
-            // on the disk; unchecked now, so that the batch moves on to the next entry.
-            m_queue.setChecked(copy.entry, false);
-            m_commits.add({copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock),
-                           std::move(partial), copy.files.partialDevice(), std::move(source),
-                           copy.files.durableUpTo(), copy.number, copy.files.sourceStamp(),
-                           copy.files.sourceTimes()});
-            commitIfDue();
-            return;
-        }
-    }
+    if (size < kGroupCommitBelow && !alone && queueCommit(copy, size, verify))
+        return;
+    if (verify && !verifiedOnDisk(copy, size, damage))
+        return;
 
-    if (verify) {
-        if (const int error = copy.files.syncPartial(size); error != 0) {
-            copy.files.closeQuietly();
-            writeFailed(error);
-            return;
-        }
-        setStatusText("Verifying " + copy.name);
-        // Stretches that were zero-filled differ from the source by design (and reading them again
-        // would only meet the same bad spots).
-        const CompareOutcome check =
-            VerifyFromDisk(copy.files.source(), copy.files.partial(), size, damage.ranges());
-        if (!check.same()) {
-            copy.files.closeQuietly();
-            reportVerifyError(check, copy.source, copy.partial);
-            failEntry(copy.entry);
-            return;
-        }
-    }
-
-    keepTimesAndMode();
+    keepTimesAndMode(copy);
     if (const int error = copy.files.closeCopyFiles(size); error != 0) {
         writeFailed(error);
         return;
@@ -1131,6 +1173,55 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
         writeFailed(errno);
         return;
     }
+    finishCopied(copy, damage, mapWanted);
+}
+
+void CopySession::keepTimesAndMode(FileCopy& copy) {
+    // The copy carries the source's date and permissions; a file system that keeps neither (some
+    // network and FAT mounts) still gets the data. Set after the last write and the read-back (a
+    // copy of a write-only source could not be read back after).
+    if (const int error = copy.files.keepSourceTimesAndMode(); error != 0)
+        addReportLine("Can't keep the date and permissions of " + copy.target + ": " + ErrorText(error));
+}
+
+bool CopySession::queueCommit(FileCopy& copy, std::int64_t size, bool verify) {
+    keepTimesAndMode(copy);
+    UniqueFd partial = copy.files.releasePartial(size);
+    if (!partial)
+        return false;
+    UniqueFd source = verify ? copy.files.releaseSource() : UniqueFd();
+    // "File copied!" and the entry's removal come with the commit, once data and name are
+    // on the disk; unchecked now, so that the batch moves on to the next entry.
+    m_queue.setChecked(copy.entry, false);
+    m_commits.add({copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock),
+                   std::move(partial), copy.files.partialDevice(), std::move(source),
+                   copy.files.durableUpTo(), copy.number, copy.files.sourceStamp(),
+                   copy.files.sourceTimes()});
+    commitIfDue();
+    return true;
+}
+
+bool CopySession::verifiedOnDisk(FileCopy& copy, std::int64_t size, const DamageMap& damage) {
+    if (const int error = copy.files.syncPartial(size); error != 0) {
+        copy.files.closeQuietly();
+        writeFailed(error);
+        return false;
+    }
+    setStatusText("Verifying " + copy.name);
+    // Stretches that were zero-filled differ from the source by design (and reading them again
+    // would only meet the same bad spots).
+    const CompareOutcome check =
+        VerifyFromDisk(copy.files.source(), copy.files.partial(), size, damage.ranges());
+    if (!check.same()) {
+        copy.files.closeQuietly();
+        reportVerifyError(check, copy.source, copy.partial);
+        failEntry(copy.entry);
+        return false;
+    }
+    return true;
+}
+
+void CopySession::finishCopied(FileCopy& copy, const DamageMap& damage, bool mapWanted) {
     if (!mapWanted && copy.mapOnDisk && !RemoveDamageMap(copy.mapPath))
         addReportLine("Can't remove damage map " + copy.mapPath + ": " + ErrorText(errno));
     if (!copy.files.dateKept())

@@ -147,6 +147,10 @@ class CopySession {
 
   private:
     struct FileCopy;
+    /// The rest of copyOneFile once the target is claimed and is not the source itself.
+    void copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo);
+    /// Opens the source (waiting for its share when that went away) and reports why it cannot be.
+    bool openSource(FileCopy& copy);
     bool claimTarget(FileCopy& copy);
     /// Links, unusable names and files at the partial and map names that are not this program's.
     bool checkExistingNames(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo,
@@ -157,6 +161,8 @@ class CopySession {
     bool fits(const FileCopy& copy, std::int64_t needed);
     bool decideOnExisting(FileCopy& copy, bool targetExisted, const std::optional<CopyMark>& partialMark,
                           std::int64_t& startBlock);
+    /// Asks the user what to do with the file met; false when Stop! came while the question waited.
+    bool askUser(const ConflictQuestion& question, ConflictDecision& decision);
     bool prepareRewrite(FileCopy& copy);
     bool prepareResume(FileCopy& copy, bool targetExisted, const ConflictQuestion& question,
                        std::int64_t resumePoint, const std::optional<MapFile>& storedMap,
@@ -193,7 +199,36 @@ class CopySession {
     static constexpr std::chrono::seconds kNoDataAfter{10};
     void journalRemove(const std::string& source);
     void copyBlocks(FileCopy& copy, std::int64_t startBlock);
+    struct BlockCopy;
+    /// How moving the bytes after the last whole block ended.
+    enum class LastPart { Moved, SteppedBack, Ended };
+    void startFileProgress(const FileCopy& copy, std::int64_t startBlock);
+    /// Tells the transfer what a read error means and what to do before a block is zero-filled.
+    void watchTransfer(BlockCopy& blocks);
+    /// The whole blocks, run by run; false when the copy ended before them.
+    bool moveWholeBlocks(BlockCopy& blocks);
+    /// After a run under a speed limit: waits while the window is full; false when Stop! came.
+    bool spendWindow(BlockCopy& blocks, std::int64_t moved);
+    /// After a run with a checkpoint block: the tray tip, a turn, the checkpoint, the map, the
+    /// commit queue; false when Stop! came.
+    bool passCheckpoint(BlockCopy& blocks);
+    /// The bytes after the last whole block, and a last look at the source.
+    LastPart moveLastPart(BlockCopy& blocks);
+    bool recoverSource(BlockCopy& blocks);
+    void moveFailed(BlockCopy& blocks, bool finalPart);
+    /// Ends the copy with its partial file kept for a resume; `message` (may be null) is reported.
+    void endEarly(BlockCopy& blocks, const char* message);
+    void endChanged(BlockCopy& blocks);
+    void endLost(BlockCopy& blocks, int error);
     void complete(FileCopy& copy, const DamageMap& damage);
+    void keepTimesAndMode(FileCopy& copy);
+    /// Hands a small finished copy to the commit queue; false when its partial file could not be
+    /// cut, and the copy is finished alone.
+    bool queueCommit(FileCopy& copy, std::int64_t size, bool verify);
+    /// Syncs the copy and reads it back from the disk; false, reported, when it is not the source.
+    bool verifiedOnDisk(FileCopy& copy, std::int64_t size, const DamageMap& damage);
+    /// The copy has its name and is on the disk: the list, the report, the counts and the journal.
+    void finishCopied(FileCopy& copy, const DamageMap& damage, bool mapWanted);
     void reportVerifyError(const CompareOutcome& check, const std::string& source,
                            const std::string& partial);
     void saveDamageMap(FileCopy& copy, const DamageMap& damage, std::int64_t copiedUpTo);

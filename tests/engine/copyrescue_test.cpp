@@ -327,6 +327,29 @@ TEST_F(RescueTest, VerifyCatchesDataThatChangedOnTheWayToTheDisk) {
     }
 }
 
+TEST_F(RescueTest, VerifyCatchesADifferenceInALargeCopyFinishedAlone) {
+    // From 64 MiB a copy is synced and read back on its own, before any commit of a group.
+    const std::int64_t flipAt = (64LL << 20) + 5 * kBlock + 3;
+    const std::string source = src + "/large";
+    WriteFile(source, std::string((65 << 20) + 17, 'v'));
+    CorruptingIo corrupting(flipAt);
+    CopySession s{host, &journal, &corrupting};
+    s.setBlockSize(kBlock);
+    s.setVerifyAfterCopy(true);
+    journal.journalAdd(source, dst + "/large");
+    const EntryId id = host.addEntry(source);
+    s.copyOneFile(source, dst + "/large", id);
+    EXPECT_TRUE(reported("Verify error: " + partial("large") + " differs from " + source + " at byte " +
+                         std::to_string(flipAt) + "!"));
+    EXPECT_FALSE(Exists(dst + "/large"));
+    EXPECT_EQ(FileSize(partial("large")), (65 << 20) + 17);
+    EXPECT_TRUE(inJournal("large"));
+    EXPECT_FALSE(host.entry(id).checked);
+    EXPECT_EQ(s.summary().failed, 1);
+    EXPECT_EQ(s.summary().copied, 0);
+    EXPECT_FALSE(s.stopRequested()); // the batch goes on with the next file
+}
+
 TEST_F(RescueTest, VerifyPassesGoodCopiesOfEverySizeAndSkipsZeroFilledBlocks) {
     session.setVerifyAfterCopy(true);
     for (const std::int64_t size : {0LL, 1LL, 4095LL, 70LL * kBlock + 9}) {

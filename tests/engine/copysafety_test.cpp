@@ -259,3 +259,22 @@ TEST_F(CopySafetyTest, ARenameThatFailsIsAFailedFileAndTheBatchGoesOn) {
     EXPECT_TRUE(inJournal("n"));
     EXPECT_EQ(ReadFile(partial("n")), "small");
 }
+
+TEST_F(CopySafetyTest, ARenameThatFailsForALargeCopyFinishedAloneIsAFailedFileToo) {
+    // From 64 MiB a copy is synced and renamed on its own, not with a commit group.
+    const std::string data((65 << 20) + 1, 'n');
+    WriteFile(src + "/large", data);
+    ::mkdir((dst + "/large").c_str(), 0755);
+    WriteFile(dst + "/large/inside", "x");
+    const EntryId id = host.addEntry(src + "/large");
+    journal.journalAdd(src + "/large", dst + "/large");
+    session.copyOneFile(src + "/large", dst + "/large", id);
+    EXPECT_EQ(host.messages.back(), "Can't rename " + partial("large") + " to " + dst + "/large!");
+    EXPECT_FALSE(host.entry(id).checked);
+    EXPECT_FALSE(host.entry(id).removed);
+    EXPECT_EQ(session.summary().failed, 1);
+    EXPECT_FALSE(session.stopRequested());
+    EXPECT_TRUE(inJournal("large"));
+    EXPECT_TRUE(ReadFile(partial("large")) == data);
+    EXPECT_EQ(ReadFile(dst + "/large/inside"), "x");
+}

@@ -234,3 +234,53 @@ TEST_F(NetworkSourceTest, WhatADyingConnectionMadeUpIsCopiedAgainWhenTheShareIsB
     EXPECT_FALSE(reported("File " + src + "/z changed while being copied!"));
     EXPECT_EQ(session.summary().copied, 1);
 }
+
+TEST_F(NetworkSourceTest, WhatADyingConnectionMadeUpBeforeTheLastPartIsCopiedAgain) {
+    // The connection drops at the bytes after the last whole block, and the run before them read
+    // zeros: the copy steps back into the whole blocks and moves them and the last part again.
+    const std::string data = RandomBytes(300 * kBlock + 1000, 38);
+    WriteFile(src + "/l", data);
+    io.disableCopyRange();
+    io.addMadeUpRange(298 * kBlock + 100, 300 * kBlock);
+    io.addBadRange(300 * kBlock, 300 * kBlock + 1000);
+    io.setReadError(ENOTCONN);
+    io.setFailures(1); // a second failure of the same block would be a bad spot
+    host.onYield = [&](int) {
+        if (session.progress().Waiting.load())
+            io.clearMadeUp();
+    };
+    copy("l");
+    EXPECT_TRUE(ReadFile(dst + "/l") == data);
+    EXPECT_TRUE(reported("What was read from " + src + "/l from byte " + std::to_string(298 * kBlock + 101) +
+                         " on as it went away is not what it holds: copied again"));
+    EXPECT_TRUE(reported(src + "/l is back: going on at byte " + std::to_string(298 * kBlock + 1)));
+    EXPECT_FALSE(Exists(dst + "/l.vxmap"));
+    EXPECT_EQ(session.summary().copied, 1);
+}
+
+TEST_F(NetworkSourceTest, AShareThatStopsAnsweringAtTheLastLookIsWaitedFor) {
+    // Every byte is read when the path stops answering (a file where its folder was gives ENOTDIR):
+    // the copy waits, and once the share is back it is finished without being read again.
+    // 257 whole blocks: the last run ends at a checkpoint block, whose turn takes the share away.
+    const std::string data = RandomBytes(257 * kBlock + 1000, 39);
+    WriteFile(src + "/v", data);
+    bool away = false, back = false;
+    host.onYield = [&](int) {
+        if (!away && session.progress().BytesDone.load() == 257 * kBlock) {
+            ASSERT_EQ(::rename(src.c_str(), (src + ".away").c_str()), 0);
+            WriteFile(src, "in the way");
+            away = true;
+        } else if (away && !back && session.progress().Waiting.load()) {
+            ASSERT_EQ(::unlink(src.c_str()), 0);
+            ASSERT_EQ(::rename((src + ".away").c_str(), src.c_str()), 0);
+            back = true;
+        }
+    };
+    copy("v");
+    EXPECT_TRUE(back);
+    EXPECT_TRUE(ReadFile(dst + "/v") == data);
+    EXPECT_TRUE(reported("Waiting for " + src + "/v to come back... (Stop! to give up)"));
+    EXPECT_TRUE(reported(src + "/v is back: going on at byte " + std::to_string(data.size() + 1)));
+    EXPECT_FALSE(reported("File " + src + "/v changed while being copied!"));
+    EXPECT_EQ(session.summary().copied, 1);
+}
