@@ -37,10 +37,15 @@ class CopyHost {
     virtual void reportLine(const std::string& message, const std::string& line) = 0;
     /// The status line shows `text` (not a report line: "Please wait...", the speed).
     virtual void showStatus(const std::string& text) { (void)text; }
-    virtual void setProgressVisible(bool visible) { (void)visible; }
-    virtual void setProgressWidth(std::int64_t pixels) { (void)pixels; }
-    /// The tray tip of a running copy: "path - N %".
-    virtual void refreshTrayTip(const std::string& tip) { (void)tip; }
+    /// A file's blocks start moving. Its progress is told by the copy queue at each checkpoint and
+    /// read by the 500 ms tick.
+    virtual void fileStarted() {}
+    /// Every whole block is moved: what is left (the last part, the finish) takes no time to show.
+    virtual void fileRead() {}
+    /// The file's blocks stopped moving: it is finished, or its copy ended early.
+    virtual void fileEnded() {}
+    /// The copy waits for `name`, a file on a network share that stopped answering.
+    virtual void sourceWaiting(const std::string& name) { (void)name; }
     /// Asks what to do about an existing target or partial file. Closing without an answer is Skip.
     virtual ConflictAnswer askConflict(const ConflictQuestion& question) = 0;
 

@@ -6,14 +6,6 @@
 
 namespace vxn {
 
-std::int64_t UnitBytesFor(std::int64_t sourceSize) {
-    const std::int64_t quotient = sourceSize / 300;
-    const std::int64_t twiceRest = (sourceSize % 300) * 2;
-    if (twiceRest > 300 || (twiceRest == 300 && quotient % 2 == 1))
-        return quotient + 1;
-    return quotient;
-}
-
 std::string FormatSpeed(std::int64_t bytes, double elapsedSeconds, const std::string& decimalSeparator) {
     // The speed is kept to four decimals before it is cut, so 12.5 computed as 12.4999999 still shows 12.5.
     const double kbps = std::round(static_cast<double>(bytes) / elapsedSeconds / 1024.0 * 10000.0) / 10000.0;

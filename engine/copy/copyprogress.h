@@ -12,11 +12,9 @@ namespace vxn {
 using Clock = std::chrono::steady_clock;
 
 /// Progress of the current file, shared by the copy (which counts) and the 500 ms tick (which
-/// turns the counts into a strip width and a speed). The copy may run on another thread than the
-/// tick, so every counter is atomic.
+/// turns the counts into a speed and hands the bytes on). The copy may run on another thread than
+/// the tick, so every counter is atomic.
 struct CopyProgress {
-    std::atomic<std::int64_t> UnitBytes{0}; ///< bytes per 1/300 of the file; 0 for files of 150 bytes or less
-    std::atomic<std::int64_t> Units{0};     ///< width of the progress strip in pixels (300 = complete)
     std::atomic<std::int64_t> BytesDone{0}; ///< bytes in the partial file, including a resumed part
     std::atomic<std::int64_t> TickBytes{0}; ///< bytes moved since the last tick
     /// Where the copy reads block by block after a failed read (unreadable blocks become zeros);
@@ -24,9 +22,6 @@ struct CopyProgress {
     std::atomic<std::int64_t> DamagedAt{-1};
     std::atomic<bool> Waiting{false}; ///< the copy waits for a source whose share stopped answering
 };
-
-/// SourceSize / 300 rounded to the nearest whole number, halves to the even neighbour.
-std::int64_t UnitBytesFor(std::int64_t sourceSize);
 
 /// The speed shown in the status line: below 100 KB/s cut (not rounded) to two decimals, above
 /// that cut to a whole number; written with `decimalSeparator` and without trailing zeros.

@@ -30,7 +30,6 @@ namespace {
 // larger ones are synced on their own, where the sync costs little next to the copy. A sync of its
 // own for every 1 MiB file cost three times the copy.
 constexpr std::int64_t kGroupCommitBelow = 64 << 20;
-constexpr std::int64_t kProgressWidth = 300;
 
 // How long a damage map may trail the copy: it is rewritten (temporary file, sync, rename, folder
 // sync) at most this often while the copy runs, and always when the copy ends. What the map does not
@@ -715,10 +714,8 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
 
 void CopySession::startFileProgress(const FileCopy& copy, std::int64_t startBlock) {
     m_sourceSize = copy.sourceSize;
-    m_host.setProgressVisible(true);
-    m_progress.UnitBytes = UnitBytesFor(copy.sourceSize);
+    m_host.fileStarted();
     m_progress.BytesDone = startBlock * copy.blockSize;
-    m_progress.Units = 0;
     m_progress.DamagedAt = -1;
     // No new speed-limit window here: only the tick opens them, or a batch of small files would
     // get a fresh budget with every file and run at full speed.
@@ -816,7 +813,7 @@ bool CopySession::spendWindow(BlockCopy& blocks, std::int64_t moved) {
 bool CopySession::passCheckpoint(BlockCopy& blocks) {
     FileCopy& copy = blocks.copy;
     BlockTransfer& transfer = blocks.transfer;
-    m_host.refreshTrayTip(copy.source + " - " + std::to_string(m_progress.Units.load() / 3) + " %");
+    m_queue.reportProgress(copy.entry, m_progress.BytesDone.load(), copy.sourceSize);
     m_host.yieldTurn();
     if (m_stopRequested) {
         endEarly(blocks, "Copying has been interrupted!");
@@ -834,10 +831,9 @@ bool CopySession::passCheckpoint(BlockCopy& blocks) {
 
 CopySession::LastPart CopySession::moveLastPart(BlockCopy& blocks) {
     BlockTransfer& transfer = blocks.transfer;
-    m_host.setProgressWidth(kProgressWidth);
+    m_host.fileRead();
     m_progress.BytesDone += blocks.rest;
     m_progress.TickBytes += blocks.rest;
-    m_progress.Units = kProgressWidth;
     m_lastCopyError = 0;
     blocks.steppedBack = false;
     while (!transfer.moveFinalPart(std::max(blocks.w, blocks.nBlocks), blocks.rest)) {
@@ -929,7 +925,7 @@ void CopySession::endEarly(BlockCopy& blocks, const char* message) {
     FileCopy& copy = blocks.copy;
     BlockTransfer& transfer = blocks.transfer;
     transfer.reportZeroedRun();
-    m_host.setProgressVisible(false);
+    m_host.fileEnded();
     if (message)
         addReportLine(message);
     if (const int error = copy.files.closeCopyFiles(transfer.writePosition()); error != 0)
@@ -964,7 +960,7 @@ CopySession::waitForShare(const FileCopy& copy, const std::function<std::optiona
     // The report names the whole path; the status line, narrow as it is, the file.
     addReportLine("Waiting for " + copy.source + " to come back... (Stop! to give up)");
     setStatusText("Waiting for " + copy.name + " to come back... (Stop! to give up)");
-    m_host.refreshTrayTip("Waiting for " + copy.name + "...");
+    m_host.sourceWaiting(copy.name);
     m_progress.Waiting = true;
     m_batchProgress.pauseClock(Clock::now());
     struct EndWait {
@@ -1131,9 +1127,7 @@ void CopySession::reportUnsynced(const FileCopy& copy, int error) {
 }
 
 void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
-    m_host.setProgressVisible(false);
-    m_host.setProgressWidth(0);
-    m_progress.Units = 0;
+    m_host.fileEnded();
     m_progress.BytesDone = 0;
     m_sourceSize = 0;
 
@@ -1288,10 +1282,8 @@ void CopySession::commitGroup() {
 CopySession::TickResult CopySession::progressTick(const std::string& decimalSeparator,
                                                   Clock::time_point now) {
     TickResult result;
-    const std::int64_t unitBytes = m_progress.UnitBytes.load();
-    if (unitBytes > 0)
-        m_progress.Units = m_progress.BytesDone.load() / unitBytes;
-    result.units = m_progress.Units.load();
+    result.fileDone = m_progress.BytesDone.load();
+    result.fileSize = m_sourceSize.load();
     m_speed.openWindow();
 
     std::lock_guard guard(m_statusMutex);

@@ -103,7 +103,8 @@ class CopySession {
 
     // --- progress ------------------------------------------------------------------------------
     struct TickResult {
-        std::int64_t units = 0; ///< progress strip width
+        std::int64_t fileDone = 0; ///< bytes of the file being copied that are in its partial file
+        std::int64_t fileSize = 0; ///< of the file being copied, 0 between files
         /// StatusText + " [speed KB/s]", or "name: reading damaged area at 1.2 GB..." while the copy
         /// works through unreadable blocks; then, in a batch, " - " + `overall`. Empty when no time
         /// passed.
@@ -116,7 +117,7 @@ class CopySession {
         /// The batch's counts the texts were made from (all 0 outside a batch).
         BatchProgress::Snapshot batch;
     };
-    /// The 500 ms tick: strip width, the speed of the last tick, the batch's progress and a new
+    /// The 500 ms tick: the file's bytes, the speed of the last tick, the batch's progress and a new
     /// speed-limit window. `now` is the tick's time.
     TickResult progressTick(const std::string& decimalSeparator, Clock::time_point now = Clock::now());
     CopyProgress& progress() { return m_progress; }

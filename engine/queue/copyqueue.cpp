@@ -28,8 +28,7 @@ void CopyQueue::removeObserver(QueueObserver* observer) {
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
 }
 
-template <class Edit>
-void CopyQueue::edit(Edit change) {
+template <class Edit> void CopyQueue::edit(Edit change) {
     std::lock_guard inOrder(m_publishMutex);
     Change done;
     {

@@ -124,8 +124,7 @@ class CopyQueue {
   private:
     struct Change;
     // Runs `change` under the data lock and tells the observers what it returns, in order.
-    template <class Edit>
-    void edit(Edit change);
+    template <class Edit> void edit(Edit change);
     void publish(Change& change);
     // Under m_mutex.
     int firstCheckedRowLocked() const;
@@ -141,7 +140,7 @@ class CopyQueue {
     std::vector<QueueObserver*> m_observers;
     EntrySequence<QueueEntry> m_entries;
     std::unordered_map<std::string, EntryId> m_idBySource; // with distinctSources only
-    mutable int m_checkedFrom = 0; // no entry above this row is checked
+    mutable int m_checkedFrom = 0;                         // no entry above this row is checked
     int m_checked = 0;
     EntryId m_nextId = 1;
 };

@@ -16,8 +16,7 @@ namespace vxn {
 /// change move the top with them.
 ///
 /// `Item` has a member `id` of type EntryId. Not thread-safe: its owner locks.
-template <class Item>
-class EntrySequence {
+template <class Item> class EntrySequence {
   public:
     int size() const { return int(m_items.size()); }
     bool empty() const { return m_items.empty(); }
@@ -69,8 +68,7 @@ class EntrySequence {
     }
 
     /// Keeps the items `keep` says yes to, in order: one pass, for removals spread over the list.
-    template <class Keep>
-    void keepOnly(Keep keep) {
+    template <class Keep> void keepOnly(Keep keep) {
         std::deque<Item> kept;
         for (Item& item : m_items)
             if (keep(item))

@@ -5,6 +5,7 @@
 #include "engine/journal/journal.h"
 #include "gui/batch/batchwindow.h"
 #include "gui/batch/conflictdialog.h"
+#include "gui/batch/progressstrip.h"
 #include "gui/batch/reportwindow.h"
 #include "gui/batch/speedlimitcommand.h"
 #include "gui/copylist/copylistmodel.h"
@@ -44,7 +45,7 @@ BatchController::BatchController(BatchWindow& window, CopyListModel& list, vxn::
     m_timer->setInterval(kProgressIntervalMs);
 
     m_host = std::make_unique<WindowCopyHost>(
-        window, tipHandler(),
+        window, list.queue(), tipHandler(),
         [this](const vxn::ConflictQuestion& q, auto answered) { askConflict(q, std::move(answered)); });
     const std::string logPath = vxn::DefaultReportLogPath();
     if (!logPath.empty())
@@ -128,7 +129,7 @@ void BatchController::askConflict(const vxn::ConflictQuestion& question,
 void BatchController::setConflictAsker(WindowCopyHost::ConflictAsker asker) {
     if (running())
         return;
-    m_host = std::make_unique<WindowCopyHost>(m_window, tipHandler(), std::move(asker));
+    m_host = std::make_unique<WindowCopyHost>(m_window, m_list.queue(), tipHandler(), std::move(asker));
     makeSession(m_io);
 }
 
@@ -232,7 +233,8 @@ void BatchController::finish() {
 void BatchController::tick() {
     const vxn::CopySession::TickResult result =
         m_session->progressTick(QLocale().decimalPoint().toStdString());
-    m_window.setProgressWidth(int(std::min<std::int64_t>(result.units, 1 << 20)));
+    if (const qint64 units = StripUnitsFor(result.fileDone, result.fileSize); units >= 0)
+        m_window.setProgressWidth(int(std::min<qint64>(units, 1 << 20)));
     if (!result.statusLine.empty()) {
         m_host->setStatusHeld(true);
         m_window.showStatus(QString::fromStdString(result.statusLine));

@@ -37,9 +37,9 @@ class BatchWindow {
 
     // The status line.
     virtual void showStatus(const QString& text) = 0;
-    // The progress strip under the status line, and its width in pixels.
+    // The progress strip under the status line, and its width in strip units (kStripUnits: full).
     virtual void setProgressVisible(bool visible) = 0;
-    virtual void setProgressWidth(int pixels) = 0;
+    virtual void setProgressWidth(int units) = 0;
     // While a batch runs the Copy button reads "Stop!", and the Add button, the target field and
     // the File, Actions, Options and Help menus are off. Afterwards the Add button works again in
     // standard mode only.

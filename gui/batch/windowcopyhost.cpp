@@ -1,6 +1,8 @@
 #include "gui/batch/windowcopyhost.h"
 
+#include "engine/queue/copyqueue.h"
 #include "gui/batch/batchwindow.h"
+#include "gui/batch/progressstrip.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,9 +16,16 @@
 
 namespace vxn::gui {
 
-WindowCopyHost::WindowCopyHost(BatchWindow& window, TipHandler showTip, ConflictAsker asker)
-    : m_window(&window), m_windowObject(window.widget()), m_showTip(std::move(showTip)),
-      m_asker(std::move(asker)) {}
+WindowCopyHost::WindowCopyHost(BatchWindow& window, vxn::CopyQueue& queue, TipHandler showTip,
+                               ConflictAsker asker)
+    : m_window(&window), m_queue(queue), m_windowObject(window.widget()), m_showTip(std::move(showTip)),
+      m_asker(std::move(asker)) {
+    m_queue.addObserver(this);
+}
+
+WindowCopyHost::~WindowCopyHost() {
+    m_queue.removeObserver(this);
+}
 
 void WindowCopyHost::onWindowThread(std::function<void()> work) {
     if (QThread::currentThread() == m_windowObject->thread())
@@ -41,13 +50,35 @@ void WindowCopyHost::showStatus(const std::string& text) {
     });
 }
 
-void WindowCopyHost::setProgressVisible(bool visible) {
-    onWindowThread([w = m_window, visible] { w->setProgressVisible(visible); });
+void WindowCopyHost::showStrip(bool visible, int units) {
+    onWindowThread([w = m_window, visible, units] {
+        w->setProgressWidth(units);
+        w->setProgressVisible(visible);
+    });
 }
 
-void WindowCopyHost::setProgressWidth(std::int64_t pixels) {
-    const int width = int(std::min<std::int64_t>(pixels, 1 << 20));
-    onWindowThread([w = m_window, width] { w->setProgressWidth(width); });
+void WindowCopyHost::fileStarted() {
+    showStrip(true, 0);
+}
+
+void WindowCopyHost::fileRead() {
+    showStrip(true, kStripUnits);
+}
+
+void WindowCopyHost::fileEnded() {
+    showStrip(false, 0);
+}
+
+void WindowCopyHost::sourceWaiting(const std::string& name) {
+    refreshTrayTip("Waiting for " + name + "...");
+}
+
+void WindowCopyHost::progressChanged(vxn::EntryId id, std::int64_t done, std::int64_t size) {
+    const std::optional<vxn::QueueEntry> entry = m_queue.entry(id);
+    if (!entry)
+        return;
+    const qint64 units = std::max<qint64>(0, StripUnitsFor(done, size));
+    refreshTrayTip(entry->source + " - " + std::to_string(units / 3) + " %");
 }
 
 void WindowCopyHost::refreshTrayTip(const std::string& tip) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/copy/copyhost.h"
+#include "engine/queue/queueobserver.h"
 
 #include <QObject>
 #include <QString>
@@ -11,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace vxn {
+class CopyQueue;
+}
+
 namespace vxn::gui {
 
 class BatchWindow;
@@ -19,7 +24,7 @@ class BatchWindow;
 // that reaches a widget is carried over to the window's thread. The conflict question is opened there
 // and answered later; the worker waits for the answer, never the window's thread. (The copy list
 // follows the copy queue by itself.)
-class WindowCopyHost : public vxn::CopyHost {
+class WindowCopyHost : public vxn::CopyHost, private vxn::QueueObserver {
   public:
     // Opens the question on the window's thread and returns; `answered` is called there once, when
     // the user, a stop or the question's end has answered it.
@@ -28,14 +33,17 @@ class WindowCopyHost : public vxn::CopyHost {
     // Receives the tray tip on the window's thread.
     using TipHandler = std::function<void(const QString&)>;
 
-    // `window` is not owned; it lives on the window's thread.
-    WindowCopyHost(BatchWindow& window, TipHandler showTip, ConflictAsker asker);
+    // `window` is not owned; it lives on the window's thread. The tray tip follows the progress
+    // `queue` tells.
+    WindowCopyHost(BatchWindow& window, vxn::CopyQueue& queue, TipHandler showTip, ConflictAsker asker);
+    ~WindowCopyHost() override;
 
     void reportLine(const std::string& message, const std::string& line) override;
     void showStatus(const std::string& text) override;
-    void setProgressVisible(bool visible) override;
-    void setProgressWidth(std::int64_t pixels) override;
-    void refreshTrayTip(const std::string& tip) override;
+    void fileStarted() override;
+    void fileRead() override;
+    void fileEnded() override;
+    void sourceWaiting(const std::string& name) override;
     vxn::ConflictAnswer askConflict(const vxn::ConflictQuestion& question) override;
 
     // The tip was set to something else (the batch ended): the next refresh is passed on whatever
@@ -59,11 +67,23 @@ class WindowCopyHost : public vxn::CopyHost {
     static QString trayTip(const QString& fileTip, const QString& overall, int maxLength = kTrayTipLength);
 
   private:
+    // "path - N %" at each checkpoint of a copy.
+    void progressChanged(vxn::EntryId id, std::int64_t done, std::int64_t size) override;
+    void entriesAdded(vxn::EntryId, const std::vector<vxn::QueueEntry>&) override {}
+    void entriesRemoved(const std::vector<vxn::EntryId>&) override {}
+    void entriesChanged(const std::vector<vxn::QueueEntry>&) override {}
+    void queueCleared() override {}
+    // The tray tip of the running copy.
+    void refreshTrayTip(const std::string& tip);
+    // The progress strip, shown or not, at `units`.
+    void showStrip(bool visible, int units);
+
     // Runs `work` on the window's thread: at once when already there, else queued behind what
     // the worker sent before, so the window sees the copy's steps in order.
     void onWindowThread(std::function<void()> work);
 
     BatchWindow* m_window;
+    vxn::CopyQueue& m_queue;
     // The window as the receiver of the calls queued for its thread.
     QObject* m_windowObject;
     TipHandler m_showTip;

@@ -4,6 +4,7 @@
 #include "engine/io/paths.h"
 #include "engine/journal/journal.h"
 #include "gui/batch/batchcontroller.h"
+#include "gui/batch/progressstrip.h"
 #include "gui/copylist/copylistview.h"
 #include "gui/copylist/patternselection.h"
 #include "gui/dialogs/dialogprompt.h"
@@ -42,8 +43,6 @@ namespace {
 
 // The client area's size as the controls are laid out: the smallest and the starting size.
 constexpr QSize kClientSize(354, 244);
-// The progress strip's width in the engine's units when it is full, and at the smallest size.
-constexpr int kFullStrip = 300;
 
 // How the controls follow the client area as it grows (see ClientArea::Anchors): the folder column
 // and the file pane split the extra width, the panes and the copy list take the extra height, and
@@ -454,18 +453,18 @@ void MainWindow::setProgressVisible(bool visible) {
     m_status->raise();
 }
 
-void MainWindow::setProgressWidth(int pixels) {
-    m_progressUnits = pixels;
+void MainWindow::setProgressWidth(int units) {
+    m_progressUnits = units;
     fitProgressStrip();
 }
 
 void MainWindow::fitProgressStrip() {
-    // The engine measures the strip in units of its width at the smallest size; a wider window
-    // stretches them over the strip's room, which is as wide as the status line inside its border.
+    // The strip counts in units of its width at the smallest size; a wider window stretches them over
+    // the strip's room, which is as wide as the status line inside its border.
     if (!m_status || !m_progress)
         return; // still being built
     const int room = m_status->width() - 2;
-    m_progress->resize(int(qint64(m_progressUnits) * room / kFullStrip), m_progress->height());
+    m_progress->resize(int(qint64(m_progressUnits) * room / kStripUnits), m_progress->height());
 }
 
 void MainWindow::showBatchRunning(bool running) {

@@ -144,7 +144,7 @@ class MainWindow : public AppWindow, public BatchWindow {
     QWidget* widget() override { return this; }
     void showStatus(const QString& text) override;
     void setProgressVisible(bool visible) override;
-    void setProgressWidth(int pixels) override;
+    void setProgressWidth(int units) override;
     void showBatchRunning(bool running) override;
     QAction* speedLimitItem() const override { return m_menus.setSpeedLimit; }
     QAction* speedIndicator() const override { return m_menus.speedLimitIndicator; }

@@ -88,7 +88,8 @@ TEST_F(QueueTest, ObserversHearEachChangeInOrderAndByIdentity) {
 }
 
 TEST_F(QueueTest, TheBatchsStepsMoveEntriesAndJournalRecords) {
-    const std::vector<EntryId> ids = queue.add({"/s/a", "/s/b", "/s/c", "/s/d"}, kAtEnd, Mode::AddCheckedAndRecord);
+    const std::vector<EntryId> ids =
+        queue.add({"/s/a", "/s/b", "/s/c", "/s/d"}, kAtEnd, Mode::AddCheckedAndRecord);
     ASSERT_EQ(queue.firstChecked()->id, ids[0]);
     EXPECT_TRUE(queue.beginBatch().empty()) << "no copy started before";
 
@@ -146,7 +147,8 @@ TEST_F(QueueTest, RestoredPendingCopiesKeepTheirTargetsAndPlaces) {
 
 TEST(CopyQueue, TheCommandLinesQueueKeepsEverySourceAndNoLimit) {
     CopyQueue queue{nullptr, {.distinctSources = false}};
-    const std::vector<EntryId> ids = queue.add({"/s/a", "/s/a", "/s/b"}, {}, CopyQueue::AddMode::AddCheckedAndRecord);
+    const std::vector<EntryId> ids =
+        queue.add({"/s/a", "/s/a", "/s/b"}, {}, CopyQueue::AddMode::AddCheckedAndRecord);
     ASSERT_EQ(ids.size(), 3u);
     EXPECT_EQ(queue.checkedCount(), 3);
     queue.copied(ids[0], "/s/a");
@@ -209,7 +211,8 @@ TEST(CopyQueue, AgreesWithAPlainListUnderRandomEdits) {
             plain.erase(plain.begin() + row);
         } else if (what == 4) {
             const auto first = queue.firstChecked();
-            const auto expected = std::find_if(plain.begin(), plain.end(), [](const Plain& p) { return p.checked; });
+            const auto expected =
+                std::find_if(plain.begin(), plain.end(), [](const Plain& p) { return p.checked; });
             ASSERT_EQ(first.has_value(), expected != plain.end()) << step;
             if (first) {
                 ASSERT_EQ(first->id, expected->id) << step;
@@ -227,7 +230,8 @@ TEST(CopyQueue, AgreesWithAPlainListUnderRandomEdits) {
             ASSERT_EQ(entries[row].id, plain[row].id) << step << " row " << row;
             ASSERT_EQ(entries[row].checked, plain[row].checked) << step << " row " << row;
         }
-        ASSERT_EQ(queue.checkedCount(), std::count_if(plain.begin(), plain.end(), [](const Plain& p) { return p.checked; }));
+        ASSERT_EQ(queue.checkedCount(),
+                  std::count_if(plain.begin(), plain.end(), [](const Plain& p) { return p.checked; }));
     }
 }
 

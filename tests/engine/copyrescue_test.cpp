@@ -333,7 +333,7 @@ TEST_F(RescueTest, VerifyCatchesADifferenceInALargeCopyFinishedAlone) {
     const std::string source = src + "/large";
     WriteFile(source, std::string((65 << 20) + 17, 'v'));
     CorruptingIo corrupting(flipAt);
-    CopySession s{host, &journal, &corrupting};
+    CopySession s{host, host.queue, &corrupting};
     s.setBlockSize(kBlock);
     s.setVerifyAfterCopy(true);
     journal.journalAdd(source, dst + "/large");

@@ -1,6 +1,7 @@
 #include "engine/copy/copysession.h"
 #include "engine/journal/journal.h"
 #include "tests/engine/copyfixture.h"
+#include "tests/engine/queuewatch.h"
 
 #include <fcntl.h>
 #include <random>
@@ -322,7 +323,10 @@ TEST_F(CopyTest, StopAtACheckpointInterruptsAndKeepsACutPartial) {
         if (turn == 3) // the turn before the file, then the checkpoints after block 0 and the next run
             session.requestStop();
     };
+    test::QueueWatch watch;
+    host.queue.addObserver(&watch);
     const EntryId id = copy("s");
+    host.queue.removeObserver(&watch);
     EXPECT_EQ(host.messages.back(), "Copying has been interrupted!");
     EXPECT_TRUE(host.entry(id).checked);
     EXPECT_TRUE(inJournal("s"));
@@ -334,8 +338,15 @@ TEST_F(CopyTest, StopAtACheckpointInterruptsAndKeepsACutPartial) {
     EXPECT_EQ((kept.size() / 512 - 1) % 256, 0u) << kept.size();
     EXPECT_EQ(kept.size() % 512, 0u);
     EXPECT_TRUE(kept == data.substr(0, kept.size()));
-    EXPECT_EQ(host.tips.size(), 2u);
-    EXPECT_EQ(host.tips[0], src + "/s - 0 %");
+    // Each checkpoint told the queue how far the copy was.
+    std::vector<std::string> progress;
+    for (const std::string& change : watch.changes)
+        if (change.starts_with("progress "))
+            progress.push_back(change);
+    const std::string size = std::to_string(data.size());
+    EXPECT_EQ(progress, (std::vector<std::string>{"progress " + std::to_string(id) + " 512/" + size,
+                                                  "progress " + std::to_string(id) + " " +
+                                                      std::to_string(kept.size()) + "/" + size}));
 
     // The next copy meets the partial file and can resume it to the end.
     host.onYield = nullptr;
@@ -435,12 +446,12 @@ TEST_F(CopyTest, ProgressCountsAndTheTickShowsTheSpeed) {
     host.onYield = [&](int) {
         if (session.progress().BytesDone.load() > 0) {
             const auto tick = session.progressTick(".");
-            EXPECT_EQ(tick.units, session.progress().BytesDone.load() / 15);
+            EXPECT_EQ(tick.fileDone, session.progress().BytesDone.load());
+            EXPECT_EQ(tick.fileSize, 4620);
             EXPECT_NE(tick.statusLine.find("p... ["), std::string::npos) << tick.statusLine;
         }
     };
     copy("p");
-    EXPECT_EQ(session.progress().UnitBytes.load(), 15);
 }
 
 TEST_F(CopyTest, SpeedLimitMovesNoMoreThanTheBudgetPerWindow) {

@@ -86,6 +86,7 @@ TEST_F(NetworkSourceTest, AShareThatComesBackIsWaitedForAndTheCopyGoesOnWhereItW
     copy("m");
     EXPECT_TRUE(ReadFile(dst + "/m") == data);
     EXPECT_TRUE(reported("Waiting for " + src + "/m to come back... (Stop! to give up)"));
+    EXPECT_EQ(host.waitedFor, std::vector<std::string>{"m"}) << "the window's tray tip names the file";
     EXPECT_TRUE(reported(src + "/m is back: going on at byte "));
     EXPECT_FALSE(reported("Unreadable data")) << "no zeros for a connection that dropped";
     EXPECT_FALSE(Exists(dst + "/m.vxmap"));

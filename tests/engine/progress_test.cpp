@@ -6,14 +6,6 @@
 
 using namespace vxn;
 
-TEST(Progress, UnitBytesRoundsHalvesToEven) {
-    const struct {
-        std::int64_t size, unitBytes;
-    } cases[] = {{0, 0}, {150, 0}, {151, 1}, {450, 2}, {750, 2}, {4620, 15}, {3221225472LL, 10737418}};
-    for (const auto& c : cases)
-        EXPECT_EQ(UnitBytesFor(c.size), c.unitBytes) << c.size;
-}
-
 TEST(Progress, SpeedIsCutToTwoDecimalsBelow100AndToWholeAbove) {
     const struct {
         std::int64_t bytes;

@@ -40,8 +40,8 @@ ConflictAnswer ScriptedHost::askConflict(const ConflictQuestion& question) {
     return a;
 }
 
-void ScriptedHost::refreshTrayTip(const std::string& tip) {
-    tips.push_back(tip);
+void ScriptedHost::sourceWaiting(const std::string& name) {
+    waitedFor.push_back(name);
 }
 
 void ScriptedHost::yieldTurn() {

@@ -34,14 +34,14 @@ class ScriptedHost : public CopyHost {
     void reportLine(const std::string& message, const std::string& line) override;
     void showStatus(const std::string& text) override;
     ConflictAnswer askConflict(const ConflictQuestion& question) override;
-    void refreshTrayTip(const std::string& tip) override;
+    void sourceWaiting(const std::string& name) override;
     void yieldTurn() override;
 
     CopyQueue queue;
     std::vector<std::string> messages;
     std::vector<std::string> lines;
     std::vector<std::string> statuses;
-    std::vector<std::string> tips;
+    std::vector<std::string> waitedFor; ///< the names of the sources the copy waited for
     std::vector<ConflictQuestion> questions;
     std::deque<ConflictAnswer> answers; ///< an empty script answers as the close box: Skip
     std::function<void()> onAsk;        ///< runs when a question is asked
