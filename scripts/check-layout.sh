@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fails when an include runs against the layout's direction:
+# Fails when an include runs against the layout's direction, or the engine names the window's things:
 #   engine/    no Qt and nothing of the window, the platform or the shell
 #   platform/  no widgets, nothing of gui/ or shell/
 #   gui/       nothing of shell/
@@ -26,6 +26,15 @@ forbid platform '^\s*#\s*include\s*[<"](QtWidgets/)?(QWidget|QApplication|QDialo
 forbid platform '^\s*#\s*include\s*"(gui|shell)/' "gui/ or shell/"
 forbid gui      '^\s*#\s*include\s*"shell/' "shell/"
 forbid resizer  '^\s*#\s*include\s*"(engine|cli|gui|platform|shell)/' "code of vxn"
+
+# The engine knows nothing of how the window shows it: no pixels, menus or tray texts, and none of the
+# names that once carried them into it.
+window_words=$(git grep -n -i -E 'pixel|tray|menu|progress ?strip|UnitBytes|ProgressWidth|TrayTip|mnu[A-Z0-9]|ontopf|dockable|AddTrailingBackslash' -- engine)
+if [ -n "$window_words" ]; then
+    echo "check-layout: engine/ must not name the window's pixels, menus or tray texts:"
+    echo "$window_words"
+    status=1
+fi
 
 # Every project include is written from the root: a bare "name.h" hides where it comes from.
 bare=$(git grep -n -E '^\s*#\s*include\s*"[^/"]+"' -- '*.cpp' '*.h')

@@ -75,7 +75,7 @@ std::string FormatSize(std::int64_t bytes, const std::string& decimalSeparator);
 std::string FormatDuration(std::int64_t seconds);
 /// The status line's overall part: "file 12 of 2,999, 1.2 GB of 8.0 GB (15 %), 3 min left".
 std::string FormatBatchProgress(const BatchProgress::Snapshot& progress, const std::string& decimalSeparator);
-/// The same without the sizes, for the tray's short tip: "file 12 of 2,999 (15 %), 3 min left".
+/// The same without the sizes, where room is short: "file 12 of 2,999 (15 %), 3 min left".
 std::string FormatBatchProgressShort(const BatchProgress::Snapshot& progress,
                                      const std::string& decimalSeparator);
 /// The percentage of the batch done: by bytes, or by files where the files hold no bytes.

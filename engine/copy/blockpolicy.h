@@ -7,7 +7,7 @@
 
 namespace vxn {
 
-/// The block sizes a copy can use, in the order the block-size menu offers them.
+/// The block sizes a copy can use, from the smallest up.
 inline constexpr std::array<std::int32_t, 6> kBlockSizes{512, 1024, 4096, 8192, 16384, 32768};
 inline constexpr std::int32_t kDefaultBlockSize = 512;
 

@@ -210,8 +210,8 @@ class CopySession {
     bool moveWholeBlocks(BlockCopy& blocks);
     /// After a run under a speed limit: waits while the window is full; false when Stop! came.
     bool spendWindow(BlockCopy& blocks, std::int64_t moved);
-    /// After a run with a checkpoint block: the tray tip, a turn, the checkpoint, the map, the
-    /// commit queue; false when Stop! came.
+    /// After a run with a checkpoint block: the progress told to the queue, a turn, the checkpoint, the map,
+    /// the commit queue; false when Stop! came.
     bool passCheckpoint(BlockCopy& blocks);
     /// The bytes after the last whole block, and a last look at the source.
     LastPart moveLastPart(BlockCopy& blocks);

@@ -15,8 +15,8 @@ TEST(ProgressStrip, UnitBytesRoundsHalvesToEven) {
 TEST(ProgressStrip, UnitsCountWholeUnitsAndNoneForTinyFiles) {
     const struct {
         qint64 done, size, units;
-    } cases[] = {{0, 4620, 0},       {14, 4620, 0},     {15, 4620, 1},        {4620, 4620, 308},
-                 {512, 1 << 20, 0},  {1 << 20, 1 << 20, 300}, {100, 150, -1}, {0, 0, -1}};
+    } cases[] = {{0, 4620, 0},      {14, 4620, 0},           {15, 4620, 1},  {4620, 4620, 308},
+                 {512, 1 << 20, 0}, {1 << 20, 1 << 20, 300}, {100, 150, -1}, {0, 0, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(StripUnitsFor(c.done, c.size), c.units) << c.done << " of " << c.size;
 }
