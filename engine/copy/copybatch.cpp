@@ -43,10 +43,8 @@ std::optional<CopyBatch::FileJob> CopyBatch::next() {
         bindJob(job, *entry);
         // What a file left behind that ended early is not the next one's progress.
         m_session.progress().BytesDone = 0;
-        m_current = job.entry;
         m_currentSize = size;
         m_session.batchProgress().startFile(size);
-        queue.setCopying(job.entry, true);
         m_session.host().showStatus("Please wait...");
         m_session.host().yieldTurn();
         return job;
@@ -109,7 +107,7 @@ std::vector<QueueEntry> CopyBatch::refuseCollisions(std::vector<QueueEntry> entr
                                 ": its unfinished copy would be named " + c.name + ", the target of " +
                                 entries[c.other].source + ", skipping!");
         ++m_session.summaryCounts().failed;
-        m_session.queue().settle(entries[c.index].id, EntryOutcome::Failed);
+        m_session.queue().settle(entries[c.index].id, {CopyEnd::Failed, CopyFailure::NameCollision});
         refused[c.index] = true;
     }
     std::vector<QueueEntry> kept;
@@ -145,18 +143,10 @@ std::int64_t CopyBatch::sizeOf(EntryId entry, const std::string& source) {
     return size;
 }
 
-bool CopyBatch::afterFile() {
+bool CopyBatch::afterFile(const FileOutcome& outcome) {
     // A file the user stopped is still pending; any other end (copied, skipped, failed) counts.
-    const bool stopped = m_session.stopRequested() && !m_session.fileFailed();
-    if (m_currentSize >= 0 && !stopped)
+    if (m_currentSize >= 0 && outcome.end != CopyEnd::Stopped)
         m_session.batchProgress().fileFinished(m_currentSize);
-    if (m_current != kNoEntry) {
-        if (stopped)
-            m_session.queue().settle(m_current, EntryOutcome::Stopped);
-        else
-            m_session.queue().setCopying(m_current, false);
-    }
-    m_current = kNoEntry;
     m_currentSize = -1;
     if (IsDiskFull(m_session.lastCopyError()))
         return false;
@@ -183,8 +173,7 @@ void CopyBatch::finish() {
 
 bool RunBatch(CopyBatch& batch, CopySession& session) {
     while (const auto job = batch.next()) {
-        session.copyOneFile(job->source, job->target, job->entry);
-        if (!batch.afterFile())
+        if (!batch.afterFile(session.copyOneFile(job->source, job->target, job->entry)))
             break;
     }
     batch.finish();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/queue/fileoutcome.h"
 #include "engine/queue/queueentry.h"
 
 #include <functional>
@@ -31,8 +32,9 @@ class CopyBatch {
 
     /// The next file to copy, or nothing when no checked entry is left.
     std::optional<FileJob> next();
-    /// Whether the scan goes on after a file: not after a stop, a failed block or a full disk.
-    bool afterFile();
+    /// Whether the scan goes on after a file that ended as `outcome`: not after a stop, a failed
+    /// block or a full disk.
+    bool afterFile(const FileOutcome& outcome);
     /// Completed files get their names and the journal reaches the disk. Idempotent.
     void finish();
 
@@ -58,7 +60,6 @@ class CopyBatch {
     bool m_finished = false;
     /// The sizes found when the batch was counted, by entry.
     std::unordered_map<EntryId, std::int64_t> m_sizes;
-    EntryId m_current = kNoEntry;    ///< the entry handed out by next()
     std::int64_t m_currentSize = -1; ///< of the file handed out by next(), -1 for none
 };
 

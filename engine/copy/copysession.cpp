@@ -242,8 +242,9 @@ void CopySession::journalRemove(const std::string& source) {
     m_queue.forgetCopy(source);
 }
 
-void CopySession::failBlock(int error) {
+void CopySession::failBlock(int error, CopyFailure why) {
     // The entry stays checked for a later try: counted as failed, not as pending.
+    endAs(CopyEnd::Failed, why, error);
     ++m_summary.failed;
     ++m_failedStillChecked;
     m_lastCopyError = error;
@@ -251,25 +252,44 @@ void CopySession::failBlock(int error) {
     m_stopRequested = true;
 }
 
-void CopySession::failEntry(EntryId entry) {
-    ++m_summary.failed;
-    m_queue.settle(entry, EntryOutcome::Failed);
+void CopySession::endAs(CopyEnd end, CopyFailure why, int error) {
+    m_outcome.end = end;
+    m_outcome.why = why;
+    m_outcome.error = error;
 }
 
-void CopySession::skipEntry(EntryId entry) {
+void CopySession::failEntry(EntryId entry, CopyFailure why, int error) {
+    ++m_summary.failed;
+    m_queue.settle(entry, {CopyEnd::Failed, why, error});
+    if (m_currentCopy.load() != 0) // not a commit after the file's copy
+        endAs(CopyEnd::Failed, why, error);
+}
+
+void CopySession::skipEntry(EntryId entry, CopyFailure why) {
     ++m_summary.skipped;
-    m_queue.settle(entry, EntryOutcome::Skipped);
+    m_queue.settle(entry, {CopyEnd::Skipped, why});
+    endAs(CopyEnd::Skipped, why, 0);
 }
 
 void CopySession::writeFailed(int error) {
     // The data did not reach the disk (a late full disk, a failing device): the batch stops.
-    failBlock(error);
+    failBlock(error, CopyFailure::WriteError);
     addReportLine("Error: can't write!");
     if (IsDiskFull(error))
         addReportLine("Write Error! Disk Full!");
 }
 
-void CopySession::copyOneFile(const std::string& source, const std::string& target, EntryId entry) {
+FileOutcome CopySession::copyOneFile(const std::string& source, const std::string& target, EntryId entry) {
+    m_outcome = {};
+    m_queue.setCopying(entry, true);
+    copyFile(source, target, entry);
+    m_outcome.bytesDone = m_progress.BytesDone.load();
+    if (m_outcome.end != CopyEnd::Copied)
+        m_queue.settle(entry, m_outcome);
+    return m_outcome;
+}
+
+void CopySession::copyFile(const std::string& source, const std::string& target, EntryId entry) {
     FileCopy copy;
     copy.source = source;
     copy.target = target;
@@ -290,14 +310,14 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     if (sourceInfo.folder) {
         addReportLine(source + " is folder or locked, skipping");
         journalRemove(source);
-        skipEntry(entry);
+        skipEntry(entry, CopyFailure::Folder);
         return;
     }
     // Names are compared as the bytes they are (a.txt and A.txt are two files).
     if (source == target) {
         addReportLine("Can't copy file to itself!");
         journalRemove(source);
-        failEntry(entry);
+        failEntry(entry, CopyFailure::OntoItself);
         return;
     }
     if (!claimTarget(copy))
@@ -310,7 +330,7 @@ void CopySession::copyOneFile(const std::string& source, const std::string& targ
     if (LeadsTo(targetInfo, target, sourceInfo) || LeadsTo(partialInfo, copy.partial, sourceInfo)) {
         addReportLine("Can't copy file to itself!");
         journalRemove(source);
-        failEntry(entry);
+        failEntry(entry, CopyFailure::OntoItself);
         return;
     }
     copyClaimed(copy, targetInfo, partialInfo);
@@ -347,9 +367,10 @@ void CopySession::copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const 
 
     addReportLine(statusText());
     if (!copy.files.openPartial(copy.partial, !copy.resuming, startBlock * copy.blockSize)) {
-        addReportLine(CreateFailure(copy.partial, copy.target, errno));
+        const int error = errno;
+        addReportLine(CreateFailure(copy.partial, copy.target, error));
         copy.files.closeQuietly();
-        failEntry(copy.entry);
+        failEntry(copy.entry, CopyFailure::CantCreate, error);
         return;
     }
     bindTarget(copy);
@@ -393,7 +414,7 @@ bool CopySession::openSource(FileCopy& copy) {
             addReportLine("File " + copy.source + " locked!");
         else
             addReportLine("Data read error " + copy.source + ", skipping!");
-        failEntry(copy.entry);
+        failEntry(copy.entry, CopyFailure::SourceLocked);
         return false;
     }
     return true;
@@ -405,13 +426,13 @@ bool CopySession::checkExistingNames(FileCopy& copy, const PathInfo& targetInfo,
     for (const auto* link : {&targetInfo, &partialInfo}) {
         if (link->link) {
             addReportLine("Can't write to " + (link == &targetInfo ? copy.target : copy.partial));
-            failEntry(copy.entry);
+            failEntry(copy.entry, CopyFailure::NotWritable);
             return false;
         }
     }
     if (targetInfo.state != PathState::PlainFile && partialInfo.state == PathState::NotUsable) {
         addReportLine("Can't write to " + copy.partial);
-        failEntry(copy.entry);
+        failEntry(copy.entry, CopyFailure::NotWritable);
         return false;
     }
     // A file at the partial name that this program did not make is the user's: the copy never
@@ -421,7 +442,7 @@ bool CopySession::checkExistingNames(FileCopy& copy, const PathInfo& targetInfo,
         if (!partialMark) {
             addReportLine("Can't copy to " + copy.target + ": " + copy.partial +
                           " is not an unfinished copy made by this program, skipping!");
-            failEntry(copy.entry);
+            failEntry(copy.entry, CopyFailure::NotOurs);
             return false;
         }
     }
@@ -445,12 +466,12 @@ bool CopySession::claimTarget(FileCopy& copy) {
     }
     if (claim == TargetLock::Result::InUse) {
         addReportLine("File " + copy.target + " is in use by another copy, skipping!");
-        skipEntry(copy.entry);
+        skipEntry(copy.entry, CopyFailure::InUse);
         return false;
     }
     if (claim == TargetLock::Result::Failed) {
         addReportLine(ClaimFailure(copy.lock.error(), copy.target));
-        failEntry(copy.entry);
+        failEntry(copy.entry, CopyFailure::ClaimFailed, copy.lock.error());
         return false;
     }
     return true;
@@ -494,7 +515,7 @@ bool CopySession::fits(const FileCopy& copy, std::int64_t needed) {
         return true;
     addReportLine("Not enough space for " + copy.target + ": " + std::to_string(needed) + " bytes needed, " +
                   std::to_string(*free) + " bytes free!");
-    failBlock(ENOSPC);
+    failBlock(ENOSPC, CopyFailure::NoSpace);
     return false;
 }
 
@@ -532,7 +553,7 @@ bool CopySession::decideOnExisting(FileCopy& copy, bool targetExisted,
 
     if (decision == ConflictDecision::Skip) {
         setStatusText("Skipping " + copy.name);
-        skipEntry(copy.entry);
+        skipEntry(copy.entry, CopyFailure::Answered);
         return false;
     }
     // A finished file of the same size as a start would be called a copy after a look at its last
@@ -542,13 +563,13 @@ bool CopySession::decideOnExisting(FileCopy& copy, bool targetExisted,
         return false;
     if (decision == ConflictDecision::Resume && !question.resumeRefusal.empty()) {
         addReportLine("Not resuming " + existingPath + ": it differs from " + copy.source + ", skipping!");
-        skipEntry(copy.entry);
+        skipEntry(copy.entry, CopyFailure::ResumeRefused);
         return false;
     }
     // Rewrite and Resume replace the file in the end: never one the user may not write.
     if (targetExisted ? !CanReplace(copy.target) : IsReadOnly(copy.partial)) {
         addReportLine("Can't write to " + existingPath);
-        failEntry(copy.entry);
+        failEntry(copy.entry, CopyFailure::NotWritable);
         return false;
     }
     if (decision == ConflictDecision::Rewrite)
@@ -586,7 +607,7 @@ bool CopySession::prepareResume(FileCopy& copy, bool targetExisted, const Confli
     setStatusText("Appending " + copy.name);
     if (question.sourceSize < question.partialSize) {
         addReportLine("New size, skipping " + copy.source);
-        skipEntry(copy.entry);
+        skipEntry(copy.entry, CopyFailure::ResumeRefused);
         return false;
     }
     if (!fits(copy, question.sourceSize - question.partialSize))
@@ -597,7 +618,7 @@ bool CopySession::prepareResume(FileCopy& copy, bool targetExisted, const Confli
     if (targetExisted && !MoveReplacing(copy.target, copy.partial)) {
         RemoveCopyMark(copy.target);
         addReportLine("Can't write to " + copy.partial);
-        failEntry(copy.entry);
+        failEntry(copy.entry, CopyFailure::NotWritable);
         return false;
     }
     startBlock = resumePoint / copy.blockSize;
@@ -631,7 +652,7 @@ bool CopySession::wholeFileMatches(FileCopy& copy, const std::string& existingPa
     if (file && outcome.same())
         return true;
     addReportLine("Not resuming " + existingPath + ": it differs from " + copy.source + ", skipping!");
-    skipEntry(copy.entry);
+    skipEntry(copy.entry, CopyFailure::ResumeRefused);
     return false;
 }
 
@@ -912,7 +933,7 @@ void CopySession::moveFailed(BlockCopy& blocks, bool finalPart) {
         endChanged(blocks);
         break;
     default:
-        failBlock(transfer.lastError());
+        failBlock(transfer.lastError(), CopyFailure::ReadError);
         endEarly(blocks, nullptr);
         if (finalPart && transfer.failure() == BlockTransfer::Failure::WriteError &&
             IsDiskFull(transfer.lastError()))
@@ -943,7 +964,7 @@ void CopySession::endEarly(BlockCopy& blocks, const char* message) {
 void CopySession::endChanged(BlockCopy& blocks) {
     endEarly(blocks, nullptr);
     addReportLine("File " + blocks.copy.source + " changed while being copied!");
-    failEntry(blocks.copy.entry);
+    failEntry(blocks.copy.entry, CopyFailure::SourceChanged);
 }
 
 void CopySession::endLost(BlockCopy& blocks, int error) {
@@ -1088,6 +1109,7 @@ bool CopySession::pauseUnlessStopped(Clock::duration length) {
 
 void CopySession::stopForLostSource(int error) {
     // Its partial file and journal entry stay, the entry checked: the file is still pending.
+    endAs(CopyEnd::Failed, CopyFailure::SourceGone, error);
     m_lastCopyError = error;
     m_fileFailed = true;
     m_stopRequested = true;
@@ -1158,7 +1180,7 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
         saveDamageMap(copy, damage, size);
     if (!MoveReplacing(copy.partial, copy.target)) {
         addReportLine("Can't rename " + copy.partial + " to " + copy.target + "!");
-        failEntry(copy.entry);
+        failEntry(copy.entry, CopyFailure::RenameFailed);
         return;
     }
     RemoveCopyMark(copy.target);
@@ -1185,8 +1207,8 @@ bool CopySession::queueCommit(FileCopy& copy, std::int64_t size, bool verify) {
         return false;
     UniqueFd source = verify ? copy.files.releaseSource() : UniqueFd();
     // "File copied!" and the entry's removal come with the commit, once data and name are
-    // on the disk; unchecked now, so that the batch moves on to the next entry.
-    m_queue.setChecked(copy.entry, false);
+    // on the disk; unchecked at the end of the copy, so that the batch moves on to the next entry.
+    endAs(CopyEnd::Committing, CopyFailure::None, 0);
     m_commits.add({copy.source, copy.partial, copy.target, size, copy.entry, std::move(copy.lock),
                    std::move(partial), copy.files.partialDevice(), std::move(source),
                    copy.files.durableUpTo(), copy.number, copy.files.sourceStamp(),
@@ -1209,7 +1231,7 @@ bool CopySession::verifiedOnDisk(FileCopy& copy, std::int64_t size, const Damage
     if (!check.same()) {
         copy.files.closeQuietly();
         reportVerifyError(check, copy.source, copy.partial);
-        failEntry(copy.entry);
+        failEntry(copy.entry, CopyFailure::VerifyFailed, check.error);
         return false;
     }
     return true;
@@ -1227,6 +1249,8 @@ void CopySession::finishCopied(FileCopy& copy, const DamageMap& damage, bool map
         m_summary.damagedBytes += damage.damagedBytes();
     }
     m_queue.copied(copy.entry, copy.source);
+    endAs(CopyEnd::Copied, CopyFailure::None, 0);
+    m_outcome.zeroFilled = damage.damagedBytes();
 }
 
 void CopySession::reportVerifyError(const CompareOutcome& check, const std::string& source,
@@ -1272,7 +1296,7 @@ void CopySession::commitGroup() {
             m_queue.copied(item.entry, item.source);
         } else if (o.renameFailed) {
             addReportLine("Can't rename " + item.partial + " to " + item.target + "!");
-            failEntry(item.entry);
+            failEntry(item.entry, CopyFailure::RenameFailed);
         } else {
             writeFailed(o.error);
         }

@@ -11,6 +11,7 @@
 #include "engine/copy/damagemap.h"
 #include "engine/io/copymark.h"
 #include "engine/io/fileaccess.h"
+#include "engine/queue/fileoutcome.h"
 
 #include <atomic>
 #include <cstdint>
@@ -41,8 +42,9 @@ class CopySession {
     ~CopySession();
 
     /// Copies `source` to `target` through the partial file target + ".vx", with resume and the
-    /// conflict decision; reports every step and keeps the list entry `entry` and the journal in step.
-    void copyOneFile(const std::string& source, const std::string& target, EntryId entry);
+    /// conflict decision; reports every step, keeps the queue's entry `entry` and the journal in step,
+    /// and returns how the copy ended.
+    FileOutcome copyOneFile(const std::string& source, const std::string& target, EntryId entry);
 
     /// The targets that copies of these sources were started into before this batch (from the
     /// journal): an unmarked partial file there counts as this program's. The batch sets it.
@@ -235,10 +237,14 @@ class CopySession {
     void saveDamageMap(FileCopy& copy, const DamageMap& damage, std::int64_t copiedUpTo);
     void commitIfDue();
     void commitGroup();
-    void failBlock(int error);
+    void failBlock(int error, CopyFailure why);
     // A file the batch is done with: counted as failed (skipped) and its entry unchecked.
-    void failEntry(EntryId entry);
-    void skipEntry(EntryId entry);
+    void failEntry(EntryId entry, CopyFailure why, int error = 0);
+    void skipEntry(EntryId entry, CopyFailure why);
+    /// How the file in progress ends, for its outcome.
+    void endAs(CopyEnd end, CopyFailure why, int error);
+    /// The copy itself: copyOneFile wraps it with its outcome.
+    void copyFile(const std::string& source, const std::string& target, EntryId entry);
     // Written data that did not reach the disk: reported, and the batch stops.
     void writeFailed(int error);
 
@@ -271,6 +277,7 @@ class CopySession {
     ReportLog* m_reportLog = nullptr;
     BatchSummary m_summary;
     std::int64_t m_failedStillChecked = 0;
+    FileOutcome m_outcome; ///< of the file in progress (worker thread only)
 
     SpeedBudget m_speed;
     CopyProgress m_progress;

@@ -75,7 +75,7 @@ std::vector<EntryId> CopyQueue::add(const std::vector<std::string>& sources, Pla
                 m_idBySource.emplace(source, m_nextId);
             }
             made.push_back(m_nextId);
-            fresh.push_back({m_nextId++, source, {}, record, false, EntryOutcome::None});
+            fresh.push_back({m_nextId++, source, {}, record, false, std::nullopt});
             ++held;
             if (record)
                 recorded.push_back(source);
@@ -366,20 +366,17 @@ bool CopyQueue::recordTarget(const std::string& source, const std::string& targe
     return replace ? m_journal->journalRebind(source, target) : m_journal->journalAdd(source, target);
 }
 
-void CopyQueue::settle(EntryId id, EntryOutcome outcome, bool keepChecked) {
+void CopyQueue::settle(EntryId id, const FileOutcome& outcome) {
     edit([&](Change& change) {
         const int row = m_entries.rowOf(id);
         if (row < 0)
             return;
         QueueEntry& e = m_entries.at(row);
-        if (outcome == EntryOutcome::Stopped && !e.copying)
+        if (outcome.end == CopyEnd::Stopped && !e.copying)
             return; // its copy ended otherwise before the stop came
-        const bool uncheck = e.checked && !keepChecked && outcome != EntryOutcome::Stopped;
-        if (!uncheck && e.lastOutcome == outcome && !e.copying)
-            return;
         e.lastOutcome = outcome;
         e.copying = false;
-        if (uncheck) {
+        if (e.checked && !outcome.staysPending()) {
             e.checked = false;
             --m_checked;
         }

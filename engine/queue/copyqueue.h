@@ -101,10 +101,10 @@ class CopyQueue {
     /// Records in the journal that `source` is copied into `target`; `replace` also replaces a
     /// target the record holds. False when the names are too long for the journal.
     bool recordTarget(const std::string& source, const std::string& target, bool replace = false);
-    /// How the entry's copy ended, when the entry stays: Skipped and Failed uncheck it unless
-    /// `keepChecked` (a failure worth another try); Stopped keeps it checked, and is ignored for an
-    /// entry whose copy already ended otherwise.
-    void settle(EntryId id, EntryOutcome outcome, bool keepChecked = false);
+    /// How the entry's copy ended, when the entry stays: it is unchecked unless the file stays
+    /// pending (FileOutcome::staysPending). A stop is ignored for an entry whose copy already ended
+    /// otherwise.
+    void settle(EntryId id, const FileOutcome& outcome);
     /// The copy of `source` is complete: its entry leaves the queue and its journal record goes.
     void copied(EntryId id, const std::string& source);
     /// The journal forgets `source` (a copy that will not be continued); its entry stays.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/queue/fileoutcome.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vxn {
@@ -10,14 +13,6 @@ namespace vxn {
 /// entry.
 using EntryId = std::uint64_t;
 inline constexpr EntryId kNoEntry = 0;
-
-/// How the last copy of an entry that stays in the queue ended (a complete copy leaves it).
-enum class EntryOutcome : std::uint8_t {
-    None,    ///< not tried yet in this run of the program
-    Skipped, ///< left alone: the user's answer, a folder, a refused name
-    Failed,  ///< could not be copied; see the report
-    Stopped, ///< stopped part way: the partial file waits for the next Copy
-};
 
 /// One source waiting to be copied, as the queue holds it.
 struct QueueEntry {
@@ -31,7 +26,8 @@ struct QueueEntry {
     bool checked = false;
     /// True while the batch copies it.
     bool copying = false;
-    EntryOutcome lastOutcome = EntryOutcome::None;
+    /// How its last copy in this run of the program ended; nothing while it was not tried.
+    std::optional<FileOutcome> lastOutcome;
 };
 
 } // namespace vxn

@@ -193,14 +193,15 @@ void BatchController::copyNext() {
     QMetaObject::invokeMethod(
         m_worker,
         [this, job = *job] {
-            m_session->copyOneFile(job.source, job.target, job.entry);
-            QMetaObject::invokeMethod(this, &BatchController::fileDone, Qt::QueuedConnection);
+            const vxn::FileOutcome outcome = m_session->copyOneFile(job.source, job.target, job.entry);
+            QMetaObject::invokeMethod(
+                this, [this, outcome] { fileDone(outcome); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
 
-void BatchController::fileDone() {
-    if (m_batch->afterFile())
+void BatchController::fileDone(const vxn::FileOutcome& outcome) {
+    if (m_batch->afterFile(outcome))
         copyNext();
     else
         finish();

@@ -105,7 +105,7 @@ class BatchController : public QObject {
                      std::function<void(vxn::ConflictAnswer)> answered);
     void setUp();
     void copyNext();
-    void fileDone();
+    void fileDone(const vxn::FileOutcome& outcome);
     void finish();
     void tick();
     void makeSession(vxn::BlockIo* io);

@@ -7,6 +7,7 @@
 #include "tests/support/tempdir.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 #include <thread>
 
@@ -83,8 +84,8 @@ TEST_F(QueueTest, ObserversHearEachChangeInOrderAndByIdentity) {
     queue.deleteEntry(ids[1]);
     queue.reportProgress(ids[0], 5, 10);
     queue.clear();
-    EXPECT_EQ(watch.changes, (Strings{"added before 0: 1=/a 2=/b", "added before 2: 3=/c", "changed: 1+/0",
-                                      "changed: 1+>/t/a/0", "removed: 2", "progress 1 5/10", "cleared"}));
+    EXPECT_EQ(watch.changes, (Strings{"added before 0: 1=/a 2=/b", "added before 2: 3=/c", "changed: 1+",
+                                      "changed: 1+>/t/a", "removed: 2", "progress 1 5/10", "cleared"}));
 }
 
 TEST_F(QueueTest, TheBatchsStepsMoveEntriesAndJournalRecords) {
@@ -97,27 +98,30 @@ TEST_F(QueueTest, TheBatchsStepsMoveEntriesAndJournalRecords) {
     queue.setTarget(ids[0], "/t/a");
     EXPECT_TRUE(queue.recordTarget("/s/a", "/t/a"));
     queue.copied(ids[0], "/s/a");
-    queue.settle(ids[1], EntryOutcome::Skipped);
-    queue.settle(ids[2], EntryOutcome::Failed, true); // worth another try: stays checked
+    const FileOutcome skipped{CopyEnd::Skipped, CopyFailure::Answered};
+    const FileOutcome unreadable{CopyEnd::Failed, CopyFailure::ReadError, EIO}; // worth another try
+    queue.settle(ids[1], skipped);
+    queue.settle(ids[2], unreadable);
     queue.setCopying(ids[3], true);
-    queue.settle(ids[3], EntryOutcome::Stopped);
+    queue.settle(ids[3], {CopyEnd::Stopped});
     queue.endBatch();
 
     EXPECT_FALSE(queue.entry(ids[0]).has_value());
     EXPECT_FALSE(queue.entry(ids[1])->checked);
-    EXPECT_EQ(queue.entry(ids[1])->lastOutcome, EntryOutcome::Skipped);
-    EXPECT_TRUE(queue.entry(ids[2])->checked);
-    EXPECT_EQ(queue.entry(ids[2])->lastOutcome, EntryOutcome::Failed);
+    EXPECT_EQ(queue.entry(ids[1])->lastOutcome->why, CopyFailure::Answered);
+    EXPECT_TRUE(queue.entry(ids[2])->checked)
+        << "an unreadable block stops the batch; the file stays pending";
+    EXPECT_EQ(queue.entry(ids[2])->lastOutcome->error, EIO);
     EXPECT_TRUE(queue.entry(ids[3])->checked) << "a stopped copy is still pending";
     EXPECT_FALSE(queue.entry(ids[3])->copying);
-    EXPECT_EQ(queue.entry(ids[3])->lastOutcome, EntryOutcome::Stopped);
+    EXPECT_EQ(queue.entry(ids[3])->lastOutcome->end, CopyEnd::Stopped);
     EXPECT_EQ(queue.checkedCount(), 2);
     EXPECT_EQ(queue.firstChecked()->id, ids[2]);
     EXPECT_EQ(JournalSources(journal), (Strings{"/s/b", "/s/c", "/s/d"}));
 
     // A stop that comes after a copy ended otherwise leaves that end as it was.
-    queue.settle(ids[1], EntryOutcome::Stopped);
-    EXPECT_EQ(queue.entry(ids[1])->lastOutcome, EntryOutcome::Skipped);
+    queue.settle(ids[1], {CopyEnd::Stopped});
+    EXPECT_EQ(queue.entry(ids[1])->lastOutcome->why, CopyFailure::Answered);
 }
 
 TEST_F(QueueTest, ANextBatchLearnsTheTargetsEarlierCopiesStartedInto) {
@@ -152,7 +156,7 @@ TEST(CopyQueue, TheCommandLinesQueueKeepsEverySourceAndNoLimit) {
     ASSERT_EQ(ids.size(), 3u);
     EXPECT_EQ(queue.checkedCount(), 3);
     queue.copied(ids[0], "/s/a");
-    queue.settle(ids[2], EntryOutcome::Skipped);
+    queue.settle(ids[2], {CopyEnd::Skipped, CopyFailure::Answered});
     EXPECT_EQ(queue.firstChecked()->id, ids[1]);
     EXPECT_EQ(queue.size(), 2) << "what stays was not copied";
 }

@@ -4,6 +4,7 @@
 #include "tests/engine/queuewatch.h"
 
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -473,4 +474,67 @@ TEST_F(CopyTest, SpeedLimitMovesNoMoreThanTheBudgetPerWindow) {
     ticker.join();
     EXPECT_EQ(ReadFile(dst + "/l"), data);
     EXPECT_GE(windows.load(), 64 / 4 - 1); // the first window is open before any tick
+}
+
+// Every way a copy ends comes back as a typed outcome, and the queue's entry keeps it.
+TEST_F(CopyTest, EachEndOfACopyComesBackAsItsOutcome) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange; // before the copy of src/f into dst/f
+        CopyEnd end;
+        CopyFailure why;
+        int error;
+        bool checkedAfter; ///< still pending
+    };
+    const std::string data = RandomBytes(8 * 512, 77);
+    const Case cases[] = {
+        {"small file", [] {}, CopyEnd::Committing, CopyFailure::None, 0, false},
+        {"damaged, finished alone", [&] { io.addBadRange(1000, 1001); }, CopyEnd::Copied, CopyFailure::None,
+         0, false},
+        {"answered Skip",
+         [&] {
+             WriteFile(dst + "/f", "old");
+             host.answers = {{ConflictDecision::Skip, ApplyToAllChoice::None}};
+         },
+         CopyEnd::Skipped, CopyFailure::Answered, 0, false},
+        {"stopped", [&] { host.onYield = [&](int) { session.requestStop(); }; }, CopyEnd::Stopped,
+         CopyFailure::None, 0, true},
+        {"unreadable, stop on read error",
+         [&] {
+             io.addBadRange(1000, 1001);
+             session.setStopOnReadError(true);
+         },
+         CopyEnd::Failed, CopyFailure::ReadError, EIO, true},
+        {"a folder", [&] { ::mkdir((src + "/f.d").c_str(), 0755); }, CopyEnd::Skipped, CopyFailure::Folder, 0,
+         false},
+    };
+    for (const Case& c : cases) {
+        ::unlink((dst + "/f").c_str());
+        ::unlink((dst + "/f.vx").c_str());
+        ::unlink((dst + "/f.vxmap").c_str());
+        WriteFile(src + "/f", data);
+        session.clearStop();
+        session.setStopOnReadError(false);
+        host.onYield = nullptr;
+        io.clearBadRanges();
+        c.arrange();
+        const std::string source = c.why == CopyFailure::Folder ? src + "/f.d" : src + "/f";
+        const EntryId id = host.addEntry(source);
+        const FileOutcome outcome = session.copyOneFile(source, dst + "/f", id);
+        session.commitCompleted();
+        EXPECT_EQ(outcome.end, c.end) << c.what;
+        EXPECT_EQ(outcome.why, c.why) << c.what;
+        EXPECT_EQ(outcome.error, c.error) << c.what;
+        if (c.end == CopyEnd::Copied)
+            EXPECT_EQ(outcome.zeroFilled, 512) << c.what;
+        const auto entry = host.queue.entry(id);
+        if (c.end == CopyEnd::Copied || c.end == CopyEnd::Committing) {
+            EXPECT_FALSE(entry.has_value()) << c.what << ": a copied file leaves the queue";
+            continue;
+        }
+        ASSERT_TRUE(entry.has_value()) << c.what;
+        EXPECT_EQ(entry->checked, c.checkedAfter) << c.what;
+        ASSERT_TRUE(entry->lastOutcome.has_value()) << c.what;
+        EXPECT_EQ(entry->lastOutcome->why, c.why) << c.what;
+    }
 }

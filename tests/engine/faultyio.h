@@ -16,6 +16,7 @@ namespace vxn::test {
 class FaultyIo : public BlockIo {
   public:
     void addBadRange(std::int64_t begin, std::int64_t end) { m_bad.insert({begin, end}); }
+    void clearBadRanges() { m_bad.clear(); }
     void setWriteLimit(std::int64_t limit) { m_writeLimit = limit; }
     void disableCopyRange() { m_copyRange = false; }
     /// The error a bad range gives: EIO for a bad sector, ENOTCONN or ENODEV for a mount that died.

@@ -17,6 +17,8 @@ export XDG_STATE_HOME="$work/state"
 copy_pid=
 cleanup() {
     [ -n "$copy_pid" ] && kill -9 "$copy_pid" 2>/dev/null
+    # The window runs under a shell function of its own: a failed case must not leave it behind.
+    pkill -9 -f -- "+st $work/" 2>/dev/null
     pkill -CONT -f "sshd: .*@notty" 2>/dev/null
     while mountpoint -q "$work/mnt"; do fusermount -uz "$work/mnt" || break; done
     [ -f "$work/sshd.pid" ] && kill "$(cat "$work/sshd.pid")" 2>/dev/null

@@ -28,7 +28,8 @@ class QueueWatch : public QueueObserver {
         std::string line = "changed:";
         for (const QueueEntry& e : entries)
             line += " " + std::to_string(e.id) + (e.checked ? "+" : "-") + (e.copying ? "c" : "") +
-                    (e.target.empty() ? "" : ">" + e.target) + "/" + std::to_string(int(e.lastOutcome));
+                    (e.target.empty() ? "" : ">" + e.target) +
+                    (e.lastOutcome ? "/" + std::to_string(int(e.lastOutcome->end)) : "");
         told(line);
     }
     void queueCleared() override { told("cleared"); }
