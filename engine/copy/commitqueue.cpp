@@ -61,7 +61,7 @@ void CommitQueue::unmarkFinished() {
         finished.swap(m_toUnmark);
     }
     for (const auto& target : finished)
-        RemoveCopyMark(target);
+        (void)RemoveCopyMark(target); // a mark left on a complete copy only costs a look at it later
 }
 
 void CommitQueue::add(Item item) {
@@ -102,17 +102,17 @@ CommitQueue::Outcome CommitQueue::commitOne(Item& item, bool ownSync) {
     }
     // After a failed sync the cache may show pages the disk never got: a resume must not trust them.
     if (outcome.error != 0)
-        ReturnToUnfinished(item.fd.get(), item.durableUpTo, item.stamp);
+        (void)ReturnToUnfinished(item.fd.get(), item.durableUpTo, item.stamp);
     if (item.fd.close() != 0 && outcome.error == 0) {
         outcome.error = errno;
-        ReturnToUnfinished(item.partial, item.durableUpTo, item.stamp);
+        (void)ReturnToUnfinished(item.partial, item.durableUpTo, item.stamp);
     }
     if (outcome.error == 0 && outcome.verify.same()) {
-        if (MoveReplacing(item.partial, item.target)) {
+        if (const IoResult renamed = MoveReplacing(item.partial, item.target); renamed) {
             std::lock_guard guard(m_mutex);
             m_toUnmark.push_back(item.target);
         } else {
-            outcome.error = errno != 0 ? errno : EACCES;
+            outcome.error = renamed.error();
             outcome.renameFailed = true;
         }
     }
@@ -151,9 +151,10 @@ std::vector<CommitQueue::Outcome> CommitQueue::commit() {
     }
     // The new names are on the disk too before anyone hears that the files are copied.
     for (const auto& target : renamedIn) {
-        if (SyncFolderOf(target))
+        const IoResult synced = SyncFolderOf(target);
+        if (synced)
             continue;
-        const int error = errno;
+        const int error = synced.error();
         const std::string folder = FolderOf(target);
         for (auto& outcome : outcomes) {
             if (outcome.error == 0 && outcome.verify.same() && FolderOf(outcome.item.target) == folder) {

@@ -149,24 +149,27 @@ namespace {
 int CreateMarkedPartial(const std::string& path, const SourceStamp& source) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_CREAT | O_EXCL, 0600);
     if (fd >= 0)
-        SetCopyMark(fd, source);
+        (void)SetCopyMark(fd, source);
     return fd;
 }
 
 } // namespace
 
-bool CopyFiles::openPartial(const std::string& path, bool create, std::int64_t durableUpTo) {
+IoResult CopyFiles::openPartial(const std::string& path, bool create, std::int64_t durableUpTo) {
     m_partial.reset();
     // Private until complete: the source may be a file only its owner may read. A resume continues
     // a file that is there; it never makes a new one.
     m_partial.reset(create ? CreateMarkedPartial(path, sourceStamp())
                            : ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
     if (!m_partial)
-        return false;
+        return IoResult::FromErrno();
     struct stat st {};
-    if (::fstat(m_partial.get(), &st) != 0 || !S_ISREG(st.st_mode) || !LockWhole(m_partial.get(), F_WRLCK)) {
+    const bool examined = ::fstat(m_partial.get(), &st) == 0;
+    if (!examined || !S_ISREG(st.st_mode) || !LockWhole(m_partial.get(), F_WRLCK)) {
+        // Not a regular file (a FIFO at the name) is refused as an invalid target.
+        const IoResult refused = IoResult::Failed(examined && !S_ISREG(st.st_mode) ? EINVAL : errno);
         m_partial.reset();
-        return false;
+        return refused;
     }
     // An unfinished copy made by an older version may be unmarked and readable by others. A mark
     // that cannot be set (no user attributes there) leaves the journal to tell that the file is ours.
@@ -174,14 +177,14 @@ bool CopyFiles::openPartial(const std::string& path, bool create, std::int64_t d
         if ((st.st_mode & 077) != 0)
             ::fchmod(m_partial.get(), st.st_mode & 0700);
         if (ReadCopyMark(path).state == CopyMark::State::Unmarked)
-            SetCopyMark(m_partial.get(), sourceStamp());
+            (void)SetCopyMark(m_partial.get(), sourceStamp());
     }
     m_openedSize = m_partialSize = st.st_size;
     m_partialDevice = st.st_dev;
     m_syncedUpTo = 0;
     m_durableUpTo = std::min<std::int64_t>(durableUpTo, st.st_size);
     m_partialPath = path;
-    return true;
+    return {};
 }
 
 void CopyFiles::checkpoint(std::int64_t writePosition) {
@@ -214,9 +217,9 @@ void CopyFiles::cutBack(std::int64_t position) {
     m_durableUpTo = std::min(m_durableUpTo, position);
 }
 
-int GiveTimes(int fd, const FileTimes& times) {
+IoResult GiveTimes(int fd, const FileTimes& times) {
     const struct timespec both[2] = {TimeOf(times.accessedNs), TimeOf(times.modifiedNs)};
-    return ::futimens(fd, both) == 0 ? 0 : errno;
+    return IoResult::DoneOrErrno(::futimens(fd, both) == 0);
 }
 
 bool KeepTimesAfterSync(int fd, const FileTimes& times) {
@@ -231,54 +234,57 @@ bool KeepTimesAfterSync(int fd, const FileTimes& times) {
     };
     if (kept())
         return true;
-    if (GiveTimes(fd, times) != 0 || ::fsync(fd) != 0)
+    if (!GiveTimes(fd, times) || ::fsync(fd) != 0)
         return false;
     return kept();
 }
 
-int CopyFiles::keepSourceTimesAndMode() {
+IoResult CopyFiles::keepSourceTimesAndMode() {
     if (!m_partial)
-        return EBADF;
-    int error = GiveTimes(m_partial.get(), sourceTimes());
+        return IoResult::Failed(EBADF);
+    IoResult result = GiveTimes(m_partial.get(), sourceTimes());
     m_timesGiven = true;
     // A set-id bit on a copy would hand the copier's rights to whoever runs it.
-    if (::fchmod(m_partial.get(), m_sourceMode & ~mode_t(S_ISUID | S_ISGID)) != 0 && error == 0)
-        error = errno;
-    return error;
+    if (::fchmod(m_partial.get(), m_sourceMode & ~mode_t(S_ISUID | S_ISGID)) != 0 && result)
+        result = IoResult::FromErrno();
+    return result;
 }
 
-bool ReturnToUnfinished(int fd, std::int64_t durableUpTo, const SourceStamp& source) {
-    const bool cut = ::ftruncate(fd, durableUpTo) == 0;
+IoResult ReturnToUnfinished(int fd, std::int64_t durableUpTo, const SourceStamp& source) {
+    const IoResult cut = IoResult::DoneOrErrno(::ftruncate(fd, durableUpTo) == 0);
+    // The rest is worth trying whatever the cut did; the cut is what the caller hears of.
     ::fchmod(fd, 0600);
-    SetCopyMark(fd, source);
+    (void)SetCopyMark(fd, source);
     ::fsync(fd);
     return cut;
 }
 
-bool ReturnToUnfinished(const std::string& path, std::int64_t durableUpTo, const SourceStamp& source) {
+IoResult ReturnToUnfinished(const std::string& path, std::int64_t durableUpTo, const SourceStamp& source) {
     const UniqueFd file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
-    return file && ReturnToUnfinished(file.get(), durableUpTo, source);
+    if (!file)
+        return IoResult::FromErrno();
+    return ReturnToUnfinished(file.get(), durableUpTo, source);
 }
 
-int CopyFiles::syncPartial(std::int64_t writePosition) {
+IoResult CopyFiles::syncPartial(std::int64_t writePosition) {
     if (!m_partial)
-        return EBADF;
+        return IoResult::Failed(EBADF);
     if (m_partialSize > writePosition && ::ftruncate(m_partial.get(), writePosition) != 0)
-        return errno;
+        return IoResult::FromErrno();
     m_partialSize = writePosition;
     if (::fdatasync(m_partial.get()) != 0) {
-        const int error = errno;
-        ReturnToUnfinished(m_partial.get(), m_durableUpTo, sourceStamp());
-        return error;
+        const IoResult failed = IoResult::FromErrno();
+        (void)ReturnToUnfinished(m_partial.get(), m_durableUpTo, sourceStamp());
+        return failed;
     }
     m_durableUpTo = writePosition;
-    return 0;
+    return {};
 }
 
-int CopyFiles::closeCopyFiles(std::int64_t writePosition) {
+IoResult CopyFiles::closeCopyFiles(std::int64_t writePosition) {
     m_source.reset();
     if (!m_partial)
-        return 0;
+        return {};
     int error = 0;
     // Cut only when the size is wrong: a cut also moves the modification time on, which may already
     // carry the source's.
@@ -290,18 +296,19 @@ int CopyFiles::closeCopyFiles(std::int64_t writePosition) {
     if (::fsync(m_partial.get()) != 0 && error == 0)
         error = errno;
     if (error != 0)
-        ReturnToUnfinished(m_partial.get(), m_durableUpTo, sourceStamp());
+        (void)ReturnToUnfinished(m_partial.get(), m_durableUpTo, sourceStamp());
     // Some FUSE servers (exfat-fuse) write the cached data only now and move the time on with it.
     else if (m_timesGiven)
         m_dateKept = KeepTimesAfterSync(m_partial.get(), sourceTimes());
     // A close can be the first to report that written data did not reach the disk.
     if (m_partial.close() != 0 && error == 0) {
         error = errno;
-        ReturnToUnfinished(m_partialPath, m_durableUpTo, sourceStamp());
+        (void)ReturnToUnfinished(m_partialPath, m_durableUpTo, sourceStamp());
     }
-    if (error == 0)
-        m_durableUpTo = writePosition;
-    return error;
+    if (error != 0)
+        return IoResult::Failed(error);
+    m_durableUpTo = writePosition;
+    return {};
 }
 
 UniqueFd CopyFiles::releasePartial(std::int64_t writePosition) {

@@ -16,8 +16,8 @@ struct FileTimes {
 };
 
 /// Gives the open file `fd` both times (a FUSE server such as exfat-fuse drops a new modification
-/// time that comes with an access time left as it is). 0 or the errno.
-int GiveTimes(int fd, const FileTimes& times);
+/// time that comes with an access time left as it is).
+IoResult GiveTimes(int fd, const FileTimes& times);
 
 /// After the final sync: whether the file `fd` still has the modification time `times` gave it,
 /// within what FAT keeps (2 s). A file system that moved it on when its data reached the disk gets
@@ -77,7 +77,7 @@ class CopyFiles {
     /// to the user until it is complete, and carries the mark of this program's partial files,
     /// naming the source (where the file system keeps user attributes).
     /// `durableUpTo`: how much of an existing file is already on the disk (the resume point).
-    bool openPartial(const std::string& path, bool create = true, std::int64_t durableUpTo = 0);
+    IoResult openPartial(const std::string& path, bool create = true, std::int64_t durableUpTo = 0);
 
     /// A checkpoint: cuts the partial file at `writePosition` when it is longer, and starts writing
     /// the new data back to the disk without waiting for it.
@@ -86,21 +86,21 @@ class CopyFiles {
     void cutBack(std::int64_t position);
 
     /// Gives the partial file the source's modification time and permission bits (without the
-    /// set-user-id and set-group-id bits), as `cp -p` does. Returns 0 or the errno of the first step
+    /// set-user-id and set-group-id bits), as `cp -p` does. Fails with the errno of the first step
     /// that failed. Called after the last write, so that nothing moves the time on again.
-    int keepSourceTimesAndMode();
+    IoResult keepSourceTimesAndMode();
 
     /// Cuts the partial file at `writePosition` and syncs it to the disk, keeping both files open
-    /// (for a read-back before the rename). Returns 0 or the error; after a failed sync the file is
-    /// cut back to what is known to be on the disk.
-    int syncPartial(std::int64_t writePosition);
+    /// (for a read-back before the rename). After a failed sync the file is cut back to what is
+    /// known to be on the disk.
+    IoResult syncPartial(std::int64_t writePosition);
 
     /// Closes the source; cuts the partial file at `writePosition`, syncs it (data, times and mode)
-    /// to the disk and closes it. Returns 0, or the error of the cut, sync or close (so a late ENOSPC
+    /// to the disk and closes it. Fails with the error of the cut, sync or close (so a late ENOSPC
     /// is not missed). After a failed sync or close, whose pages the cache may still show although
     /// the disk never got them, the file is cut back to what is known to be on the disk, so that a
     /// resume never trusts them.
-    int closeCopyFiles(std::int64_t writePosition);
+    IoResult closeCopyFiles(std::int64_t writePosition);
     /// Cuts the partial file at `writePosition` and hands its still open
     /// descriptor over to the caller (who syncs and closes it later, and keeps its lock until then).
     /// Empty when the cut failed; the partial file then stays here, open.
@@ -157,9 +157,9 @@ class CopyFiles {
 /// After a failed sync: makes the partial file `fd` an unfinished copy again, cut back to
 /// `durableUpTo` (what is known to be on the disk), private and marked as a copy of `source` (the
 /// completion may already have given it the source's mode and taken the mark off), and tries to sync
-/// that. Returns whether the cut was made.
-bool ReturnToUnfinished(int fd, std::int64_t durableUpTo, const SourceStamp& source);
+/// that. Fails when the cut could not be made.
+IoResult ReturnToUnfinished(int fd, std::int64_t durableUpTo, const SourceStamp& source);
 /// The same for the partial file at `path` (after its descriptor is closed); a link is not followed.
-bool ReturnToUnfinished(const std::string& path, std::int64_t durableUpTo, const SourceStamp& source);
+IoResult ReturnToUnfinished(const std::string& path, std::int64_t durableUpTo, const SourceStamp& source);
 
 } // namespace vxn

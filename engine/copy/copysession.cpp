@@ -358,19 +358,20 @@ void CopySession::copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const 
             return;
     } else {
         // A map of ours left without its file describes nothing that is there now.
-        if (copy.mapOnDisk && !RemoveDamageMap(copy.mapPath))
-            addReportLine("Can't remove damage map " + copy.mapPath + ": " + ErrorText(errno));
+        if (const IoResult removed = copy.mapOnDisk ? RemoveDamageMap(copy.mapPath) : IoResult(); !removed)
+            addReportLine("Can't remove damage map " + copy.mapPath + ": " + ErrorText(removed.error()));
         copy.mapOnDisk = false;
         if (!fits(copy, copy.sourceSize))
             return;
     }
 
     addReportLine(statusText());
-    if (!copy.files.openPartial(copy.partial, !copy.resuming, startBlock * copy.blockSize)) {
-        const int error = errno;
-        addReportLine(CreateFailure(copy.partial, copy.target, error));
+    if (const IoResult opened =
+            copy.files.openPartial(copy.partial, !copy.resuming, startBlock * copy.blockSize);
+        !opened) {
+        addReportLine(CreateFailure(copy.partial, copy.target, opened.error()));
         copy.files.closeQuietly();
-        failEntry(copy.entry, CopyFailure::CantCreate, error);
+        failEntry(copy.entry, CopyFailure::CantCreate, opened.error());
         return;
     }
     bindTarget(copy);
@@ -613,10 +614,11 @@ bool CopySession::prepareResume(FileCopy& copy, bool targetExisted, const Confli
     if (!fits(copy, question.sourceSize - question.partialSize))
         return false;
     // Marked before it takes the partial name, so that it is never there without the mark.
+    // Without user attributes there the journal tells that the file is this program's.
     if (targetExisted)
-        MarkFileAsCopy(copy.target, copy.files.sourceStamp());
+        (void)MarkFileAsCopy(copy.target, copy.files.sourceStamp());
     if (targetExisted && !MoveReplacing(copy.target, copy.partial)) {
-        RemoveCopyMark(copy.target);
+        (void)RemoveCopyMark(copy.target);
         addReportLine("Can't write to " + copy.partial);
         failEntry(copy.entry, CopyFailure::NotWritable);
         return false;
@@ -949,8 +951,8 @@ void CopySession::endEarly(BlockCopy& blocks, const char* message) {
     m_host.fileEnded();
     if (message)
         addReportLine(message);
-    if (const int error = copy.files.closeCopyFiles(transfer.writePosition()); error != 0)
-        reportUnsynced(copy, error);
+    if (const IoResult closed = copy.files.closeCopyFiles(transfer.writePosition()); !closed)
+        reportUnsynced(copy, closed.error());
     // The partial file stays for a resume, and so does the record of its damage, up to what is
     // on the disk.
     if (!transfer.damage().empty() || copy.mapOnDisk)
@@ -1129,10 +1131,10 @@ void CopySession::saveDamageMap(FileCopy& copy, const DamageMap& damage, std::in
     // mode of the copy, without execute bits.
     const bool finished = copiedUpTo >= copy.sourceSize;
     const SourceStamp stamp = copy.files.sourceStamp();
-    const int error = WriteDamageMap(copy.mapPath, damage, copy.sourceSize, copiedUpTo, &stamp,
-                                     finished ? copy.files.sourceMode() & 0666 : 0600);
-    if (error != 0) {
-        addReportLine("Can't write damage map " + copy.mapPath + ": " + ErrorText(error));
+    const IoResult written = WriteDamageMap(copy.mapPath, damage, copy.sourceSize, copiedUpTo, &stamp,
+                                            finished ? copy.files.sourceMode() & 0666 : 0600);
+    if (!written) {
+        addReportLine("Can't write damage map " + copy.mapPath + ": " + ErrorText(written.error()));
         copy.mapFailed = true;
         return;
     }
@@ -1169,8 +1171,8 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
         return;
 
     keepTimesAndMode(copy);
-    if (const int error = copy.files.closeCopyFiles(size); error != 0) {
-        writeFailed(error);
+    if (const IoResult closed = copy.files.closeCopyFiles(size); !closed) {
+        writeFailed(closed.error());
         return;
     }
     // The map is on the disk before the target gets its name, so the target is never seen without
@@ -1178,15 +1180,16 @@ void CopySession::complete(FileCopy& copy, const DamageMap& damage) {
     const bool mapWanted = !damage.empty() && m_writeDamageMaps.load();
     if (mapWanted)
         saveDamageMap(copy, damage, size);
-    if (!MoveReplacing(copy.partial, copy.target)) {
+    if (const IoResult renamed = MoveReplacing(copy.partial, copy.target); !renamed) {
         addReportLine("Can't rename " + copy.partial + " to " + copy.target + "!");
-        failEntry(copy.entry, CopyFailure::RenameFailed);
+        failEntry(copy.entry, CopyFailure::RenameFailed, renamed.error());
         return;
     }
-    RemoveCopyMark(copy.target);
+    // A mark left on a complete copy only costs a look at it later.
+    (void)RemoveCopyMark(copy.target);
     // Until the folder is synced, the new name may be lost: only then is the file copied.
-    if (!SyncFolderOf(copy.target)) {
-        writeFailed(errno);
+    if (const IoResult synced = SyncFolderOf(copy.target); !synced) {
+        writeFailed(synced.error());
         return;
     }
     finishCopied(copy, damage, mapWanted);
@@ -1196,8 +1199,9 @@ void CopySession::keepTimesAndMode(FileCopy& copy) {
     // The copy carries the source's date and permissions; a file system that keeps neither (some
     // network and FAT mounts) still gets the data. Set after the last write and the read-back (a
     // copy of a write-only source could not be read back after).
-    if (const int error = copy.files.keepSourceTimesAndMode(); error != 0)
-        addReportLine("Can't keep the date and permissions of " + copy.target + ": " + ErrorText(error));
+    if (const IoResult kept = copy.files.keepSourceTimesAndMode(); !kept)
+        addReportLine("Can't keep the date and permissions of " + copy.target + ": " +
+                      ErrorText(kept.error()));
 }
 
 bool CopySession::queueCommit(FileCopy& copy, std::int64_t size, bool verify) {
@@ -1218,9 +1222,9 @@ bool CopySession::queueCommit(FileCopy& copy, std::int64_t size, bool verify) {
 }
 
 bool CopySession::verifiedOnDisk(FileCopy& copy, std::int64_t size, const DamageMap& damage) {
-    if (const int error = copy.files.syncPartial(size); error != 0) {
+    if (const IoResult synced = copy.files.syncPartial(size); !synced) {
         copy.files.closeQuietly();
-        writeFailed(error);
+        writeFailed(synced.error());
         return false;
     }
     setStatusText("Verifying " + copy.name);
@@ -1238,8 +1242,9 @@ bool CopySession::verifiedOnDisk(FileCopy& copy, std::int64_t size, const Damage
 }
 
 void CopySession::finishCopied(FileCopy& copy, const DamageMap& damage, bool mapWanted) {
-    if (!mapWanted && copy.mapOnDisk && !RemoveDamageMap(copy.mapPath))
-        addReportLine("Can't remove damage map " + copy.mapPath + ": " + ErrorText(errno));
+    if (const IoResult removed = !mapWanted && copy.mapOnDisk ? RemoveDamageMap(copy.mapPath) : IoResult();
+        !removed)
+        addReportLine("Can't remove damage map " + copy.mapPath + ": " + ErrorText(removed.error()));
     if (!copy.files.dateKept())
         reportDateLost(copy.target);
     reportCopied(copy.number, copy.target);

@@ -257,34 +257,29 @@ int CreateTempBeside(const std::string& path, std::string& temp) {
     return -1;
 }
 
-// Syncs the folder of `path`: 0 or errno.
-int SyncFolder(const std::string& path) {
-    return SyncFolderOf(path) ? 0 : errno;
-}
-
 } // namespace
 
-int WriteDamageMap(const std::string& path, const DamageMap& map, std::int64_t fileSize,
-                   std::int64_t copiedUpTo, const SourceStamp* mark, unsigned mode) {
+IoResult WriteDamageMap(const std::string& path, const DamageMap& map, std::int64_t fileSize,
+                        std::int64_t copiedUpTo, const SourceStamp* mark, unsigned mode) {
     const std::string text = FormatDamageMap(map, fileSize, copiedUpTo);
     std::string temp;
     UniqueFd file(CreateTempBeside(path, temp));
     if (!file)
-        return errno;
-    int error = 0;
+        return IoResult::FromErrno();
+    IoResult prepared;
     if (mode != 0600 && ::fchmod(file.get(), static_cast<mode_t>(mode & 0666)) != 0)
-        error = errno;
-    if (error == 0 && mark)
-        error = SetCopyMark(file.get(), *mark);
-    if (error == ENOTSUP || error == EOPNOTSUPP)
-        error = 0;
-    if (error != 0) {
+        prepared = IoResult::FromErrno();
+    if (prepared && mark)
+        prepared = SetCopyMark(file.get(), *mark);
+    if (prepared.error() == ENOTSUP || prepared.error() == EOPNOTSUPP)
+        prepared = {}; // a file system without user attributes: the journal tells whose it is
+    if (!prepared) {
         ::unlink(temp.c_str());
-        return error;
+        return prepared;
     }
-    if (const int error = CommitTempFile(file, temp, path, text.data(), text.size()))
-        return error;
-    return SyncFolder(path);
+    if (const IoResult committed = CommitTempFile(file, temp, path, text.data(), text.size()); !committed)
+        return committed;
+    return SyncFolderOf(path);
 }
 
 std::optional<MapFile> ReadDamageMap(const std::string& path) {
@@ -307,10 +302,10 @@ std::optional<MapFile> ReadDamageMap(const std::string& path) {
     return ParseDamageMap(text);
 }
 
-bool RemoveDamageMap(const std::string& path) {
+IoResult RemoveDamageMap(const std::string& path) {
     if (::unlink(path.c_str()) != 0)
-        return errno == ENOENT;
-    return SyncFolder(path) == 0;
+        return errno == ENOENT ? IoResult() : IoResult::FromErrno();
+    return SyncFolderOf(path);
 }
 
 } // namespace vxn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/io/copymark.h"
+#include "engine/io/ioresult.h"
 
 #include <cstdint>
 #include <optional>
@@ -61,18 +62,17 @@ std::optional<MapFile> ParseDamageMap(const std::string& text);
 
 /// Writes the map durably: a temporary file beside `path` (`path` + "." + six letters), given `mode`
 /// and, when `mark` is given, the mark of this program's files naming that source; synced, renamed
-/// over `path`, and the folder synced. Returns 0 or the errno of the step that failed: up to the
+/// over `path`, and the folder synced. Fails with the errno of the step that failed: up to the
 /// rename nothing is left behind and `path` keeps what it held; a failed folder sync after it leaves
 /// the new map in place (file systems that cannot sync folders at all count as synced). A file
 /// system without user attributes takes the map without its mark.
-int WriteDamageMap(const std::string& path, const DamageMap& map, std::int64_t fileSize,
-                   std::int64_t copiedUpTo, const SourceStamp* mark = nullptr, unsigned mode = 0600);
+IoResult WriteDamageMap(const std::string& path, const DamageMap& map, std::int64_t fileSize,
+                        std::int64_t copiedUpTo, const SourceStamp* mark = nullptr, unsigned mode = 0600);
 
 /// The map stored at `path`; nothing when there is none or it cannot be read or parsed.
 std::optional<MapFile> ReadDamageMap(const std::string& path);
 
-/// Removes the map at `path` (a missing one is fine) and syncs the folder. False with errno set on
-/// a failure.
-bool RemoveDamageMap(const std::string& path);
+/// Removes the map at `path` (a missing one is fine) and syncs the folder.
+IoResult RemoveDamageMap(const std::string& path);
 
 } // namespace vxn

@@ -21,7 +21,7 @@ UniqueFd OpenForAppend(const std::string& path) {
 // One write, so that lines of two programs logging at once do not interleave inside a line.
 void WriteLine(int fd, const std::string& line) {
     const std::string text = line + "\n";
-    WriteAll(fd, text.data(), text.size()); // a full disk or a gone file: the log never stops a copy
+    (void)WriteAll(fd, text.data(), text.size()); // a full disk or a gone file: the log never stops a copy
 }
 
 std::string HeaderLine() {

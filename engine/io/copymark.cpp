@@ -18,21 +18,22 @@ bool Unsupported(int error) {
 
 } // namespace
 
-int SetCopyMark(int fd, const SourceStamp& source) {
+IoResult SetCopyMark(int fd, const SourceStamp& source) {
     char value[128];
     const int length = std::snprintf(value, sizeof value,
                                      "1 size=%" PRId64 " mtime=%" PRId64 " dev=%" PRIu64 " ino=%" PRIu64,
                                      source.size, source.modifiedNs, source.device, source.inode);
-    return ::fsetxattr(fd, kAttribute, value, static_cast<std::size_t>(length), 0) == 0 ? 0 : errno;
+    return IoResult::DoneOrErrno(::fsetxattr(fd, kAttribute, value, static_cast<std::size_t>(length), 0) ==
+                                 0);
 }
 
-int MarkFileAsCopy(const std::string& path, const SourceStamp& source) {
+IoResult MarkFileAsCopy(const std::string& path, const SourceStamp& source) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
-        return errno;
-    const int error = SetCopyMark(fd, source);
+        return IoResult::FromErrno();
+    const IoResult marked = SetCopyMark(fd, source);
     ::close(fd);
-    return error;
+    return marked;
 }
 
 CopyMark ReadCopyMark(const std::string& path) {
@@ -52,10 +53,10 @@ CopyMark ReadCopyMark(const std::string& path) {
     return mark;
 }
 
-int RemoveCopyMark(const std::string& path) {
+IoResult RemoveCopyMark(const std::string& path) {
     if (::lremovexattr(path.c_str(), kAttribute) == 0 || errno == ENODATA || Unsupported(errno))
-        return 0;
-    return errno;
+        return {};
+    return IoResult::FromErrno();
 }
 
 } // namespace vxn

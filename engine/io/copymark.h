@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/io/ioresult.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,19 +32,19 @@ struct CopyMark {
 };
 
 /// Marks the open file `fd` as this program's partial file or damage map, copied from `source`
-/// (a user extended attribute). Returns 0 or the errno: ENOTSUP where the file system has none.
-int SetCopyMark(int fd, const SourceStamp& source);
+/// (a user extended attribute). Fails with ENOTSUP where the file system has none.
+IoResult SetCopyMark(int fd, const SourceStamp& source);
 
-/// Marks the file at `path` (a link there is not followed). Returns 0 or the errno.
-int MarkFileAsCopy(const std::string& path, const SourceStamp& source);
+/// Marks the file at `path` (a link there is not followed).
+IoResult MarkFileAsCopy(const std::string& path, const SourceStamp& source);
 
 /// The mark of the file at `path`; a symbolic link there is never followed (and is Unmarked).
 CopyMark ReadCopyMark(const std::string& path);
 
 /// Takes the mark off a finished copy at `path`, which is the user's file from now on (a link there
-/// is not followed). Returns 0 or the errno; a file without the mark, or a file system without
+/// is not followed); a file without the mark, or a file system without
 /// attributes, is fine. Called after the rename: until then the complete partial file must stay
 /// marked, or a copy killed before its rename would leave a file no later copy takes for its own.
-int RemoveCopyMark(const std::string& path);
+IoResult RemoveCopyMark(const std::string& path);
 
 } // namespace vxn

@@ -52,12 +52,10 @@ std::int64_t ModifiedSecondsOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? std::int64_t(st.st_mtim.tv_sec) : -1;
 }
 
-bool MoveReplacing(const std::string& from, const std::string& to) {
-    if (IsReadOnly(to)) {
-        errno = EACCES;
-        return false;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0;
+IoResult MoveReplacing(const std::string& from, const std::string& to) {
+    if (IsReadOnly(to))
+        return IoResult::Failed(EACCES);
+    return IoResult::DoneOrErrno(::rename(from.c_str(), to.c_str()) == 0);
 }
 
 bool IsReadOnly(const std::string& path) {

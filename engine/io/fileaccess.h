@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/io/ioresult.h"
+
 #include <cstdint>
 #include <string>
 
@@ -39,8 +41,8 @@ std::int64_t SizeOfFile(const std::string& path);
 std::int64_t ModifiedSecondsOf(const std::string& path);
 
 /// Renames `from` to `to`, replacing `to` in one step. A `to` the user may not write counts as
-/// read-only and is not replaced; then nothing changes. Returns whether the rename happened.
-bool MoveReplacing(const std::string& from, const std::string& to);
+/// read-only and is not replaced (EACCES); then nothing changes.
+IoResult MoveReplacing(const std::string& from, const std::string& to);
 
 /// True when a file may be renamed to `path`: its folder is writable and an existing `path` is too.
 bool CanReplace(const std::string& path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/io/ioresult.h"
 #include "engine/io/uniquefd.h"
 
 #include <cstddef>
@@ -26,19 +27,19 @@ class FileLock {
 
 /// Writes `bytes` to a temporary file beside `path` (named `path` + "." + six mkstemp characters),
 /// syncs it, renames it over `path` and syncs the folder, so that `path` holds either its old or its
-/// new content, never a part, and the rename survives a crash. Returns false with errno set and leaves
+/// new content, never a part, and the rename survives a crash. Fails with the errno of the step and leaves
 /// `path` untouched when any step up to the rename fails (a full disk, no permission).
-bool ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+IoResult ReplaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 /// Writes `size` bytes to `file`, the open temporary file named `temp`, syncs and closes it and
-/// renames it over `path`. Returns 0 or the first errno; after a failure the temporary file is gone
+/// renames it over `path`. Fails with the first errno; after a failure the temporary file is gone
 /// and `path` is untouched. The folder is not synced.
-int CommitTempFile(UniqueFd& file, const std::string& temp, const std::string& path, const void* data,
-                   std::size_t size);
+IoResult CommitTempFile(UniqueFd& file, const std::string& temp, const std::string& path, const void* data,
+                        std::size_t size);
 
 /// Syncs the folder that contains `path`, which makes a rename or creation of `path` durable. Returns
-/// false with errno set when the folder cannot be opened or synced; a file system that cannot sync
+/// the errno when the folder cannot be opened or synced; a file system that cannot sync
 /// folders at all counts as synced.
-bool SyncFolderOf(const std::string& path);
+IoResult SyncFolderOf(const std::string& path);
 
 } // namespace vxn

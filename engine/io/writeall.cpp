@@ -5,7 +5,7 @@
 
 namespace vxn {
 
-int WriteAll(int fd, const void* data, std::size_t size) {
+IoResult WriteAll(int fd, const void* data, std::size_t size) {
     const char* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
     while (done < size) {
@@ -13,10 +13,10 @@ int WriteAll(int fd, const void* data, std::size_t size) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return n < 0 ? errno : ENOSPC;
+            return IoResult::Failed(n < 0 ? errno : ENOSPC);
         done += static_cast<std::size_t>(n);
     }
-    return 0;
+    return {};
 }
 
 } // namespace vxn

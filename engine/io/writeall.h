@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/io/ioresult.h"
+
 #include <cstddef>
 
 namespace vxn {
 
 /// Writes all `size` bytes to `fd` at its current position, retrying short writes and EINTR.
-/// Returns 0, or the errno of the failure (ENOSPC when a write moved nothing).
-int WriteAll(int fd, const void* data, std::size_t size);
+/// Fails with the errno of the failure (ENOSPC when a write moved nothing).
+IoResult WriteAll(int fd, const void* data, std::size_t size);
 
 } // namespace vxn

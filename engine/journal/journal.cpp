@@ -125,7 +125,7 @@ Aside KeepAside(const std::string& path) {
     for (int n = 1; n <= 1000 && error == EEXIST; ++n) {
         const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
         if (::link(path.c_str(), name.c_str()) == 0) {
-            SyncFolderOf(name);
+            (void)SyncFolderOf(name); // set aside either way; the sync only makes it outlive a crash
             return {name, false};
         }
         error = errno;
@@ -133,7 +133,7 @@ Aside KeepAside(const std::string& path) {
             continue;
         // No hard link here (a file system without them, or a protected file): move the journal.
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
-            SyncFolderOf(name);
+            (void)SyncFolderOf(name); // set aside either way; the sync only makes it outlive a crash
             return {name, true};
         }
         error = errno;
@@ -144,7 +144,7 @@ Aside KeepAside(const std::string& path) {
                 continue;
             }
             if (::rename(path.c_str(), name.c_str()) == 0) {
-                SyncFolderOf(name);
+                (void)SyncFolderOf(name);
                 return {name, true};
             }
             error = errno;
@@ -601,8 +601,8 @@ bool Journal::saveLocked(const JournalRecord& record, Opened& opened, Problems& 
     if (bytes.size() > m_maxFileBytes) // never written: the next read would refuse it
         failure = "it would be larger (" + SizeText(bytes.size()) + ") than the " + SizeText(m_maxFileBytes) +
                   " read at most";
-    else if (!ReplaceFileAtomically(m_path, bytes))
-        failure = ErrorText(errno);
+    else if (const IoResult replaced = ReplaceFileAtomically(m_path, bytes); !replaced)
+        failure = ErrorText(replaced.error());
     if (failure.empty()) {
         m_fileBytes = std::max(m_fileBytes.load(), bytes.size());
         ++m_saves;

@@ -20,11 +20,12 @@ head -c 65536 /dev/urandom >"$work/src.bin"
 start_fs baddisk.py "$work/src.bin" "$work/mnt" 4100 4200
 
 # At 256 KB/s the big file takes four seconds: the stop comes in its middle.
-"$vxn" --journal "$work/transact.vxn" --limit 256 "$work/src/a" "$work/mnt/src.bin" "$work/src/old" \
-    "$work/src/folder" "$work/out/self" "$work/src/big" "$work/out" </dev/null >"$work/report.txt" 2>"$work/err.txt" &
+"$vxn" --journal "$work/transact.vxn" --limit 256 "$work/mnt/src.bin" "$work/src/old" "$work/src/folder" \
+    "$work/out/self" "$work/src/a" "$work/src/big" "$work/out" </dev/null >"$work/report.txt" 2>"$work/err.txt" &
 copy_pid=$!
-for _ in $(seq 100); do grep -q '] big\.\.\.$' "$work/report.txt" && break; sleep 0.1; done
-sleep 0.5
+for _ in $(seq 200); do grep -q '] big\.\.\.$' "$work/report.txt" && break; sleep 0.05; done
+# At once: the small file before it is committed at the batch's end, not when its group is due
+# (half a second after it), so its line comes after the stop's.
 kill -TERM "$copy_pid"
 wait "$copy_pid"
 status=$?

@@ -23,7 +23,7 @@ inline void MarkAsCopyOf(const std::string& path, const std::string& source) {
     ASSERT_GE(fd, 0) << path;
     const SourceStamp stamp{st.st_size, std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
                             std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
-    EXPECT_EQ(SetCopyMark(fd, stamp), 0) << path;
+    EXPECT_TRUE(SetCopyMark(fd, stamp)) << path;
     ::close(fd);
 }
 

@@ -287,7 +287,7 @@ TEST_F(RescueTest, ZeroFilledBlocksNamedInTheMapAreNoDifference) {
 
     DamageMap damage;
     damage.add(38 * kBlock, kBlock);
-    ASSERT_EQ(WriteDamageMap(map("z"), damage, std::int64_t(data.size()), 40 * kBlock), 0);
+    ASSERT_TRUE(WriteDamageMap(map("z"), damage, std::int64_t(data.size()), 40 * kBlock));
     test::MarkAsCopyOf(map("z"), src + "/z");
     copy("z");
     ASSERT_TRUE(Exists(dst + "/z"));
@@ -498,7 +498,7 @@ TEST_F(RescueTest, AResumeRereadsWhatTheMapHasNotSeenAndCallsOnlyRealDamageBad) 
     writePartial("k", left);
     DamageMap damage;
     damage.add(10 * kBlock, kBlock);
-    ASSERT_EQ(WriteDamageMap(map("k"), damage, std::int64_t(data.size()), 20 * kBlock), 0);
+    ASSERT_TRUE(WriteDamageMap(map("k"), damage, std::int64_t(data.size()), 20 * kBlock));
     test::MarkAsCopyOf(map("k"), src + "/k");
 
     session.setDefaultAction(DefaultAction::Resume);

@@ -525,8 +525,9 @@ TEST_F(CopyTest, EachEndOfACopyComesBackAsItsOutcome) {
         EXPECT_EQ(outcome.end, c.end) << c.what;
         EXPECT_EQ(outcome.why, c.why) << c.what;
         EXPECT_EQ(outcome.error, c.error) << c.what;
-        if (c.end == CopyEnd::Copied)
+        if (c.end == CopyEnd::Copied) {
             EXPECT_EQ(outcome.zeroFilled, 512) << c.what;
+        }
         const auto entry = host.queue.entry(id);
         if (c.end == CopyEnd::Copied || c.end == CopyEnd::Committing) {
             EXPECT_FALSE(entry.has_value()) << c.what << ": a copied file leaves the queue";

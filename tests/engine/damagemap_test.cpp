@@ -437,10 +437,10 @@ TEST(DamageMapFile, WritesDurablyAndReplacesInOneStep) {
     for (const auto& m : modes) {
         const mode_t old = ::umask(027);
         const SourceStamp stamp{8192, 1234, 1, 2};
-        const int written = m.mode == 0 ? WriteDamageMap(path, first, 8192, 8192, &stamp)
-                                        : WriteDamageMap(path, first, 8192, 8192, &stamp, m.mode);
+        const IoResult written = m.mode == 0 ? WriteDamageMap(path, first, 8192, 8192, &stamp)
+                                             : WriteDamageMap(path, first, 8192, 8192, &stamp, m.mode);
         ::umask(old);
-        ASSERT_EQ(written, 0);
+        ASSERT_TRUE(written) << written.error();
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, m.expected) << std::oct << m.mode;
@@ -456,7 +456,7 @@ TEST(DamageMapFile, WritesDurablyAndReplacesInOneStep) {
     // A reader holding the old map keeps reading the old map whole: the new one is a new file.
     const int reader = ::open(path.c_str(), O_RDONLY);
     ASSERT_GE(reader, 0);
-    ASSERT_EQ(WriteDamageMap(path, second, 8192, 6000), 0);
+    ASSERT_TRUE(WriteDamageMap(path, second, 8192, 6000));
     EXPECT_EQ(ReadFile(path), FormatDamageMap(second, 8192, 6000));
     struct stat after {};
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
@@ -481,14 +481,14 @@ TEST(DamageMapFile, AFailedWriteLeavesNothingBehind) {
     // A folder stands where the map goes: everything up to the rename works, the rename fails.
     ASSERT_EQ(::mkdir(dir.file("t.vxmap").c_str(), 0755), 0);
     WriteFile(dir.file("t.vxmap/inside"), "x");
-    EXPECT_NE(WriteDamageMap(dir.file("t.vxmap"), MapOf({{0, 10}}), 100, 100), 0);
+    EXPECT_FALSE(WriteDamageMap(dir.file("t.vxmap"), MapOf({{0, 10}}), 100, 100));
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"t.vxmap"});
     EXPECT_EQ(NamesIn(dir.file("t.vxmap")), std::vector<std::string>{"inside"});
 
     // No folder to put it in: the error tells why.
-    EXPECT_EQ(WriteDamageMap(dir.file("missing/t.vxmap"), MapOf({{0, 10}}), 100, 100), ENOENT);
+    EXPECT_EQ(WriteDamageMap(dir.file("missing/t.vxmap"), MapOf({{0, 10}}), 100, 100).error(), ENOENT);
     WriteFile(dir.file("plain"), "x");
-    EXPECT_EQ(WriteDamageMap(dir.file("plain/t.vxmap"), MapOf({{0, 10}}), 100, 100), ENOTDIR);
+    EXPECT_EQ(WriteDamageMap(dir.file("plain/t.vxmap"), MapOf({{0, 10}}), 100, 100).error(), ENOTDIR);
     EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"plain", "t.vxmap"}));
 }
 
@@ -509,7 +509,7 @@ TEST(DamageMapFile, ReadGivesNothingForWhatIsNoMap) {
 TEST(DamageMapFile, RemoveDeletesTheMapAndAcceptsAMissingOne) {
     TempDir dir;
     const std::string path = dir.file("t.vxmap");
-    ASSERT_EQ(WriteDamageMap(path, MapOf({{0, 10}}), 100, 100), 0);
+    ASSERT_TRUE(WriteDamageMap(path, MapOf({{0, 10}}), 100, 100));
     EXPECT_TRUE(RemoveDamageMap(path));
     EXPECT_FALSE(test::Exists(path));
     EXPECT_TRUE(RemoveDamageMap(path)) << "already gone";
@@ -664,7 +664,7 @@ TEST(DamageMapWithDdrescue, DdrescuelogReadsExactlyTheZeroFilledBytes) {
     const std::int64_t size = 20077;
     const DamageMap damage = MapOf({{0, 512}, {1024, 512}, {4096, 2048}, {size - 589, 589}});
     const std::string map = dir.file("t.vxmap");
-    ASSERT_EQ(WriteDamageMap(map, damage, size, size), 0);
+    ASSERT_TRUE(WriteDamageMap(map, damage, size, size));
 
     // With a block size of one byte, the bad-sector "blocks" listed are the damaged bytes.
     const test::ProgramRun list =
@@ -719,7 +719,7 @@ TEST(DamageMapWithDdrescue, DdrescueFillsExactlyTheZeroFilledRangesFromALaterRea
         const std::string source = dir.write("later", later);
         const std::string targetPath = dir.write("target", target);
         const std::string map = DamageMapPathOf(targetPath);
-        ASSERT_EQ(WriteDamageMap(map, left, size, c.copiedUpTo), 0) << c.what;
+        ASSERT_TRUE(WriteDamageMap(map, left, size, c.copiedUpTo)) << c.what;
 
         // -r1: one retry pass over the bad sectors, which ddrescue otherwise leaves alone.
         const test::ProgramRun run =

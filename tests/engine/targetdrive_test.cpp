@@ -68,7 +68,7 @@ TEST(KeepTimes, ADateTheFileSystemMovedOnIsGivenAgain) {
     EXPECT_EQ(st.st_mtim.tv_sec, 1577923200);
     EXPECT_EQ(st.st_atim.tv_sec, 1500000000);
     // One second off is what FAT keeps: no new attempt is needed.
-    ASSERT_EQ(GiveTimes(fd, {times.accessedNs, times.modifiedNs + 1000000000}), 0);
+    ASSERT_TRUE(GiveTimes(fd, {times.accessedNs, times.modifiedNs + 1000000000}));
     EXPECT_TRUE(KeepTimesAfterSync(fd, times));
     ASSERT_EQ(::fstat(fd, &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, 1577923201);
