@@ -120,7 +120,7 @@ bool LeadsTo(const PathInfo& info, const std::string& path, const PathInfo& sour
 
 } // namespace
 
-// The per-file state of one CopyOneFile call.
+// The per-file state of one copyOneFile call.
 struct CopySession::FileCopy {
     std::string source;
     std::string target;

@@ -30,11 +30,11 @@ struct CompareOutcome;
 class ReportLog;
 
 /// The state of copying: the options a copy reads (block size, read-error policy, default action,
-/// speed limit), the flags the batch reads after each file (StopRequested, LastCopyError), the
-/// progress counters the 500 ms tick reads, and the report. `CopyOneFile` copies one file.
+/// speed limit), the flags the batch reads after each file (stopRequested, lastCopyError), the
+/// progress counters the 500 ms tick reads, and the report. `copyOneFile` copies one file.
 ///
-/// `CopyOneFile` may run on a worker thread while the owner's thread calls `requestStop`,
-/// `ProgressTick` and the option setters; those are safe to call from any thread.
+/// `copyOneFile` may run on a worker thread while the owner's thread calls `requestStop`,
+/// `progressTick` and the option setters; those are safe to call from any thread.
 class CopySession {
   public:
     /// The copies' entries and their journal are `queue`'s; `io` defaults to the real system calls.

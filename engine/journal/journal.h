@@ -106,7 +106,7 @@ class Journal {
     /// Empties the journal on disk (keeps the reserved field).
     void journalClearAndSave();
 
-    /// While on, JournalAdd/JournalRemove queue their change instead of saving at once.
+    /// While on, journalAdd/journalRemove queue their change instead of saving at once.
     void setWriteBehind(bool on);
     /// Writes queued changes when the oldest is a second old or more (or a second has passed since
     /// their save last failed); for a journal file larger than kJournalWriteBehindRate bytes, when it
