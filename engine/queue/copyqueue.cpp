@@ -208,19 +208,12 @@ bool CopyQueue::removeEntry(EntryId id) {
     return found;
 }
 
-// Past this many separate runs of rows one pass over the whole queue is cheaper than a removal per run.
-constexpr int kMaxRemovalRuns = 64;
-
 void CopyQueue::removeLocked(const std::vector<bool>& gone, Change& change) {
-    std::vector<std::pair<int, int>> runs;
-    for (int row = 0; row < m_entries.size(); ++row) {
-        if (!gone[std::size_t(row)])
-            continue;
-        if (!runs.empty() && runs.back().second == row - 1)
-            runs.back().second = row;
-        else
-            runs.emplace_back(row, row);
-    }
+    std::vector<int> rows;
+    for (int row = 0; row < m_entries.size(); ++row)
+        if (gone[std::size_t(row)])
+            rows.push_back(row);
+    const std::vector<std::pair<int, int>> runs = RowRuns(rows);
     if (int(runs.size()) <= kMaxRemovalRuns) {
         // Bottom up, so the rows of the runs still to go stay valid.
         for (auto run = runs.rbegin(); run != runs.rend(); ++run)

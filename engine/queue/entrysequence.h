@@ -6,9 +6,25 @@
 #include <deque>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vxn {
+
+/// Past this many separate runs of rows, one pass over a whole list is cheaper than a removal per run.
+inline constexpr int kMaxRemovalRuns = 64;
+
+/// Rows in ascending order as runs of neighbours, each (first, last), top down.
+inline std::vector<std::pair<int, int>> RowRuns(const std::vector<int>& sortedRows) {
+    std::vector<std::pair<int, int>> runs;
+    for (const int row : sortedRows) {
+        if (!runs.empty() && runs.back().second == row - 1)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    return runs;
+}
 
 /// Items in list order, each found by its id without a scan. A copy batch takes items from near the
 /// top one by one and a user inserts or removes runs anywhere, so inserting and erasing move only the

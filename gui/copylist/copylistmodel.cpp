@@ -23,9 +23,6 @@ QByteArray Bytes(const std::string& text) {
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-// Past this many separate runs of rows a single reset is cheaper than one removal per run.
-constexpr int kMaxRemovalRuns = 64;
-
 // The size of the regular file these bytes name, -1 when there is none.
 qint64 FileSize(const QByteArray& path) {
     std::error_code error;
@@ -358,14 +355,8 @@ void CopyListModel::showRemoved(const std::vector<vxn::EntryId>& ids) {
     if (rows.empty())
         return;
     std::sort(rows.begin(), rows.end());
-    std::vector<std::pair<int, int>> runs;
-    for (const int row : rows) {
-        if (!runs.empty() && runs.back().second == row - 1)
-            runs.back().second = row;
-        else
-            runs.emplace_back(row, row);
-    }
-    if (int(runs.size()) <= kMaxRemovalRuns) {
+    const std::vector<std::pair<int, int>> runs = vxn::RowRuns(rows);
+    if (int(runs.size()) <= vxn::kMaxRemovalRuns) {
         // Bottom up, so the rows of the runs still to go stay valid.
         for (auto it = runs.rbegin(); it != runs.rend(); ++it)
             removeRowsRange(it->first, it->second);
