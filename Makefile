@@ -1,7 +1,7 @@
 # Two entry points for a fresh machine: `make run` and `make check`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps lint build build-asan run check check-asan check-package bench install package clean
+.PHONY: deps lint build build-asan build-release run check check-asan check-package bench install package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -22,9 +22,10 @@ build-asan: deps
 run: build
 	build/bin/vxn
 
-check: lint build check-asan
-	ctest --test-dir build --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory check-package
+# The dev build's tests, the ASan build's tests and the package check; the ASan and the package's
+# Release builds compile beside the dev build's tests (see the script).
+check: lint build
+	JOBS=$(JOBS) scripts/check-after-build.sh
 
 check-asan: build-asan
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
@@ -35,11 +36,14 @@ bench: build
 install: build
 	cmake --install build
 
-# The Debian package, from a Release build: build-release/vexanor_<version>_<arch>.deb.
-# umask 022: the package's folders and files get the permissions Debian expects.
-package: deps
+# The Release build the package is made from.
+build-release: deps
 	cmake --preset release >/dev/null
 	cmake --build build-release -j $(JOBS)
+
+# The Debian package, from the Release build: build-release/vexanor_<version>_<arch>.deb.
+# umask 022: the package's folders and files get the permissions Debian expects.
+package: build-release
 	cd build-release && umask 022 && cpack -G DEB
 
 # Builds the package, runs lintian, installs and removes it in an empty root.
