@@ -1,7 +1,9 @@
 #include "gui/panes/folderwatch.h"
 
+#include <QEvent>
 #include <QFileSystemWatcher>
 #include <QTimer>
+#include <QWidget>
 
 namespace vxn::gui {
 
@@ -10,22 +12,48 @@ namespace {
 constexpr int kSettleMs = 150;
 } // namespace
 
-FolderWatch::FolderWatch(QObject* parent)
-    : QObject(parent), m_watcher(new QFileSystemWatcher(this)), m_settle(new QTimer(this)) {
+FolderWatch::FolderWatch(QWidget* pane)
+    : QObject(pane), m_watcher(new QFileSystemWatcher(this)), m_settle(new QTimer(this)) {
     m_settle->setSingleShot(true);
     m_settle->setInterval(kSettleMs);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_settle, qOverload<>(&QTimer::start));
     connect(m_settle, &QTimer::timeout, this, &FolderWatch::changed);
+    pane->installEventFilter(this);
 }
 
 void FolderWatch::watch(const QString& path) {
+    m_path = path;
     if (!m_watcher->directories().isEmpty())
         m_watcher->removePaths(m_watcher->directories());
-    m_watcher->addPath(path);
+    if (!m_paused)
+        m_watcher->addPath(path);
 }
 
 bool FolderWatch::watching() const {
-    return !m_watcher->directories().isEmpty();
+    return m_paused ? !m_path.isEmpty() : !m_watcher->directories().isEmpty();
+}
+
+// HideToParent and ShowToParent come with the pane's own setVisible, not with its window's.
+bool FolderWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::HideToParent)
+        setPaused(true);
+    else if (event->type() == QEvent::ShowToParent)
+        setPaused(false);
+    return QObject::eventFilter(watched, event);
+}
+
+void FolderWatch::setPaused(bool paused) {
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    m_settle->stop();
+    if (paused) {
+        if (!m_watcher->directories().isEmpty())
+            m_watcher->removePaths(m_watcher->directories());
+    } else if (!m_path.isEmpty()) {
+        m_watcher->addPath(m_path);
+        emit changed();
+    }
 }
 
 } // namespace vxn::gui

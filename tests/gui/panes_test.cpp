@@ -104,6 +104,20 @@ TEST_F(FilePaneTest, FollowsChangesOnDisk) {
     EXPECT_TRUE(WaitFor([&] { return !Names(m_pane).contains(QStringLiteral("b.txt")); }));
 }
 
+TEST_F(FilePaneTest, AHiddenPaneRestsAndCatchesUpWhenShownAgain) {
+    QWidget window;
+    auto* pane = new FilePane(&window);
+    ASSERT_TRUE(pane->setPath(m_folder));
+    pane->setVisible(false); // as dock mode hides it
+    MakeFile(m_folder + QStringLiteral("/appeared.txt"));
+    WaitFor([] { return false; }, 400); // a watch would have refreshed the pane by now
+    EXPECT_FALSE(Names(*pane).contains(QStringLiteral("appeared.txt")));
+    pane->setVisible(true);
+    EXPECT_TRUE(WaitFor([&] { return Names(*pane).contains(QStringLiteral("appeared.txt")); }));
+    QFile::remove(m_folder + QStringLiteral("/b.txt"));
+    EXPECT_TRUE(WaitFor([&] { return !Names(*pane).contains(QStringLiteral("b.txt")); }));
+}
+
 TEST_F(FilePaneTest, AFolderDeletedOutsideLeavesThePaneWhereItWas) {
     ASSERT_TRUE(m_pane.setPath(m_folder));
     const QStringList before = Names(m_pane);
