@@ -3,6 +3,8 @@
 #include "engine/io/paths.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +55,11 @@ std::int64_t ModifiedSecondsOf(const std::string& path) {
 }
 
 IoResult MoveReplacing(const std::string& from, const std::string& to) {
+    // Mostly nothing is at `to` yet: then the rename that refuses to replace is the whole job, one
+    // call instead of a look and a rename. Whatever it refuses (a file there, a file system without
+    // it) takes the long way.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return IoResult();
     if (IsReadOnly(to))
         return IoResult::Failed(EACCES);
     return IoResult::DoneOrErrno(::rename(from.c_str(), to.c_str()) == 0);
