@@ -213,6 +213,16 @@ std::string CopySession::statusLineLocked(const TickResult& tick, Clock::time_po
     return tick.damaged.empty() ? m_statusText + " [" + tick.speed + " KB/s]" : tick.damaged;
 }
 
+void CopySession::flushReport() {
+    if (m_reportLog)
+        m_reportLog->flush();
+}
+
+void CopySession::flushReportIfDue() {
+    if (m_reportLog)
+        m_reportLog->flushIfDue();
+}
+
 void CopySession::addReportLine(const std::string& message) {
     addFileLine(m_currentCopy.load(), message);
 }
@@ -511,8 +521,10 @@ void CopySession::addStartedTarget(const std::string& source, const std::string&
 bool CopySession::fits(const FileCopy& copy, std::int64_t needed) {
     // The space the copy still needs must be there before anything is written: a copy that cannot
     // fit stops the batch as a full disk does, with nothing changed.
-    const std::optional<std::int64_t> free = FreeBytesFor(copy.partial);
-    if (needed <= 0 || !free || *free >= needed)
+    if (needed <= 0)
+        return true;
+    const std::optional<std::int64_t> free = m_freeSpace.freeBytesFor(copy.partial, needed);
+    if (!free || *free >= needed)
         return true;
     addReportLine("Not enough space for " + copy.target + ": " + std::to_string(needed) + " bytes needed, " +
                   std::to_string(*free) + " bytes free!");
@@ -582,6 +594,7 @@ bool CopySession::askUser(const ConflictQuestion& question, ConflictDecision& de
     // Everything done so far is on disk before the user is asked.
     commitCompleted();
     m_queue.saveJournal();
+    flushReport();
     const ConflictAnswer answer = m_host.askConflict(question);
     if (m_stopRequested) {
         addReportLine("Copying has been interrupted!");
@@ -825,6 +838,7 @@ bool CopySession::moveWholeBlocks(BlockCopy& blocks) {
 
 bool CopySession::spendWindow(BlockCopy& blocks, std::int64_t moved) {
     m_speed.consume(moved);
+    flushReportIfDue();
     m_host.yieldTurn();
     if (m_stopRequested || !m_speed.waitWhileFull(m_stopRequested)) {
         endEarly(blocks, "Copying has been interrupted!");
@@ -983,6 +997,7 @@ CopySession::waitForShare(const FileCopy& copy, const std::function<std::optiona
     // The report names the whole path; the status line, narrow as it is, the file.
     addReportLine("Waiting for " + copy.source + " to come back... (Stop! to give up)");
     setStatusText("Waiting for " + copy.name + " to come back... (Stop! to give up)");
+    flushReport();
     m_host.sourceWaiting(copy.name);
     m_progress.Waiting = true;
     m_batchProgress.pauseClock(Clock::now());
@@ -1097,6 +1112,7 @@ CopySession::SourceReturn CopySession::awaitShareBeforeOpening(FileCopy& copy) {
 }
 
 bool CopySession::pauseUnlessStopped(Clock::duration length) {
+    flushReport();
     const Clock::time_point until = Clock::now() + length;
     while (Clock::now() < until) {
         m_host.yieldTurn();

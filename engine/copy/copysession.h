@@ -11,6 +11,7 @@
 #include "engine/copy/damagemap.h"
 #include "engine/io/copymark.h"
 #include "engine/io/fileaccess.h"
+#include "engine/io/freespace.h"
 #include "engine/queue/fileoutcome.h"
 
 #include <atomic>
@@ -144,11 +145,14 @@ class CopySession {
     std::int64_t failedStillChecked() const { return m_failedStillChecked; }
     /// Adds a report line and shows it.
     void addReportLine(const std::string& message);
+    /// Writes the report log's waiting lines: before anything that may wait long.
+    void flushReport();
 
     CopyQueue& queue() const { return m_queue; }
     CopyHost& host() const { return m_host; }
 
   private:
+    void flushReportIfDue();
     struct FileCopy;
     /// The rest of copyOneFile once the target is claimed and is not the source itself.
     void copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo);
@@ -274,6 +278,7 @@ class CopySession {
     std::atomic<int> m_waitForSource{600};
     /// The mount points of the network shares this session has read from (worker thread only).
     std::set<std::string> m_sharePoints;
+    FreeSpaceGauge m_freeSpace; ///< worker thread only
     ReportLog* m_reportLog = nullptr;
     BatchSummary m_summary;
     std::int64_t m_failedStillChecked = 0;

@@ -37,8 +37,14 @@ std::string HeaderLine() {
 
 ReportLog::ReportLog(std::string path, std::int64_t cap) : m_path(std::move(path)), m_cap(cap) {}
 
+ReportLog::~ReportLog() {
+    std::lock_guard guard(m_mutex);
+    flushLocked();
+}
+
 void ReportLog::beginBatch() {
     std::lock_guard guard(m_mutex);
+    flushLocked();
     m_fd.reset();
     if (const std::string folder = FolderOf(m_path); folder != ".")
         CreatePrivateFolders(folder); // the folder may have gone since the program started
@@ -56,7 +62,14 @@ void ReportLog::appendLine(const std::string& line) {
     const std::string shown = EscapeReportLine(line);
     std::lock_guard guard(m_mutex);
     if (m_fd) {
-        WriteLine(m_fd.get(), shown);
+        const auto now = std::chrono::steady_clock::now();
+        if (m_pending.empty())
+            m_pendingSince = now;
+        m_pending += shown;
+        m_pending += '\n';
+        m_hasPending.store(true, std::memory_order_relaxed);
+        if (m_pending.size() >= kBlockBytes || now - m_pendingSince >= kMaxDelay)
+            flushLocked();
         return;
     }
     // A line between batches (a journal problem at start-up or after the end) is kept too.
@@ -64,9 +77,34 @@ void ReportLog::appendLine(const std::string& line) {
         WriteLine(fd.get(), shown);
 }
 
+void ReportLog::flush() {
+    std::lock_guard guard(m_mutex);
+    flushLocked();
+}
+
+void ReportLog::flushIfDue() {
+    if (!m_hasPending.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard guard(m_mutex);
+    if (!m_pending.empty() && std::chrono::steady_clock::now() - m_pendingSince >= kMaxDelay)
+        flushLocked();
+}
+
 void ReportLog::endBatch() {
     std::lock_guard guard(m_mutex);
+    flushLocked();
     m_fd.reset();
+}
+
+// One write of whole lines, so that lines of two programs logging at once do not interleave inside
+// a line.
+void ReportLog::flushLocked() {
+    if (m_pending.empty())
+        return;
+    if (m_fd)
+        (void)WriteAll(m_fd.get(), m_pending.data(), m_pending.size()); // the log never stops a copy
+    m_pending.clear();
+    m_hasPending.store(false, std::memory_order_relaxed);
 }
 
 std::string DefaultReportLogPath() {

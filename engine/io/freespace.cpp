@@ -14,4 +14,21 @@ std::optional<std::int64_t> FreeBytesFor(const std::string& path) {
     return std::int64_t(fs.f_bavail) * std::int64_t(fs.f_frsize);
 }
 
+std::optional<std::int64_t> FreeSpaceGauge::freeBytesFor(const std::string& path, std::int64_t needed,
+                                                         Clock::time_point now) {
+    std::string folder = FolderOf(path);
+    const bool counted =
+        m_known && folder == m_folder && now - m_lookedAt < kFresh && (!m_free || *m_free >= needed);
+    if (!counted) {
+        m_free = m_look(path);
+        m_folder = std::move(folder);
+        m_lookedAt = now;
+        m_known = true;
+    }
+    const std::optional<std::int64_t> free = m_free;
+    if (m_free && needed > 0)
+        *m_free -= std::min(needed, *m_free);
+    return free;
+}
+
 } // namespace vxn

@@ -2,6 +2,7 @@
 #include "tests/support/tempdir.h"
 #include "tests/support/textlines.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -86,7 +87,9 @@ TEST(ReportLogTest, KeepsWhatAnotherProgramWroteToTheSameFile) {
     one.beginBatch();
     two.beginBatch();
     one.appendLine("from one");
+    one.flush();
     two.appendLine("from two");
+    two.flush();
     one.appendLine("from one again");
     one.endBatch();
     two.endBatch();
@@ -96,6 +99,42 @@ TEST(ReportLogTest, KeepsWhatAnotherProgramWroteToTheSameFile) {
     EXPECT_EQ(lines[3], "from one");
     EXPECT_EQ(lines[4], "from two");
     EXPECT_EQ(lines[5], "from one again");
+}
+
+TEST(ReportLogTest, ABatchsLinesReachTheFileInBlocks) {
+    test::TempDir dir;
+    const std::string path = dir.file("report.log");
+    ReportLog log(path);
+    log.beginBatch();
+    const auto lineCount = [&] { return Lines(ReadFile(path)).size(); };
+    ASSERT_EQ(lineCount(), 1u); // the header
+
+    log.appendLine("waits");
+    log.flushIfDue();
+    EXPECT_EQ(lineCount(), 1u) << "a fresh line waits for its block";
+    std::this_thread::sleep_for(ReportLog::kMaxDelay + std::chrono::milliseconds(20));
+    log.flushIfDue();
+    EXPECT_EQ(lineCount(), 2u) << "a line is written once it is due";
+
+    log.appendLine("before a wait");
+    log.flush();
+    EXPECT_EQ(lineCount(), 3u);
+
+    // A full block goes at once, whole lines only.
+    const std::string line(999, 'x');
+    std::size_t added = 0;
+    while (lineCount() == 3u && added < 100) {
+        log.appendLine(line);
+        ++added;
+    }
+    EXPECT_EQ(added, ReportLog::kBlockBytes / (line.size() + 1) + 1);
+    EXPECT_EQ(ReadFile(path).back(), '\n');
+
+    log.appendLine("at the end");
+    log.endBatch();
+    EXPECT_EQ(Lines(ReadFile(path)).back(), "at the end");
+    log.appendLine("between batches");
+    EXPECT_EQ(Lines(ReadFile(path)).back(), "between batches") << "between batches a line is written at once";
 }
 
 TEST(ReportLogTest, LinesFromSeveralThreadsStayWhole) {
