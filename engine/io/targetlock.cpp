@@ -3,6 +3,7 @@
 #include "engine/io/filesystemkind.h"
 #include "engine/io/namefold.h"
 #include "engine/io/paths.h"
+#include "engine/io/uniquefd.h"
 
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace vxn {
@@ -79,15 +81,17 @@ bool BlockedByRemoval(int fd, struct flock request) {
            request.l_len == 0;
 }
 
-// The claims this process holds, by claim file. While one is held in a file, no claim of another
-// process can remove it (that takes a lock on the whole file), and this process's own releases
-// leave it to the last: a further claim in it needs no check that it still has its name, and only
-// the last release tries to remove it. For many small files that is two system calls fewer each.
+// The claims this process holds, by claim file. All of them in one file share one open description
+// of it, so that a claim after the first in a folder costs one lock and its release one unlock, with
+// no open, look or close; claims of this process on one byte are told apart here, since locks of
+// one description never conflict. While a claim is held in a file, no claim of another process can
+// remove it (that takes a lock on the whole file), so a further claim in it needs no check that it
+// still has its name, and only the last release tries to remove it.
 struct HeldClaims {
     struct File {
+        UniqueFd fd;
         dev_t device = 0;
-        ino_t inode = 0;
-        int claims = 0;
+        std::unordered_set<off_t> bytes;
     };
     std::mutex mutex;
     std::unordered_map<std::string, File> files;
@@ -95,6 +99,22 @@ struct HeldClaims {
 HeldClaims& Held() {
     static HeldClaims held;
     return held;
+}
+
+// The byte that stands for `target` in its folder's claim file; the offset stays below 2^62 so that
+// it is a valid positive off_t.
+off_t ClaimByte(const std::string& target, const std::string& folder, dev_t device) {
+    const bool folds = TargetFolderFoldsCase(folder, std::uint64_t(device));
+    return static_cast<off_t>(HashName(ClaimNameOf(FileNameOf(target), folds)) >> 2);
+}
+
+struct flock ByteLock(short type, off_t byte) {
+    struct flock request {};
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    request.l_start = byte;
+    request.l_len = 1;
+    return request;
 }
 
 } // namespace
@@ -133,6 +153,25 @@ TargetLock::Result TargetLock::tryLock(const std::string& target) {
     release();
     const std::string folder = FolderOf(target);
     const std::string path = WithTrailingSlash(folder) + kClaimFileName;
+    std::lock_guard guard(Held().mutex);
+    if (const auto held = Held().files.find(path); held != Held().files.end()) {
+        HeldClaims::File& file = held->second;
+        const off_t byte = ClaimByte(target, folder, file.device);
+        if (file.bytes.count(byte) != 0)
+            return Result::InUse; // a copy of this process holds it
+        struct flock request = ByteLock(F_WRLCK, byte);
+        if (::fcntl(file.fd.get(), F_OFD_SETLK, &request) != 0) {
+            if (errno != EAGAIN && errno != EACCES) {
+                m_error = errno;
+                return Result::Failed;
+            }
+            return Result::InUse;
+        }
+        file.bytes.insert(byte);
+        m_path = path;
+        m_byte = byte;
+        return Result::Held;
+    }
     // A few rounds: the file may be removed by the last claim that used it while this one opens it.
     for (int attempt = 0; attempt < 100; ++attempt) {
         UniqueFd fd(OpenClaimFile(path, folder));
@@ -145,13 +184,8 @@ TargetLock::Result TargetLock::tryLock(const std::string& target) {
             m_error = EEXIST; // something else of that name: no claim can be kept in it
             return Result::Failed;
         }
-        struct flock request {};
-        request.l_type = F_WRLCK;
-        request.l_whence = SEEK_SET;
-        // One byte per name; the offset stays below 2^62 so that it is a valid positive off_t.
-        const bool folds = TargetFolderFoldsCase(folder, std::uint64_t(opened.st_dev));
-        request.l_start = static_cast<off_t>(HashName(ClaimNameOf(FileNameOf(target), folds)) >> 2);
-        request.l_len = 1;
+        const off_t byte = ClaimByte(target, folder, opened.st_dev);
+        struct flock request = ByteLock(F_WRLCK, byte);
         if (::fcntl(fd.get(), F_OFD_SETLK, &request) != 0) {
             if (errno != EAGAIN && errno != EACCES) {
                 m_error = errno;
@@ -163,37 +197,34 @@ TargetLock::Result TargetLock::tryLock(const std::string& target) {
             continue;
         }
         // The claim counts only in the file that still has the name.
-        std::lock_guard guard(Held().mutex);
-        HeldClaims::File& held = Held().files[path];
-        if (held.claims == 0 || held.device != opened.st_dev || held.inode != opened.st_ino) {
-            struct stat named {};
-            if (::lstat(path.c_str(), &named) != 0 || !SameFile(named, opened)) {
-                if (held.claims == 0)
-                    Held().files.erase(path);
-                continue;
-            }
-            held = {opened.st_dev, opened.st_ino, 0};
-        }
-        ++held.claims;
-        m_fd = std::move(fd);
+        struct stat named {};
+        if (::lstat(path.c_str(), &named) != 0 || !SameFile(named, opened))
+            continue;
+        HeldClaims::File& file = Held().files[path];
+        file.fd = std::move(fd);
+        file.device = opened.st_dev;
+        file.bytes.insert(byte);
         m_path = path;
+        m_byte = byte;
         return Result::Held;
     }
     return Result::InUse;
 }
 
 void TargetLock::release() {
-    if (!m_fd)
+    if (m_path.empty())
         return;
     std::lock_guard guard(Held().mutex);
-    const auto held = Held().files.find(m_path);
-    if (held != Held().files.end() && --held->second.claims > 0) {
-        m_fd.reset();
-        m_path.clear();
+    const std::string path = std::exchange(m_path, {});
+    const auto held = Held().files.find(path);
+    if (held == Held().files.end())
         return;
-    }
-    if (held != Held().files.end())
-        Held().files.erase(held);
+    HeldClaims::File& file = held->second;
+    struct flock unlock = ByteLock(F_UNLCK, m_byte);
+    (void)::fcntl(file.fd.get(), F_OFD_SETLK, &unlock); // closing the file drops it as well
+    file.bytes.erase(m_byte);
+    if (!file.bytes.empty())
+        return;
     // The whole file can be locked only when no other claim is in it: then it goes. A claim that
     // opens it meanwhile sees the whole-file lock and tries again.
     struct flock whole {};
@@ -201,11 +232,10 @@ void TargetLock::release() {
     whole.l_whence = SEEK_SET;
     struct stat opened {};
     struct stat named {};
-    if (::fcntl(m_fd.get(), F_OFD_SETLK, &whole) == 0 && ::fstat(m_fd.get(), &opened) == 0 &&
-        ::lstat(m_path.c_str(), &named) == 0 && SameFile(named, opened) && named.st_size == 0)
-        ::unlink(m_path.c_str());
-    m_fd.reset();
-    m_path.clear();
+    if (::fcntl(file.fd.get(), F_OFD_SETLK, &whole) == 0 && ::fstat(file.fd.get(), &opened) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && SameFile(named, opened) && named.st_size == 0)
+        ::unlink(path.c_str());
+    Held().files.erase(held);
 }
 
 } // namespace vxn

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/io/uniquefd.h"
-
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 
 namespace vxn {
 
@@ -24,11 +24,15 @@ class TargetLock {
   public:
     TargetLock() = default;
     ~TargetLock() { release(); }
-    TargetLock(TargetLock&& other) noexcept = default;
+    TargetLock(TargetLock&& other) noexcept
+        : m_path(std::exchange(other.m_path, {})), m_byte(other.m_byte), m_error(other.m_error) {}
     TargetLock& operator=(TargetLock&& other) noexcept {
-        release();
-        m_fd = std::move(other.m_fd);
-        m_path = std::move(other.m_path);
+        if (this != &other) {
+            release();
+            m_path = std::exchange(other.m_path, {});
+            m_byte = other.m_byte;
+            m_error = other.m_error;
+        }
         return *this;
     }
     TargetLock(const TargetLock&) = delete;
@@ -45,11 +49,11 @@ class TargetLock {
     int error() const { return m_error; }
     /// Drops the claim, and removes the claim file when no other claim uses it.
     void release();
-    bool held() const { return static_cast<bool>(m_fd); }
+    bool held() const { return !m_path.empty(); }
 
   private:
-    UniqueFd m_fd;      ///< the claim file's description; closing it drops the claim
-    std::string m_path; ///< of the claim file
+    std::string m_path; ///< of the claim file; empty when nothing is held
+    off_t m_byte = 0;   ///< the byte held in it
     int m_error = 0;
 };
 

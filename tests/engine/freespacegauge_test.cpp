@@ -1,10 +1,10 @@
 #include "engine/io/freespace.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace vxn {
 namespace {
