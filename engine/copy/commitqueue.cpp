@@ -20,14 +20,14 @@ constexpr auto kMaxAge = std::chrono::milliseconds(500);
 constexpr std::size_t kMaxFiles = 512;
 constexpr std::int64_t kMaxBytes = 64LL << 20;
 
-// Each queued file holds two descriptors (the partial file and its target's lock); leave room for
-// the copy's own files, the journal and whatever the program has open.
+// Each queued file holds one descriptor, its partial file (the claims of a folder share one); leave
+// room for the copy's own files, the journal and whatever the program has open.
 std::size_t FilesTheLimitAllows() {
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return kMaxFiles;
     const auto open = static_cast<std::int64_t>(limit.rlim_cur);
-    return static_cast<std::size_t>(std::clamp<std::int64_t>((open - 32) / 4, 1, kMaxFiles));
+    return static_cast<std::size_t>(std::clamp<std::int64_t>((open - 32) / 2, 1, kMaxFiles));
 }
 } // namespace
 
