@@ -191,6 +191,14 @@ class RecordEditor {
   public:
     explicit RecordEditor(JournalRecord& record) : m_record(record) { reindex(); }
 
+    // Room for `more` entries at once: a long list added in one step grows the record once, instead
+    // of holding the old and the doubled copy side by side at every growth.
+    void reserveMore(std::size_t more) {
+        m_record.entries.reserve(m_record.entries.size() + more);
+        m_alive.reserve(m_alive.size() + more);
+        m_index.reserve(m_index.size() + more);
+    }
+
     void add(const std::string& source, const std::string& target) {
         const std::string key = JournalKey(source);
         const auto found = m_index.find(key);
@@ -464,8 +472,11 @@ void Journal::submit(std::vector<Change> changes, bool deferred) {
             m_oldestPending = m_clock();
         // Queued first, so the file sees every change in the order it was made, and a failed save
         // leaves all of them queued.
-        m_pending.insert(m_pending.end(), std::make_move_iterator(changes.begin()),
-                         std::make_move_iterator(changes.end()));
+        if (m_pending.empty())
+            m_pending = std::move(changes); // a long list is not copied
+        else
+            m_pending.insert(m_pending.end(), std::make_move_iterator(changes.begin()),
+                             std::make_move_iterator(changes.end()));
         if (!deferred && m_writerOn) {
             requestSaveLocked();
             m_urgentSave = m_savesStarted + 1; // the writer's next save takes it
@@ -566,6 +577,8 @@ bool Journal::changeLocked(const std::vector<Change>& changes, bool provesSaving
     bool changed = false;
     if (!changes.empty()) { // the editor's index would copy every source for nothing
         RecordEditor editor(opened.record);
+        editor.reserveMore(std::size_t(std::count_if(
+            changes.begin(), changes.end(), [](const Change& c) { return c.kind == Change::Kind::Add; })));
         for (const auto& c : changes) {
             switch (c.kind) {
             case Change::Kind::Add:
