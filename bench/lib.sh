@@ -29,7 +29,7 @@ if [ -n "$small" ]; then
     sendto_count=200 pending_count=1000 journal_count=3000 journal_batch_count=10000
 else
     big_mib=1024 mid_count=500 mid_kib=1024 few_count=5000 many_count=20000 small_kib=4
-    sendto_count=2000 pending_count=10000 journal_count=30000 journal_batch_count=100000
+    sendto_count=2000 pending_count=30000 journal_count=30000 journal_batch_count=100000
 fi
 
 die() { echo "bench: $*" >&2; exit 1; }

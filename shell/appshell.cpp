@@ -194,13 +194,12 @@ bool AppShell::saveSettings() {
 
 void AppShell::restorePendingCopies() {
     gui::CopyListModel* list = m_window->copyList();
-    std::vector<std::pair<QByteArray, QByteArray>> pending;
-    pending.reserve(m_pending.entries.size());
-    for (const vxn::JournalEntry& e : m_pending.entries)
-        pending.emplace_back(QByteArray::fromStdString(e.source), QByteArray::fromStdString(e.target));
     // Appended unchecked in journal order, each with the target its copy started with; a path already
-    // on the list stays where it is.
-    list->restorePending(pending);
+    // on the list stays where it is. The loaded entries are handed over: only the count is needed
+    // after this.
+    const std::size_t restored = m_pending.entries.size();
+    list->restoreJournalEntries(std::move(m_pending.entries));
+    m_pending.entries.clear();
 
     // Start-up messages never cover one shown before them (a damaged journal).
     const auto tell = [this](const QString& text) {
@@ -213,7 +212,7 @@ void AppShell::restorePendingCopies() {
         tell(NoPendingCopyText(wanted));
     if (const int n = list->pendingCount(); n > 0)
         tell(QStringLiteral("%1 pending: Actions > Check Pending Copies").arg(n));
-    if (!m_pending.entries.empty())
+    if (restored > 0)
         m_dockRequested = true;
     m_pending = {}; // needed only during the load
 }

@@ -104,14 +104,24 @@ std::vector<EntryId> CopyQueue::add(const std::vector<std::string>& sources, Pla
 }
 
 void CopyQueue::restorePending(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::vector<JournalEntry> pending;
+    pending.reserve(entries.size());
+    for (const auto& [source, target] : entries)
+        pending.push_back({source, target});
+    restoreJournalEntries(std::move(pending));
+}
+
+void CopyQueue::restoreJournalEntries(std::vector<JournalEntry> entries) {
     std::vector<std::string> sources;
     sources.reserve(entries.size());
-    for (const auto& [source, target] : entries)
-        sources.push_back(source);
+    for (JournalEntry& e : entries)
+        sources.push_back(std::move(e.source));
     // Adding first keeps the places of sources already held, and the order of the others.
     add(sources, {}, AddMode::AddOnly);
     edit([&](Change& change) {
-        for (const auto& [source, target] : entries) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::string& source = sources[i];
+            const std::string& target = entries[i].target;
             if (target.empty())
                 continue;
             const auto found = m_idBySource.find(source);

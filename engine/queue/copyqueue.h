@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/journal/journalrecord.h"
 #include "engine/queue/entrysequence.h"
 #include "engine/queue/queueentry.h"
 
@@ -61,6 +62,8 @@ class CopyQueue {
     /// unchecked, each with the target its copy started with. A source already held keeps its place
     /// and takes the target when it has none; of duplicates the first counts. Writes no journal.
     void restorePending(const std::vector<std::pair<std::string, std::string>>& entries);
+    /// restorePending, taking the journal's entries over as loaded (no copy of a long journal).
+    void restoreJournalEntries(std::vector<JournalEntry> entries);
     /// False when the entry has left.
     bool setChecked(EntryId id, bool checked);
     void setChecked(const std::vector<EntryId>& ids, bool checked);

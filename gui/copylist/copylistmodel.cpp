@@ -78,9 +78,9 @@ QVariant CopyListModel::data(const QModelIndex& index, int role) const {
     const Entry& e = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return e.target.isEmpty() ? e.text : e.text + RowSuffix(e.target);
+        return e.target.isEmpty() ? e.text() : e.text() + RowSuffix(e.target);
     case Qt::EditRole:
-        return e.text;
+        return e.text();
     case Qt::ToolTipRole:
         return e.target.isEmpty() ? QVariant() : QVariant(pendingTipAt(index.row()));
     case Qt::DecorationRole:
@@ -111,6 +111,10 @@ QByteArray CopyListModel::sourceOf(const QString& path) {
 
 QString CopyListModel::textOf(const QByteArray& source) {
     return QString::fromUtf8(source);
+}
+
+QString CopyListModel::Entry::text() const {
+    return textOf(source);
 }
 
 void CopyListModel::add(const QString& path, int position, AddMode mode) {
@@ -150,6 +154,10 @@ void CopyListModel::restorePending(const std::vector<std::pair<QByteArray, QByte
     m_queue.restorePending(pending);
 }
 
+void CopyListModel::restoreJournalEntries(std::vector<vxn::JournalEntry> entries) {
+    m_queue.restoreJournalEntries(std::move(entries));
+}
+
 QString CopyListModel::fileWord(qint64 n) {
     return n == 1 ? QStringLiteral("file") : QStringLiteral("files");
 }
@@ -159,7 +167,7 @@ QString CopyListModel::summary() const {
 }
 
 QString CopyListModel::textAt(int row) const {
-    return row >= 0 && row < count() ? m_rows.at(row).text : QString();
+    return row >= 0 && row < count() ? m_rows.at(row).text() : QString();
 }
 
 QByteArray CopyListModel::sourceAt(int row) const {
@@ -189,7 +197,7 @@ QStringList CopyListModel::texts() const {
     QStringList list;
     list.reserve(count());
     for (const Entry& e : m_rows)
-        list.append(e.text);
+        list.append(e.text());
     return list;
 }
 
@@ -324,7 +332,7 @@ void CopyListModel::queueCleared() {
 
 CopyListModel::Entry CopyListModel::rowOfEntry(const vxn::QueueEntry& entry) {
     const QByteArray source = Bytes(entry.source);
-    return {entry.id, source, textOf(source), entry.checked, Bytes(entry.target)};
+    return {entry.id, source, entry.checked, Bytes(entry.target)};
 }
 
 void CopyListModel::showAdded(vxn::EntryId before, const std::vector<vxn::QueueEntry>& entries) {

@@ -39,11 +39,12 @@ class CopyListModel : public QAbstractListModel, private vxn::QueueObserver {
     struct Entry {
         EntryId id = 0;
         QByteArray source; // the path's bytes, handed to the engine and the journal as they are
-        QString text;      // what the list shows
         bool checked = false;
         // The target a copy of it started with, as the journal keeps it: the copy continues there.
         // Empty while no copy of it has started.
         QByteArray target;
+        // What the list shows: made from the bytes when it is asked for, not kept beside them.
+        QString text() const;
     };
     enum class AddMode {
         AddOnly = 1, // a new entry goes in unchecked; an existing one is left alone
@@ -85,6 +86,9 @@ class CopyListModel : public QAbstractListModel, private vxn::QueueObserver {
     // unchecked, each with the target its copy started with (empty: none). A source already on the
     // list keeps its place and takes the target when it has none; of duplicates the first counts.
     void restorePending(const std::vector<std::pair<QByteArray, QByteArray>>& entries);
+    // restorePending for the journal's entries as loaded, taken over rather than copied: a long journal is
+    // not held twice or three times while the list fills.
+    void restoreJournalEntries(std::vector<vxn::JournalEntry> entries);
 
     int count() const { return m_rows.size(); }
     int checkedCount() const { return m_checked; }

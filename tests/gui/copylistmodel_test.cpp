@@ -273,7 +273,7 @@ TEST_F(CopyListModelTest, EntriesKeepTheirIdentityWhileOthersComeAndGo) {
     m_model.addPaths({"/a", "/b", "/c"}, -1, Mode::AddCheckedAndRecord);
     const auto first = m_model.firstChecked();
     ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(first->text, QStringLiteral("/a"));
+    EXPECT_EQ(first->text(), QStringLiteral("/a"));
     const CopyListModel::EntryId a = first->id, c = m_model.idAt(2);
 
     // The user removes entries above and inserts new ones while the batch holds on to "/c".
@@ -286,8 +286,8 @@ TEST_F(CopyListModelTest, EntriesKeepTheirIdentityWhileOthersComeAndGo) {
 
     EXPECT_TRUE(m_model.setChecked(c, false));
     EXPECT_FALSE(m_model.isCheckedAt(2));
-    EXPECT_EQ(m_model.entry(c)->text, QStringLiteral("/c"));
-    EXPECT_EQ(m_model.firstChecked()->text, QStringLiteral("/b"));
+    EXPECT_EQ(m_model.entry(c)->text(), QStringLiteral("/c"));
+    EXPECT_EQ(m_model.firstChecked()->text(), QStringLiteral("/b"));
 
     // The batch's removal leaves the journal to the batch.
     EXPECT_TRUE(m_model.removeEntry(c));
