@@ -58,21 +58,23 @@ std::vector<EntryId> CopyQueue::add(const std::vector<std::string>& sources, Pla
     std::vector<EntryId> made;
     edit([&](Change& change) {
         std::vector<QueueEntry> fresh;
+        fresh.reserve(
+            std::min(sources.size(),
+                     m_options.maxEntries - std::min(m_options.maxEntries, std::size_t(m_entries.size()))));
         std::size_t held = std::size_t(m_entries.size());
         for (const std::string& source : sources) {
             if (held >= m_options.maxEntries)
                 break; // a full queue drops the add before looking for the path
             if (m_options.distinctSources) {
-                const auto found = m_idBySource.find(source);
-                if (found != m_idBySource.end()) {
+                if (const std::optional<EntryId> found = idOfSourceLocked(source, fresh)) {
                     if (record) {
-                        const int row = m_entries.rowOf(found->second);
+                        const int row = m_entries.rowOf(*found);
                         if (row >= 0 && !m_entries.at(row).checked) // not one of the fresh entries
                             setCheckedLocked(row, true, change);
                     }
                     continue;
                 }
-                m_idBySource.emplace(source, m_nextId);
+                m_idBySource.add(source, m_nextId);
             }
             made.push_back(m_nextId);
             fresh.push_back({m_nextId++, source, {}, record, false, std::nullopt});
@@ -95,7 +97,8 @@ std::vector<EntryId> CopyQueue::add(const std::vector<std::string>& sources, Pla
         } else if (at < m_checkedFrom) {
             m_checkedFrom += int(fresh.size());
         }
-        change.added = fresh;
+        if (!m_observers.empty()) // a copy of a long list only for those who listen
+            change.added = fresh;
         m_entries.insert(at, fresh);
     });
     if (m_journal && !recorded.empty())
@@ -124,8 +127,8 @@ void CopyQueue::restoreJournalEntries(std::vector<JournalEntry> entries) {
             const std::string& target = entries[i].target;
             if (target.empty())
                 continue;
-            const auto found = m_idBySource.find(source);
-            const int row = found == m_idBySource.end() ? -1 : m_entries.rowOf(found->second);
+            const std::optional<EntryId> found = idOfSourceLocked(source);
+            const int row = found ? m_entries.rowOf(*found) : -1;
             if (row < 0 || !m_entries.at(row).target.empty())
                 continue; // the queue was full, or the entry has its target
             m_entries.at(row).target = target;
@@ -175,12 +178,34 @@ int CopyQueue::checkPending() {
     return checkedNow;
 }
 
+std::optional<EntryId> CopyQueue::idOfSource(const std::string& source) const {
+    std::lock_guard guard(m_mutex);
+    if (m_options.distinctSources)
+        return idOfSourceLocked(source);
+    for (int row = 0; row < m_entries.size(); ++row)
+        if (m_entries.at(row).source == source)
+            return m_entries.at(row).id;
+    return std::nullopt;
+}
+
+std::optional<EntryId> CopyQueue::idOfSourceLocked(const std::string& source,
+                                                   const std::vector<QueueEntry>& fresh) const {
+    return m_idBySource.find(source, [&](EntryId id) -> const std::string* {
+        if (const int row = m_entries.rowOf(id); row >= 0)
+            return &m_entries.at(row).source;
+        // Fresh entries have the ids that follow each other from the first of them.
+        if (!fresh.empty() && id >= fresh.front().id && id - fresh.front().id < fresh.size())
+            return &fresh[std::size_t(id - fresh.front().id)].source;
+        return nullptr;
+    });
+}
+
 void CopyQueue::eraseRowsLocked(int first, int last, Change& change) {
     for (int row = first; row <= last; ++row) {
         const QueueEntry& e = m_entries.at(row);
         m_checked -= int(e.checked);
         if (m_options.distinctSources)
-            m_idBySource.erase(e.source);
+            m_idBySource.remove(e.source, e.id);
         change.removed.push_back(e.id);
     }
     const int k = last - first + 1;
@@ -236,7 +261,7 @@ void CopyQueue::removeLocked(const std::vector<bool>& gone, Change& change) {
         const QueueEntry& e = m_entries.at(row);
         m_checked -= int(e.checked);
         if (m_options.distinctSources)
-            m_idBySource.erase(e.source);
+            m_idBySource.remove(e.source, e.id);
         change.removed.push_back(e.id);
     }
     std::size_t row = 0;

@@ -3,6 +3,7 @@
 #include "engine/journal/journalrecord.h"
 #include "engine/queue/entrysequence.h"
 #include "engine/queue/queueentry.h"
+#include "engine/queue/sourceindex.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +82,8 @@ class CopyQueue {
 
     // --- reading ---------------------------------------------------------------------------------
     std::optional<QueueEntry> entry(EntryId id) const;
+    /// The entry that holds `source` (the first, where sources may repeat).
+    std::optional<EntryId> idOfSource(const std::string& source) const;
     /// The first checked entry from the top.
     std::optional<QueueEntry> firstChecked() const;
     /// Every checked entry, from the top.
@@ -133,6 +136,9 @@ class CopyQueue {
     int firstCheckedRowLocked() const;
     void setCheckedLocked(int row, bool checked, Change& change);
     void eraseRowsLocked(int first, int last, Change& change);
+    /// The entry whose source is `source`, among those held and `fresh` ones not held yet.
+    std::optional<EntryId> idOfSourceLocked(const std::string& source,
+                                            const std::vector<QueueEntry>& fresh = {}) const;
     void removeLocked(const std::vector<bool>& gone, Change& change);
 
     Journal* m_journal;
@@ -142,8 +148,8 @@ class CopyQueue {
     mutable std::mutex m_mutex;
     std::vector<QueueObserver*> m_observers;
     EntrySequence<QueueEntry> m_entries;
-    std::unordered_map<std::string, EntryId> m_idBySource; // with distinctSources only
-    mutable int m_checkedFrom = 0;                         // no entry above this row is checked
+    SourceIndex m_idBySource;      // with distinctSources only
+    mutable int m_checkedFrom = 0; // no entry above this row is checked
     int m_checked = 0;
     EntryId m_nextId = 1;
 };
