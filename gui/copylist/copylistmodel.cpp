@@ -75,18 +75,21 @@ int CopyListModel::rowCount(const QModelIndex& parent) const {
 QVariant CopyListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count())
         return {};
-    const Entry& e = m_rows.at(index.row());
+    const Row& row = m_rows.at(index.row());
+    if (role == Qt::CheckStateRole)
+        return row.checked ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::DecorationRole)
+        return row.hasTarget ? QVariant(PendingIcon()) : QVariant();
+    if (role == Qt::ToolTipRole)
+        return row.hasTarget ? QVariant(pendingTipAt(index.row())) : QVariant();
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    const Entry e = entryOf(row);
     switch (role) {
     case Qt::DisplayRole:
         return e.target.isEmpty() ? e.text() : e.text() + RowSuffix(e.target);
     case Qt::EditRole:
         return e.text();
-    case Qt::ToolTipRole:
-        return e.target.isEmpty() ? QVariant() : QVariant(pendingTipAt(index.row()));
-    case Qt::DecorationRole:
-        return e.target.isEmpty() ? QVariant() : QVariant(PendingIcon());
-    case Qt::CheckStateRole:
-        return e.checked ? Qt::Checked : Qt::Unchecked;
     default:
         return {};
     }
@@ -167,18 +170,16 @@ QString CopyListModel::summary() const {
 }
 
 QString CopyListModel::textAt(int row) const {
-    return row >= 0 && row < count() ? m_rows.at(row).text() : QString();
+    return row >= 0 && row < count() ? entryOf(m_rows.at(row)).text() : QString();
 }
 
 QByteArray CopyListModel::sourceAt(int row) const {
-    return row >= 0 && row < count() ? m_rows.at(row).source : QByteArray();
+    return row >= 0 && row < count() ? entryOf(m_rows.at(row)).source : QByteArray();
 }
 
 int CopyListModel::rowOfSource(const QByteArray& source) const {
-    for (int row = 0; row < count(); ++row)
-        if (m_rows.at(row).source == source)
-            return row;
-    return -1;
+    const std::optional<EntryId> id = m_queue.idOfSource(StdBytes(source));
+    return id ? rowOf(*id) : -1;
 }
 
 bool CopyListModel::isCheckedAt(int row) const {
@@ -196,8 +197,8 @@ int CopyListModel::rowOf(EntryId id) const {
 QStringList CopyListModel::texts() const {
     QStringList list;
     list.reserve(count());
-    for (const Entry& e : m_rows)
-        list.append(e.text());
+    for (const Row& row : m_rows)
+        list.append(entryOf(row).text());
     return list;
 }
 
@@ -211,9 +212,9 @@ void CopyListModel::setCheckedRows(const QList<int>& rows, bool checked) {
 }
 
 std::optional<CopyListModel::Entry> CopyListModel::firstChecked() const {
-    for (const Entry& e : m_rows)
-        if (e.checked)
-            return e;
+    for (const Row& row : m_rows)
+        if (row.checked)
+            return entryOf(row);
     return std::nullopt;
 }
 
@@ -221,7 +222,7 @@ std::optional<CopyListModel::Entry> CopyListModel::entry(EntryId id) const {
     const int row = rowOf(id);
     if (row < 0)
         return std::nullopt;
-    return m_rows.at(row);
+    return entryOf(m_rows.at(row));
 }
 
 bool CopyListModel::setChecked(EntryId id, bool checked) {
@@ -240,15 +241,18 @@ bool CopyListModel::setTarget(EntryId id, const QByteArray& target) {
 }
 
 QByteArray CopyListModel::targetAt(int row) const {
-    return row >= 0 && row < count() ? m_rows.at(row).target : QByteArray();
+    return row >= 0 && row < count() ? entryOf(m_rows.at(row)).target : QByteArray();
 }
 
 QString CopyListModel::pendingTipAt(int row) const {
-    const QByteArray target = targetAt(row);
+    if (row < 0 || row >= count())
+        return {};
+    const Entry e = entryOf(m_rows.at(row));
+    const QByteArray& target = e.target;
     if (target.isEmpty())
         return {};
     const QString head = QStringLiteral("Continues into %1").arg(QString::fromUtf8(target));
-    const qint64 total = FileSize(m_rows.at(row).source);
+    const qint64 total = FileSize(e.source);
     if (total < 0)
         return head + QStringLiteral(" - source not found");
     qint64 copied = FileSize(target + ".vx");
@@ -264,8 +268,8 @@ int CopyListModel::checkedPendingCount() const {
     if (m_pending == 0 || m_checked == 0)
         return 0;
     int n = 0;
-    for (const Entry& e : m_rows)
-        n += int(e.checked && !e.target.isEmpty());
+    for (const Row& row : m_rows)
+        n += int(row.checked && row.hasTarget);
     return n;
 }
 
@@ -330,13 +334,19 @@ void CopyListModel::queueCleared() {
             this, [this] { showCleared(); }, Qt::QueuedConnection);
 }
 
-CopyListModel::Entry CopyListModel::rowOfEntry(const vxn::QueueEntry& entry) {
-    const QByteArray source = Bytes(entry.source);
-    return {entry.id, source, entry.checked, Bytes(entry.target)};
+CopyListModel::Row CopyListModel::rowOfEntry(const vxn::QueueEntry& entry) {
+    return {entry.id, entry.checked, !entry.target.empty()};
+}
+
+CopyListModel::Entry CopyListModel::entryOf(const Row& row) const {
+    const std::optional<vxn::QueueEntry> held = m_queue.entry(row.id);
+    if (!held)
+        return {row.id, {}, row.checked, {}};
+    return {row.id, Bytes(held->source), row.checked, Bytes(held->target)};
 }
 
 void CopyListModel::showAdded(vxn::EntryId before, const std::vector<vxn::QueueEntry>& entries) {
-    std::vector<Entry> fresh;
+    std::vector<Row> fresh;
     fresh.reserve(entries.size());
     int checked = 0, targets = 0;
     for (const vxn::QueueEntry& e : entries) {
@@ -375,10 +385,10 @@ void CopyListModel::showRemoved(const std::vector<vxn::EntryId>& ids) {
         for (const int row : rows) {
             gone[std::size_t(row)] = true;
             m_checked -= int(m_rows.at(row).checked);
-            targets += int(!m_rows.at(row).target.isEmpty());
+            targets += int(m_rows.at(row).hasTarget);
         }
         std::size_t row = 0;
-        m_rows.keepOnly([&](const Entry&) { return !gone[row++]; });
+        m_rows.keepOnly([&](const Row&) { return !gone[row++]; });
         endResetModel();
         addPending(-targets);
     }
@@ -391,12 +401,11 @@ void CopyListModel::showChanged(const std::vector<vxn::QueueEntry>& entries) {
         const int row = rowOf(e.id);
         if (row < 0)
             continue;
-        Entry& shown = m_rows.at(row);
+        Row& shown = m_rows.at(row);
         m_checked += int(e.checked) - int(shown.checked);
-        targets += int(!e.target.empty()) - int(!shown.target.isEmpty());
+        targets += int(!e.target.empty()) - int(shown.hasTarget);
         shown.checked = e.checked;
-        if (shown.target.size() != qsizetype(e.target.size()) || StdBytes(shown.target) != e.target)
-            shown.target = Bytes(e.target);
+        shown.hasTarget = !e.target.empty();
         first = first < 0 ? row : std::min(first, row);
         last = std::max(last, row);
     }
@@ -422,7 +431,7 @@ void CopyListModel::removeRowsRange(int first, int last) {
     int targets = 0;
     for (int row = first; row <= last; ++row) {
         m_checked -= int(m_rows.at(row).checked);
-        targets += int(!m_rows.at(row).target.isEmpty());
+        targets += int(m_rows.at(row).hasTarget);
     }
     m_rows.erase(first, last);
     endRemoveRows();

@@ -155,10 +155,19 @@ class CopyListModel : public QAbstractListModel, private vxn::QueueObserver {
     void removeRowsRange(int first, int last);
     void notifySummary();
     void addPending(int delta);
-    static Entry rowOfEntry(const vxn::QueueEntry& entry);
+    // What the list keeps of an entry: the queue holds its paths, read when a row is shown or asked
+    // for, so that a long list is held once.
+    struct Row {
+        EntryId id = 0;
+        bool checked = false;
+        bool hasTarget = false;
+    };
+    static Row rowOfEntry(const vxn::QueueEntry& entry);
+    // The entry of a row as the queue holds it now; its paths are empty when it has just left.
+    Entry entryOf(const Row& row) const;
 
     vxn::CopyQueue& m_queue;
-    vxn::EntrySequence<Entry> m_rows;
+    vxn::EntrySequence<Row> m_rows;
     int m_checked = 0;
     int m_pending = 0; // entries with a target
 };
