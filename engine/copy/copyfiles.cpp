@@ -317,6 +317,14 @@ UniqueFd CopyFiles::releasePartial(std::int64_t writePosition) {
     // A complete copy never wrote past its end; only an older, longer file needs the cut.
     if (m_partialSize > writePosition && ::ftruncate(m_partial.get(), writePosition) != 0)
         return {};
+    // The file waits for its group's sync: its write-back starts now, so that the disk writes it
+    // while the next files are copied and the group's sync finds little left. Below this much the
+    // group's sync is cheaper than a submission per file.
+    constexpr std::int64_t kStartWriteBackFrom = 256 << 10;
+    if (writePosition - m_syncedUpTo >= kStartWriteBackFrom) {
+        ::sync_file_range(m_partial.get(), m_syncedUpTo, writePosition - m_syncedUpTo, SYNC_FILE_RANGE_WRITE);
+        m_syncedUpTo = writePosition;
+    }
     return std::move(m_partial);
 }
 

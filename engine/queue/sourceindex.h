@@ -15,7 +15,8 @@ namespace vxn {
 template <class Hash = std::hash<std::string>> class BasicSourceIndex {
   public:
     /// `sourceOf(id)` gives the path of entry `id`, or nullptr when there is none.
-    template <class SourceOf> std::optional<EntryId> find(const std::string& source, SourceOf sourceOf) const {
+    template <class SourceOf>
+    std::optional<EntryId> find(const std::string& source, SourceOf sourceOf) const {
         const auto [first, last] = m_ids.equal_range(HashOf(source));
         for (auto it = first; it != last; ++it)
             if (const std::string* held = sourceOf(it->second); held && *held == source)

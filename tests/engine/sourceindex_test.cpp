@@ -1,9 +1,9 @@
 #include "engine/queue/sourceindex.h"
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace vxn {
 namespace {
