@@ -97,9 +97,14 @@ std::vector<EntryId> CopyQueue::add(const std::vector<std::string>& sources, Pla
         } else if (at < m_checkedFrom) {
             m_checkedFrom += int(fresh.size());
         }
-        if (!m_observers.empty()) // a copy of a long list only for those who listen
-            change.added = fresh;
+        const int count = int(fresh.size());
         m_entries.insert(at, fresh);
+        std::vector<QueueEntry>().swap(fresh); // emptied by the move: gone before the change's copy
+        if (!m_observers.empty()) {            // a copy of a long list only for those who listen
+            change.added.reserve(std::size_t(count));
+            for (int row = at; row < at + count; ++row)
+                change.added.push_back(m_entries.at(row));
+        }
     });
     if (m_journal && !recorded.empty())
         m_journal->journalAddSources(recorded);
