@@ -24,10 +24,14 @@ struct FakeDisk {
     }
 };
 
-TEST(FreeSpaceGaugeTest, AsksOncePerFolderAndQuarterSecondAndCountsDownBetween) {
+class FreeSpaceGaugeTest : public ::testing::Test {
+  protected:
     FakeDisk disk;
-    FreeSpaceGauge gauge(disk.look());
+    FreeSpaceGauge gauge{disk.look()};
     const Clock::time_point t0 = Clock::now();
+};
+
+TEST_F(FreeSpaceGaugeTest, AsksOncePerFolderAndQuarterSecondAndCountsDownBetween) {
     EXPECT_EQ(gauge.freeBytesFor("/t/a", 100, t0), 1000);
     EXPECT_EQ(gauge.freeBytesFor("/t/b", 100, t0 + 10ms), 900);
     EXPECT_EQ(gauge.freeBytesFor("/t/c", 300, t0 + 20ms), 800);
@@ -39,10 +43,7 @@ TEST(FreeSpaceGaugeTest, AsksOncePerFolderAndQuarterSecondAndCountsDownBetween) 
     EXPECT_EQ(disk.asked, (std::vector<std::string>{"/t/a", "/t/d", "/u/e"}));
 }
 
-TEST(FreeSpaceGaugeTest, ACountTooLowForTheFileIsCheckedWithTheFileSystem) {
-    FakeDisk disk;
-    FreeSpaceGauge gauge(disk.look());
-    const Clock::time_point t0 = Clock::now();
+TEST_F(FreeSpaceGaugeTest, ACountTooLowForTheFileIsCheckedWithTheFileSystem) {
     EXPECT_EQ(gauge.freeBytesFor("/t/a", 900, t0), 1000);
     // Counted down to 100; the file system still has 1000 (the first file needed less than said).
     EXPECT_EQ(gauge.freeBytesFor("/t/b", 500, t0 + 1ms), 1000);
@@ -52,11 +53,8 @@ TEST(FreeSpaceGaugeTest, ACountTooLowForTheFileIsCheckedWithTheFileSystem) {
     EXPECT_EQ(gauge.freeBytesFor("/t/c", 700, t0 + 2ms), 200);
 }
 
-TEST(FreeSpaceGaugeTest, AFileSystemThatTellsNothingStaysUntoldUntilAskedAgain) {
-    FakeDisk disk;
+TEST_F(FreeSpaceGaugeTest, AFileSystemThatTellsNothingStaysUntoldUntilAskedAgain) {
     disk.free = std::nullopt;
-    FreeSpaceGauge gauge(disk.look());
-    const Clock::time_point t0 = Clock::now();
     EXPECT_EQ(gauge.freeBytesFor("/n/a", 100, t0), std::nullopt);
     EXPECT_EQ(gauge.freeBytesFor("/n/b", 100, t0 + 1ms), std::nullopt);
     EXPECT_EQ(disk.asked.size(), 1u);
