@@ -120,26 +120,31 @@ void CopyQueue::restorePending(const std::vector<std::pair<std::string, std::str
 }
 
 void CopyQueue::restoreJournalEntries(std::vector<JournalEntry> entries) {
-    std::vector<std::string> sources;
-    sources.reserve(entries.size());
-    for (JournalEntry& e : entries)
-        sources.push_back(std::move(e.source));
-    // Adding first keeps the places of sources already held, and the order of the others.
-    add(sources, {}, AddMode::AddOnly);
-    edit([&](Change& change) {
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const std::string& source = sources[i];
-            const std::string& target = entries[i].target;
-            if (target.empty())
-                continue;
-            const std::optional<EntryId> found = idOfSourceLocked(source);
-            const int row = found ? m_entries.rowOf(*found) : -1;
-            if (row < 0 || !m_entries.at(row).target.empty())
-                continue; // the queue was full, or the entry has its target
-            m_entries.at(row).target = target;
-            change.changed.push_back(m_entries.at(row));
-        }
-    });
+    // In slices, so that what the observers are told of (a copy of each entry) stays small however
+    // long the journal is; the entries keep the journal's order all the same.
+    constexpr std::size_t kSlice = 1024;
+    for (std::size_t first = 0; first < entries.size(); first += kSlice) {
+        const std::size_t end = std::min(entries.size(), first + kSlice);
+        std::vector<std::string> sources;
+        sources.reserve(end - first);
+        for (std::size_t i = first; i < end; ++i)
+            sources.push_back(std::move(entries[i].source));
+        // Adding first keeps the places of sources already held, and the order of the others.
+        add(sources, {}, AddMode::AddOnly);
+        edit([&](Change& change) {
+            for (std::size_t i = first; i < end; ++i) {
+                std::string& target = entries[i].target;
+                if (target.empty())
+                    continue;
+                const std::optional<EntryId> found = idOfSourceLocked(sources[i - first]);
+                const int row = found ? m_entries.rowOf(*found) : -1;
+                if (row < 0 || !m_entries.at(row).target.empty())
+                    continue; // the queue was full, or the entry has its target
+                m_entries.at(row).target = std::move(target);
+                change.changed.push_back(m_entries.at(row));
+            }
+        });
+    }
 }
 
 void CopyQueue::setCheckedLocked(int row, bool checked, Change& change) {

@@ -149,6 +149,34 @@ TEST_F(QueueTest, RestoredPendingCopiesKeepTheirTargetsAndPlaces) {
     EXPECT_EQ(queue.checkPending(), 0);
 }
 
+TEST_F(QueueTest, ALongJournalIsRestoredWholeAndInOrder) {
+    // Longer than the slices it is restored in: places, targets and duplicates across them.
+    std::vector<std::pair<std::string, std::string>> pending;
+    for (int i = 0; i < 3000; ++i)
+        pending.emplace_back("/s/" + std::to_string(i), i % 2 == 0 ? "/t/" + std::to_string(i) : "");
+    pending[2500] = {"/s/5", "/late"};  // held without a target: takes this one
+    pending[2600] = {"/s/4", "/other"}; // held with a target: keeps it
+    test::QueueWatch watch;
+    queue.addObserver(&watch);
+    queue.restorePending(pending);
+    queue.removeObserver(&watch);
+
+    const std::vector<QueueEntry> entries = queue.entries();
+    ASSERT_EQ(entries.size(), 2998u);
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        const int i = int(row < 2500 ? row : row < 2599 ? row + 1 : row + 2);
+        ASSERT_EQ(entries[row].source, "/s/" + std::to_string(i)) << row;
+        const std::string target = i == 5 ? "/late" : i % 2 == 0 ? "/t/" + std::to_string(i) : "";
+        ASSERT_EQ(entries[row].target, target) << row;
+    }
+    std::size_t told = 0;
+    for (const std::string& line : watch.changes)
+        if (line.rfind("added", 0) == 0)
+            told += std::size_t(std::count(line.begin(), line.end(), '='));
+    EXPECT_EQ(told, entries.size()) << "every entry is told once";
+    EXPECT_TRUE(JournalSources(journal).empty()) << "restoring writes nothing";
+}
+
 TEST(CopyQueue, TheCommandLinesQueueKeepsEverySourceAndNoLimit) {
     CopyQueue queue{nullptr, {.distinctSources = false}};
     const std::vector<EntryId> ids =
