@@ -199,7 +199,6 @@ void AppShell::restorePendingCopies() {
     // after this.
     const std::size_t restored = m_pending.entries.size();
     list->restoreJournalEntries(std::move(m_pending.entries));
-    m_pending.entries.clear();
 
     // Start-up messages never cover one shown before them (a damaged journal).
     const auto tell = [this](const QString& text) {

@@ -18,10 +18,10 @@ UniqueFd OpenForAppend(const std::string& path) {
     return UniqueFd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
 }
 
-// One write, so that lines of two programs logging at once do not interleave inside a line.
-void WriteLine(int fd, const std::string& line) {
-    const std::string text = line + "\n";
-    (void)WriteAll(fd, text.data(), text.size()); // a full disk or a gone file: the log never stops a copy
+// Whole lines in one write, so that lines of two programs logging at once do not interleave inside
+// a line.
+void WriteLines(int fd, const std::string& lines) {
+    (void)WriteAll(fd, lines.data(), lines.size()); // a full disk or a gone file: the log never stops a copy
 }
 
 std::string HeaderLine() {
@@ -53,7 +53,7 @@ void ReportLog::beginBatch() {
         ::rename(m_path.c_str(), (m_path + ".1").c_str());
     m_fd = OpenForAppend(m_path);
     if (m_fd)
-        WriteLine(m_fd.get(), HeaderLine());
+        WriteLines(m_fd.get(), HeaderLine() + "\n");
 }
 
 void ReportLog::appendLine(const std::string& line) {
@@ -74,7 +74,7 @@ void ReportLog::appendLine(const std::string& line) {
     }
     // A line between batches (a journal problem at start-up or after the end) is kept too.
     if (const UniqueFd fd = OpenForAppend(m_path))
-        WriteLine(fd.get(), shown);
+        WriteLines(fd.get(), shown + "\n");
 }
 
 void ReportLog::flush() {
@@ -96,13 +96,11 @@ void ReportLog::endBatch() {
     m_fd.reset();
 }
 
-// One write of whole lines, so that lines of two programs logging at once do not interleave inside
-// a line.
 void ReportLog::flushLocked() {
     if (m_pending.empty())
         return;
     if (m_fd)
-        (void)WriteAll(m_fd.get(), m_pending.data(), m_pending.size()); // the log never stops a copy
+        WriteLines(m_fd.get(), m_pending);
     m_pending.clear();
     m_hasPending.store(false, std::memory_order_relaxed);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/io/paths.h"
 
+#include <algorithm>
 #include <sys/statvfs.h>
 
 namespace vxn {
@@ -17,13 +18,11 @@ std::optional<std::int64_t> FreeBytesFor(const std::string& path) {
 std::optional<std::int64_t> FreeSpaceGauge::freeBytesFor(const std::string& path, std::int64_t needed,
                                                          Clock::time_point now) {
     std::string folder = FolderOf(path);
-    const bool counted =
-        m_known && folder == m_folder && now - m_lookedAt < kFresh && (!m_free || *m_free >= needed);
+    const bool counted = folder == m_folder && now - m_lookedAt < kFresh && (!m_free || *m_free >= needed);
     if (!counted) {
         m_free = m_look(path);
         m_folder = std::move(folder);
         m_lookedAt = now;
-        m_known = true;
     }
     const std::optional<std::int64_t> free = m_free;
     if (m_free && needed > 0)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -32,10 +31,9 @@ class FreeSpaceGauge {
 
   private:
     Look m_look;
-    std::string m_folder;
+    std::string m_folder; ///< of the last look; empty before the first (a folder is never empty)
     Clock::time_point m_lookedAt;
     std::optional<std::int64_t> m_free; ///< at the last look, less what was counted since
-    bool m_known = false;               ///< whether m_folder and m_lookedAt mean anything
 };
 
 } // namespace vxn

@@ -108,12 +108,14 @@ off_t ClaimByte(const std::string& target, const std::string& folder, dev_t devi
     return static_cast<off_t>(HashName(ClaimNameOf(FileNameOf(target), folds)) >> 2);
 }
 
-struct flock ByteLock(short type, off_t byte) {
+// A lock of `length` bytes from `start`; a length of 0 runs to the end of the file (the whole file
+// from 0).
+struct flock RangeLock(short type, off_t start, off_t length) {
     struct flock request {};
     request.l_type = type;
     request.l_whence = SEEK_SET;
-    request.l_start = byte;
-    request.l_len = 1;
+    request.l_start = start;
+    request.l_len = length;
     return request;
 }
 
@@ -154,12 +156,18 @@ TargetLock::Result TargetLock::tryLock(const std::string& target) {
     const std::string folder = FolderOf(target);
     const std::string path = WithTrailingSlash(folder) + kClaimFileName;
     std::lock_guard guard(Held().mutex);
+    const auto hold = [&](HeldClaims::File& file, off_t byte) {
+        file.bytes.insert(byte);
+        m_path = path;
+        m_byte = byte;
+        return Result::Held;
+    };
     if (const auto held = Held().files.find(path); held != Held().files.end()) {
         HeldClaims::File& file = held->second;
         const off_t byte = ClaimByte(target, folder, file.device);
         if (file.bytes.count(byte) != 0)
             return Result::InUse; // a copy of this process holds it
-        struct flock request = ByteLock(F_WRLCK, byte);
+        struct flock request = RangeLock(F_WRLCK, byte, 1);
         if (::fcntl(file.fd.get(), F_OFD_SETLK, &request) != 0) {
             if (errno != EAGAIN && errno != EACCES) {
                 m_error = errno;
@@ -167,10 +175,7 @@ TargetLock::Result TargetLock::tryLock(const std::string& target) {
             }
             return Result::InUse;
         }
-        file.bytes.insert(byte);
-        m_path = path;
-        m_byte = byte;
-        return Result::Held;
+        return hold(file, byte);
     }
     // A few rounds: the file may be removed by the last claim that used it while this one opens it.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -185,7 +190,7 @@ TargetLock::Result TargetLock::tryLock(const std::string& target) {
             return Result::Failed;
         }
         const off_t byte = ClaimByte(target, folder, opened.st_dev);
-        struct flock request = ByteLock(F_WRLCK, byte);
+        struct flock request = RangeLock(F_WRLCK, byte, 1);
         if (::fcntl(fd.get(), F_OFD_SETLK, &request) != 0) {
             if (errno != EAGAIN && errno != EACCES) {
                 m_error = errno;
@@ -203,10 +208,7 @@ TargetLock::Result TargetLock::tryLock(const std::string& target) {
         HeldClaims::File& file = Held().files[path];
         file.fd = std::move(fd);
         file.device = opened.st_dev;
-        file.bytes.insert(byte);
-        m_path = path;
-        m_byte = byte;
-        return Result::Held;
+        return hold(file, byte);
     }
     return Result::InUse;
 }
@@ -220,16 +222,14 @@ void TargetLock::release() {
     if (held == Held().files.end())
         return;
     HeldClaims::File& file = held->second;
-    struct flock unlock = ByteLock(F_UNLCK, m_byte);
+    struct flock unlock = RangeLock(F_UNLCK, m_byte, 1);
     (void)::fcntl(file.fd.get(), F_OFD_SETLK, &unlock); // closing the file drops it as well
     file.bytes.erase(m_byte);
     if (!file.bytes.empty())
         return;
     // The whole file can be locked only when no other claim is in it: then it goes. A claim that
     // opens it meanwhile sees the whole-file lock and tries again.
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
+    struct flock whole = RangeLock(F_WRLCK, 0, 0);
     struct stat opened {};
     struct stat named {};
     if (::fcntl(file.fd.get(), F_OFD_SETLK, &whole) == 0 && ::fstat(file.fd.get(), &opened) == 0 &&

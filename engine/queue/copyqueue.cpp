@@ -57,11 +57,10 @@ std::vector<EntryId> CopyQueue::add(const std::vector<std::string>& sources, Pla
     std::vector<std::string> recorded;
     std::vector<EntryId> made;
     edit([&](Change& change) {
-        std::vector<QueueEntry> fresh;
-        fresh.reserve(
-            std::min(sources.size(),
-                     m_options.maxEntries - std::min(m_options.maxEntries, std::size_t(m_entries.size()))));
         std::size_t held = std::size_t(m_entries.size());
+        const std::size_t room = m_options.maxEntries - std::min(m_options.maxEntries, held);
+        std::vector<QueueEntry> fresh;
+        fresh.reserve(std::min(sources.size(), room));
         for (const std::string& source : sources) {
             if (held >= m_options.maxEntries)
                 break; // a full queue drops the add before looking for the path

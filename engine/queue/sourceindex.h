@@ -34,7 +34,6 @@ template <class Hash = std::hash<std::string>> class BasicSourceIndex {
         }
     }
     void clear() { m_ids.clear(); }
-    void reserve(std::size_t n) { m_ids.reserve(n); }
 
   private:
     static std::size_t HashOf(const std::string& source) { return Hash{}(source); }

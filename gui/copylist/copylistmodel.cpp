@@ -150,11 +150,11 @@ void CopyListModel::addSources(const QByteArrayList& sources, int position, AddM
 }
 
 void CopyListModel::restorePending(const std::vector<std::pair<QByteArray, QByteArray>>& entries) {
-    std::vector<std::pair<std::string, std::string>> pending;
+    std::vector<vxn::JournalEntry> pending;
     pending.reserve(entries.size());
     for (const auto& [source, target] : entries)
-        pending.emplace_back(StdBytes(source), StdBytes(target));
-    m_queue.restorePending(pending);
+        pending.push_back({StdBytes(source), StdBytes(target)});
+    m_queue.restoreJournalEntries(std::move(pending));
 }
 
 void CopyListModel::restoreJournalEntries(std::vector<vxn::JournalEntry> entries) {

@@ -23,14 +23,18 @@ FolderWatch::FolderWatch(QWidget* pane)
 
 void FolderWatch::watch(const QString& path) {
     m_path = path;
-    if (!m_watcher->directories().isEmpty())
-        m_watcher->removePaths(m_watcher->directories());
+    unwatch();
     if (!m_paused)
         m_watcher->addPath(path);
 }
 
 bool FolderWatch::watching() const {
     return m_paused ? !m_path.isEmpty() : !m_watcher->directories().isEmpty();
+}
+
+void FolderWatch::unwatch() {
+    if (!m_watcher->directories().isEmpty())
+        m_watcher->removePaths(m_watcher->directories());
 }
 
 // HideToParent and ShowToParent come with the pane's own setVisible, not with its window's.
@@ -48,8 +52,7 @@ void FolderWatch::setPaused(bool paused) {
     m_paused = paused;
     m_settle->stop();
     if (paused) {
-        if (!m_watcher->directories().isEmpty())
-            m_watcher->removePaths(m_watcher->directories());
+        unwatch();
     } else if (!m_path.isEmpty()) {
         m_watcher->addPath(m_path);
         emit changed();

@@ -34,6 +34,7 @@ class FolderWatch : public QObject {
 
   private:
     void setPaused(bool paused);
+    void unwatch();
 
     QFileSystemWatcher* m_watcher;
     QTimer* m_settle;
