@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace vxn {
 namespace {
@@ -75,7 +78,12 @@ void CommitQueue::add(Item item) {
 
 bool CommitQueue::empty() const {
     std::lock_guard guard(m_mutex);
-    return m_items.empty();
+    return m_items.empty() && !m_syncing.valid() && m_named.empty();
+}
+
+bool CommitQueue::full() const {
+    std::lock_guard guard(m_mutex);
+    return m_openFiles >= m_maxFiles || m_bytes >= kMaxBytes;
 }
 
 bool CommitQueue::due() const {
@@ -84,22 +92,119 @@ bool CommitQueue::due() const {
            (m_openFiles >= m_maxFiles || m_bytes >= kMaxBytes || Clock::now() - m_oldest >= kMaxAge);
 }
 
-CommitQueue::Outcome CommitQueue::commitOne(Item& item, bool ownSync) {
+std::vector<CommitQueue::Outcome> CommitQueue::commitDue() {
+    // A group's syncs and read-backs run on a thread of their own while the next group is copied,
+    // followed there by the folder syncs of the group named before; the closes and renames are
+    // done here, on the thread that also creates the next partial files, so that the two never
+    // queue for the folder. The copy waits for a sync only when the next group is full.
+    std::vector<Outcome> done;
+    if (m_syncing.valid() &&
+        (m_syncing.wait_for(std::chrono::seconds(0)) == std::future_status::ready || full()))
+        done = nameSynced(m_syncing.get());
+    if (m_syncing.valid() || (m_named.empty() && !due()))
+        return done;
+    std::vector<Outcome> named = std::exchange(m_named, {});
+    std::vector<Item> items = due() ? takeQueued() : std::vector<Item>{};
+    try {
+        m_syncing = std::async(std::launch::async,
+                               [this, named = std::move(named), items = std::move(items)]() mutable {
+                                   return syncStep(std::move(named), std::move(items));
+                               });
+    } catch (const std::system_error&) { // no thread to be had (nothing was moved): synced here
+        std::vector<Outcome> told = nameSynced(syncStep(std::move(named), std::move(items)));
+        std::move(told.begin(), told.end(), std::back_inserter(done));
+    }
+    return done;
+}
+
+std::vector<CommitQueue::Outcome> CommitQueue::commit() {
+    std::vector<Outcome> done;
+    if (m_syncing.valid())
+        done = nameSynced(m_syncing.get());
+    std::vector<Outcome> told = nameSynced(syncStep(std::exchange(m_named, {}), takeQueued()));
+    std::move(told.begin(), told.end(), std::back_inserter(done));
+    told = nameSynced(syncStep(std::exchange(m_named, {}), {}));
+    std::move(told.begin(), told.end(), std::back_inserter(done));
+    return done;
+}
+
+std::vector<CommitQueue::Item> CommitQueue::takeQueued() {
+    std::lock_guard guard(m_mutex);
+    std::vector<Item> items;
+    items.swap(m_items);
+    m_bytes = 0;
+    m_openFiles = 0;
+    return items;
+}
+
+CommitQueue::Step CommitQueue::syncStep(std::vector<Outcome> named, std::vector<Item> items) {
+    Step step;
+    syncFolders(named);
+    step.named = std::move(named);
+    if (items.empty())
+        return step;
+    // The marks of the last group's copies come off now, before this group's sync writes them
+    // along: taken off right after their own sync, each cost the file system a copy of metadata
+    // it was still writing (a tenth of the time of a batch of 1 MiB files).
+    unmarkFinished();
+    const std::vector<std::uint64_t> unsynced = syncByFileSystem(items);
+    step.synced.reserve(items.size());
+    for (auto& item : items) {
+        Outcome outcome;
+        // fsync, not fdatasync: the time and mode given at completion must reach the disk too.
+        const bool ownSync = std::find(unsynced.begin(), unsynced.end(), item.device) != unsynced.end();
+        if (ownSync && ::fsync(item.fd.get()) != 0)
+            outcome.error = errno;
+        // Where each file is synced on its own (FUSE mounts, network shares), a server may move the
+        // time on when the data reaches it.
+        else if (ownSync)
+            outcome.dateKept = KeepTimesAfterSync(item.fd.get(), item.times);
+        // The read-back comes after the sync, so that it reads what the disk holds.
+        if (outcome.error == 0 && item.sourceFd) {
+            outcome.verify = VerifyFromDisk(item.sourceFd.get(), item.fd.get(), item.size);
+            item.sourceFd.reset();
+        }
+        outcome.item = std::move(item);
+        step.synced.push_back(std::move(outcome));
+    }
+    return step;
+}
+
+void CommitQueue::syncFolders(std::vector<Outcome>& named) {
+    // The new names are on the disk too before anyone hears that the files are copied.
+    std::vector<std::string> renamedIn; // one target per folder whose entries changed
+    for (const auto& outcome : named) {
+        const std::string folder = FolderOf(outcome.item.target);
+        if (outcome.error == 0 && outcome.verify.same() &&
+            std::none_of(renamedIn.begin(), renamedIn.end(),
+                         [&](const std::string& t) { return FolderOf(t) == folder; }))
+            renamedIn.push_back(outcome.item.target);
+    }
+    for (const auto& target : renamedIn) {
+        const IoResult synced = SyncFolderOf(target);
+        if (synced)
+            continue;
+        const std::string folder = FolderOf(target);
+        for (auto& outcome : named) {
+            if (outcome.error == 0 && outcome.verify.same() && FolderOf(outcome.item.target) == folder) {
+                outcome.error = synced.error();
+                outcome.folderSyncFailed = true;
+            }
+        }
+    }
+}
+
+std::vector<CommitQueue::Outcome> CommitQueue::nameSynced(Step step) {
+    for (auto& outcome : step.synced)
+        nameOne(outcome);
+    m_named = std::move(step.synced);
+    return std::move(step.named);
+}
+
+void CommitQueue::nameOne(Outcome& outcome) {
     // A complete copy keeps its mark until it has its name: killed before, it is still known as
     // this program's partial file.
-    Outcome outcome;
-    // fsync, not fdatasync: the time and mode given at completion must reach the disk too.
-    if (ownSync && ::fsync(item.fd.get()) != 0)
-        outcome.error = errno;
-    // Where each file is synced on its own (FUSE mounts, network shares), a server may move the time
-    // on when the data reaches it.
-    else if (ownSync)
-        outcome.dateKept = KeepTimesAfterSync(item.fd.get(), item.times);
-    // The read-back comes after the sync, so that it reads what the disk holds.
-    if (outcome.error == 0 && item.sourceFd) {
-        outcome.verify = VerifyFromDisk(item.sourceFd.get(), item.fd.get(), item.size);
-        item.sourceFd.reset();
-    }
+    Item& item = outcome.item;
     // After a failed sync the cache may show pages the disk never got: a resume must not trust them.
     if (outcome.error != 0)
         (void)ReturnToUnfinished(item.fd.get(), item.durableUpTo, item.stamp);
@@ -107,63 +212,15 @@ CommitQueue::Outcome CommitQueue::commitOne(Item& item, bool ownSync) {
         outcome.error = errno;
         (void)ReturnToUnfinished(item.partial, item.durableUpTo, item.stamp);
     }
-    if (outcome.error == 0 && outcome.verify.same()) {
-        if (const IoResult renamed = MoveReplacing(item.partial, item.target); renamed) {
-            std::lock_guard guard(m_mutex);
-            m_toUnmark.push_back(item.target);
-        } else {
-            outcome.error = renamed.error();
-            outcome.renameFailed = true;
-        }
-    }
-    return outcome;
-}
-
-std::vector<CommitQueue::Outcome> CommitQueue::commit() {
-    std::vector<Item> items;
-    {
+    if (outcome.error != 0 || !outcome.verify.same())
+        return;
+    if (const IoResult renamed = MoveReplacing(item.partial, item.target); renamed) {
         std::lock_guard guard(m_mutex);
-        items.swap(m_items);
-        m_bytes = 0;
-        m_openFiles = 0;
+        m_toUnmark.push_back(item.target);
+    } else {
+        outcome.error = renamed.error();
+        outcome.renameFailed = true;
     }
-    std::vector<Outcome> outcomes;
-    if (items.empty())
-        return outcomes;
-
-    // The marks of the last group's copies come off now, before this group's sync writes them
-    // along: taken off right after their own sync, each cost the file system a copy of metadata
-    // it was still writing (a tenth of the time of a batch of 1 MiB files).
-    unmarkFinished();
-    const std::vector<std::uint64_t> unsynced = syncByFileSystem(items);
-    std::vector<std::string> renamedIn; // one target per folder whose entries changed
-    for (auto& item : items) {
-        const bool ownSync = std::find(unsynced.begin(), unsynced.end(), item.device) != unsynced.end();
-        Outcome outcome = commitOne(item, ownSync);
-        if (outcome.error == 0 && outcome.verify.same()) {
-            const std::string folder = FolderOf(item.target);
-            if (std::none_of(renamedIn.begin(), renamedIn.end(),
-                             [&](const std::string& t) { return FolderOf(t) == folder; }))
-                renamedIn.push_back(item.target);
-        }
-        outcome.item = std::move(item);
-        outcomes.push_back(std::move(outcome));
-    }
-    // The new names are on the disk too before anyone hears that the files are copied.
-    for (const auto& target : renamedIn) {
-        const IoResult synced = SyncFolderOf(target);
-        if (synced)
-            continue;
-        const int error = synced.error();
-        const std::string folder = FolderOf(target);
-        for (auto& outcome : outcomes) {
-            if (outcome.error == 0 && outcome.verify.same() && FolderOf(outcome.item.target) == folder) {
-                outcome.error = error;
-                outcome.folderSyncFailed = true;
-            }
-        }
-    }
-    return outcomes;
 }
 
 } // namespace vxn

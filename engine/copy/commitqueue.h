@@ -9,6 +9,7 @@
 #include "engine/io/uniquefd.h"
 
 #include <cstdint>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,8 +23,9 @@ namespace vxn {
 /// open here and a group of them is synced at once (one syncfs per file system where syncfs reaches
 /// the disk, one fsync per file elsewhere), then renamed, and the folders synced. Until then they are
 /// ordinary partial files: after a crash, the journal still names them and a resume completes them. Each
-/// keeps its target claimed until it has its name. Thread-safe: a window may commit from its own thread while
-/// the copy's thread is blocked.
+/// keeps its target claimed until it has its name. A group may be synced on a thread of its own while
+/// the copy goes on (commitDue); groups are committed one at a time, in the order they were queued.
+/// The owner calls everything from one thread.
 class CommitQueue {
   public:
     struct Item {
@@ -60,12 +62,17 @@ class CommitQueue {
     ~CommitQueue();
 
     void add(Item item);
+    /// True when no file waits to be committed, queued or in a group being committed.
     bool empty() const;
     /// True when the group is old or large enough to be committed, or holds as many open files as
     /// the process may keep.
     bool due() const;
 
-    /// Syncs and renames every queued file, in order, and returns how each one ended.
+    /// Starts syncing the queued group on a thread of its own when it is due, names the files of a
+    /// group whose sync has ended, and returns how the files of earlier groups, named and their
+    /// folders synced, ended. Waits for a sync only when the next group is full.
+    std::vector<Outcome> commitDue();
+    /// Syncs and renames every file, in flight or queued, in order, and returns how each one ended.
     std::vector<Outcome> commit();
     /// Takes this program's mark off the copies that got their names so far (done by the next
     /// commit, or here at the end of a batch).
@@ -75,10 +82,24 @@ class CommitQueue {
     std::size_t maxFiles() const { return m_maxFiles; }
 
   private:
+    /// What one sync step hands back: the named files whose folders it synced, and the files it synced.
+    struct Step {
+        std::vector<Outcome> named;
+        std::vector<Outcome> synced;
+    };
+    /// True when the queued group holds as many open files or bytes as it may.
+    bool full() const;
+    std::vector<Item> takeQueued();
+    /// Syncs the folders of the files named last, then syncs (and reads back) the next group's
+    /// files: any thread.
+    Step syncStep(std::vector<Outcome> named, std::vector<Item> items);
+    static void syncFolders(std::vector<Outcome>& named);
+    /// Closes and renames the synced files, which wait for their folders' sync; returns the files
+    /// whose folders were synced. The owner's thread.
+    std::vector<Outcome> nameSynced(Step step);
+    void nameOne(Outcome& outcome);
     /// Syncs what syncfs can sync; returns the file systems whose files need a sync of their own.
     static std::vector<std::uint64_t> syncByFileSystem(const std::vector<Item>& items);
-    /// Syncs (when `ownSync`), reads back, closes and renames one file.
-    Outcome commitOne(Item& item, bool ownSync);
 
     mutable std::mutex m_mutex;
     std::vector<Item> m_items;
@@ -87,6 +108,8 @@ class CommitQueue {
     std::size_t m_openFiles = 0;
     Clock::time_point m_oldest;
     std::size_t m_maxFiles = 512;
+    std::future<Step> m_syncing;  ///< a step running on its own thread
+    std::vector<Outcome> m_named; ///< renamed files whose folders are not synced yet
 };
 
 } // namespace vxn

@@ -55,6 +55,7 @@ void CopyBatch::setUp() {
     m_started = true;
     m_session.report().clear();
     m_session.resetSummary();
+    m_session.listFoldersAgain();
     if (m_session.reportLog())
         m_session.reportLog()->beginBatch();
     // Per-file journal updates may now trail by up to a second; finish() writes them. What the

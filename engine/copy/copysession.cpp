@@ -131,6 +131,7 @@ struct CopySession::FileCopy {
     std::int32_t checkpointInterval = 256;
     std::int64_t sourceSize = 0;
     std::string mapPath;
+    PathInfo sourceInfo;         // the source as it was found before the claim
     std::uint64_t number = 0;    // this copy, as report lines know it
     bool resuming = false;       // the copy continues an existing partial file
     std::int64_t retriedAt = -1; // the block whose read failed when the source's share went away
@@ -335,18 +336,28 @@ void CopySession::copyFile(const std::string& source, const std::string& target,
 
     // Measured only now, under the claim. The same file under another name (a link, "dir/./file")
     // would be renamed away and deleted by a rewrite: never copy a file onto itself or its partial.
+    // Where neither the target nor a map of that name is there, the partial name is looked at by
+    // the create that makes the partial file (and again, as here, when that finds something).
+    copy.sourceInfo = sourceInfo;
     const PathInfo targetInfo = ExamineName(target);
-    const PathInfo partialInfo = ExamineName(copy.partial);
-    if (LeadsTo(targetInfo, target, sourceInfo) || LeadsTo(partialInfo, copy.partial, sourceInfo)) {
-        addReportLine("Can't copy file to itself!");
-        journalRemove(source);
-        failEntry(entry, CopyFailure::OntoItself);
+    const bool partialLooked = !targetInfo.absent() || m_listedMaps.mayExist(copy.mapPath);
+    const PathInfo partialInfo = partialLooked ? ExamineName(copy.partial) : PathInfo{};
+    if (ontoItself(copy, targetInfo, partialInfo))
         return;
-    }
-    copyClaimed(copy, targetInfo, partialInfo);
+    copyClaimed(copy, targetInfo, partialInfo, partialLooked);
 }
 
-void CopySession::copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo) {
+bool CopySession::ontoItself(FileCopy& copy, const PathInfo& target, const PathInfo& partial) {
+    if (!LeadsTo(target, copy.target, copy.sourceInfo) && !LeadsTo(partial, copy.partial, copy.sourceInfo))
+        return false;
+    addReportLine("Can't copy file to itself!");
+    journalRemove(copy.source);
+    failEntry(copy.entry, CopyFailure::OntoItself);
+    return true;
+}
+
+void CopySession::copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo,
+                              bool partialLooked) {
     setStatusText(copy.name + "...");
     m_host.yieldTurn();
     if (m_stopRequested) {
@@ -355,7 +366,11 @@ void CopySession::copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const 
     }
     if (!openSource(copy))
         return;
+    decideAndCopy(copy, targetInfo, partialInfo, partialLooked);
+}
 
+void CopySession::decideAndCopy(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo,
+                                bool partialLooked) {
     std::optional<CopyMark> partialMark;
     if (!checkExistingNames(copy, targetInfo, partialInfo, partialMark))
         return;
@@ -371,14 +386,23 @@ void CopySession::copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const 
         if (const IoResult removed = copy.mapOnDisk ? RemoveDamageMap(copy.mapPath) : IoResult(); !removed)
             addReportLine("Can't remove damage map " + copy.mapPath + ": " + ErrorText(removed.error()));
         copy.mapOnDisk = false;
-        if (!fits(copy, copy.sourceSize))
+        // A partial file taken for absent may be the one a resume needs less room for.
+        if (std::int64_t free = 0; !roomFor(copy, copy.sourceSize, &free)) {
+            if (!partialLooked && lookAgainAtPartial(copy, targetInfo))
+                return;
+            noRoom(copy, copy.sourceSize, free);
             return;
+        }
     }
 
-    addReportLine(statusText());
-    if (const IoResult opened =
-            copy.files.openPartial(copy.partial, !copy.resuming, startBlock * copy.blockSize);
-        !opened) {
+    if (partialLooked)
+        addReportLine(statusText());
+    const IoResult opened = copy.files.openPartial(copy.partial, !copy.resuming, startBlock * copy.blockSize);
+    if (!opened && !partialLooked && lookAgainAtPartial(copy, targetInfo))
+        return;
+    if (!partialLooked)
+        addReportLine(statusText());
+    if (!opened) {
         addReportLine(CreateFailure(copy.partial, copy.target, opened.error()));
         copy.files.closeQuietly();
         failEntry(copy.entry, CopyFailure::CantCreate, opened.error());
@@ -386,6 +410,15 @@ void CopySession::copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const 
     }
     bindTarget(copy);
     copyBlocks(copy, startBlock);
+}
+
+bool CopySession::lookAgainAtPartial(FileCopy& copy, const PathInfo& targetInfo) {
+    const PathInfo partialInfo = ExamineName(copy.partial);
+    if (partialInfo.absent())
+        return false;
+    if (!ontoItself(copy, PathInfo{}, partialInfo))
+        decideAndCopy(copy, targetInfo, partialInfo, true);
+    return true;
 }
 
 bool CopySession::openSource(FileCopy& copy) {
@@ -458,6 +491,9 @@ bool CopySession::checkExistingNames(FileCopy& copy, const PathInfo& targetInfo,
         }
     }
     // Whatever else holds the map's name (a file of the user's, a link, a folder) is left alone.
+    // Beside names that are not there, it is looked for only where its folder held one.
+    if (targetInfo.absent() && partialInfo.absent() && !m_listedMaps.mayExist(copy.mapPath))
+        return true;
     const PathInfo mapInfo = ExamineName(copy.mapPath);
     if (mapInfo.link || mapInfo.folder || mapInfo.state != PathState::Missing) {
         copy.mapInTheWay = mapInfo.state != PathState::PlainFile || !ownMark(copy, copy.mapPath);
@@ -518,18 +554,29 @@ void CopySession::addStartedTarget(const std::string& source, const std::string&
     m_startedTargets[source] = target;
 }
 
-bool CopySession::fits(const FileCopy& copy, std::int64_t needed) {
-    // The space the copy still needs must be there before anything is written: a copy that cannot
-    // fit stops the batch as a full disk does, with nothing changed.
+bool CopySession::roomFor(const FileCopy& copy, std::int64_t needed, std::int64_t* free) {
     if (needed <= 0)
         return true;
-    const std::optional<std::int64_t> free = m_freeSpace.freeBytesFor(copy.partial, needed);
-    if (!free || *free >= needed)
+    const std::optional<std::int64_t> measured = m_freeSpace.freeBytesFor(copy.partial, needed);
+    if (free && measured)
+        *free = *measured;
+    return !measured || *measured >= needed;
+}
+
+bool CopySession::fits(const FileCopy& copy, std::int64_t needed) {
+    std::int64_t free = 0;
+    if (roomFor(copy, needed, &free))
         return true;
-    addReportLine("Not enough space for " + copy.target + ": " + std::to_string(needed) + " bytes needed, " +
-                  std::to_string(*free) + " bytes free!");
-    failBlock(ENOSPC, CopyFailure::NoSpace);
+    noRoom(copy, needed, free);
     return false;
+}
+
+void CopySession::noRoom(const FileCopy& copy, std::int64_t needed, std::int64_t free) {
+    // The space the copy still needs must be there before anything is written: a copy that cannot
+    // fit stops the batch as a full disk does, with nothing changed.
+    addReportLine("Not enough space for " + copy.target + ": " + std::to_string(needed) + " bytes needed, " +
+                  std::to_string(free) + " bytes free!");
+    failBlock(ENOSPC, CopyFailure::NoSpace);
 }
 
 bool CopySession::decideOnExisting(FileCopy& copy, bool targetExisted,
@@ -1291,18 +1338,17 @@ void CopySession::reportVerifyError(const CompareOutcome& check, const std::stri
 }
 
 void CopySession::commitIfDue() {
-    // A group that is due leaves its marks to the next group's commit (see CommitQueue::commit).
-    if (m_commits.due())
-        commitGroup();
+    // A group that is due is committed beside the copy, and leaves its marks to the next group's
+    // commit (see CommitQueue::commit).
+    tellCommitted(m_commits.commitDue());
 }
 
 void CopySession::commitCompleted() {
-    commitGroup();
+    tellCommitted(m_commits.commit());
     m_commits.unmarkFinished();
 }
 
-void CopySession::commitGroup() {
-    std::vector<CommitQueue::Outcome> outcomes = m_commits.commit();
+void CopySession::tellCommitted(std::vector<CommitQueue::Outcome> outcomes) {
     for (auto& o : outcomes) {
         const CommitQueue::Item& item = o.item;
         if (!o.verify.same()) {

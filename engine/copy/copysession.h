@@ -9,6 +9,7 @@
 #include "engine/copy/copyprogress.h"
 #include "engine/copy/copyreport.h"
 #include "engine/copy/damagemap.h"
+#include "engine/copy/listedmaps.h"
 #include "engine/io/copymark.h"
 #include "engine/io/fileaccess.h"
 #include "engine/io/freespace.h"
@@ -56,6 +57,8 @@ class CopySession {
     /// Makes completed small files durable and gives them their target names now, and takes this
     /// program's mark off every finished copy. The batch calls it at its end.
     void commitCompleted();
+    /// A new batch: the target folders are listed again for the damage maps they hold.
+    void listFoldersAgain() { m_listedMaps.clear(); }
 
     // --- stop and errors ---------------------------------------------------------------------
     /// Stop! (or a signal, or closing): the file in progress ends at its next turn, and the batch
@@ -154,8 +157,18 @@ class CopySession {
   private:
     void flushReportIfDue();
     struct FileCopy;
-    /// The rest of copyOneFile once the target is claimed and is not the source itself.
-    void copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo);
+    /// The rest of copyOneFile once the target is claimed and is not the source itself. A partial
+    /// name not `partialLooked` at is taken for absent until its create finds otherwise.
+    void copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo,
+                     bool partialLooked);
+    /// From the look at the names on: the decision about what is there, then the copy.
+    void decideAndCopy(FileCopy& copy, const PathInfo& targetInfo, const PathInfo& partialInfo,
+                       bool partialLooked);
+    /// The partial name that was taken for absent, looked at after all: true when something is there,
+    /// and the copy has been decided (and made) as for any name met.
+    bool lookAgainAtPartial(FileCopy& copy, const PathInfo& targetInfo);
+    /// Whether `target` or `partial` is the source itself: reported, and the entry failed.
+    bool ontoItself(FileCopy& copy, const PathInfo& target, const PathInfo& partial);
     /// Opens the source (waiting for its share when that went away) and reports why it cannot be.
     bool openSource(FileCopy& copy);
     bool claimTarget(FileCopy& copy);
@@ -166,6 +179,8 @@ class CopySession {
     std::optional<CopyMark> ownMark(const FileCopy& copy, const std::string& path);
     void bindTarget(const FileCopy& copy);
     bool fits(const FileCopy& copy, std::int64_t needed);
+    bool roomFor(const FileCopy& copy, std::int64_t needed, std::int64_t* free);
+    void noRoom(const FileCopy& copy, std::int64_t needed, std::int64_t free);
     bool decideOnExisting(FileCopy& copy, bool targetExisted, const std::optional<CopyMark>& partialMark,
                           std::int64_t& startBlock);
     /// Asks the user what to do with the file met; false when Stop! came while the question waited.
@@ -240,7 +255,8 @@ class CopySession {
                            const std::string& partial);
     void saveDamageMap(FileCopy& copy, const DamageMap& damage, std::int64_t copiedUpTo);
     void commitIfDue();
-    void commitGroup();
+    /// The report lines, counts and entries of committed files.
+    void tellCommitted(std::vector<CommitQueue::Outcome> outcomes);
     void failBlock(int error, CopyFailure why);
     // A file the batch is done with: counted as failed (skipped) and its entry unchecked.
     void failEntry(EntryId entry, CopyFailure why, int error = 0);
@@ -279,6 +295,7 @@ class CopySession {
     /// The mount points of the network shares this session has read from (worker thread only).
     std::set<std::string> m_sharePoints;
     FreeSpaceGauge m_freeSpace; ///< worker thread only
+    ListedMaps m_listedMaps;    ///< worker thread only
     ReportLog* m_reportLog = nullptr;
     BatchSummary m_summary;
     std::int64_t m_failedStillChecked = 0;

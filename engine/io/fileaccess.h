@@ -22,6 +22,8 @@ struct PathInfo {
     std::int64_t size = 0; ///< of a plain file, else 0
     std::uint64_t device = 0, inode = 0;
     bool exists() const { return state == PathState::PlainFile || folder; }
+    /// No entry of that name at all.
+    bool absent() const { return state == PathState::Missing && inode == 0; }
     bool sameFileAs(const PathInfo& other) const {
         return exists() && other.exists() && device == other.device && inode == other.inode;
     }

@@ -392,6 +392,47 @@ TEST_F(RescueTest, ACopyThatCannotFitWritesNothingAndStopsAsAFullDisk) {
     EXPECT_TRUE(inJournal("huge"));
 }
 
+// A resume needs room only for what its partial file lacks: a disk too full for the whole file does
+// not stop the copy that is mostly there, whether or not a map of that name was ever seen.
+TEST_F(RescueTest, APartialFileThatLacksLittleIsResumedOnADiskTooFullForTheWholeFile) {
+    struct statvfs fs {};
+    ASSERT_EQ(::statvfs(dst.c_str(), &fs), 0);
+    const std::int64_t size = std::int64_t(fs.f_bavail) * std::int64_t(fs.f_frsize) + (1LL << 30);
+    const std::string source = src + "/huge";
+    const int fd = ::open(source.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    const bool sized = ::ftruncate(fd, size) == 0;
+    ::close(fd);
+    if (!sized)
+        GTEST_SKIP() << "this file system cannot hold a sparse file that large";
+    writePartial("huge", "");
+    ASSERT_EQ(::truncate(partial("huge").c_str(), size - (1 << 20)), 0);
+
+    session.setDefaultAction(DefaultAction::Resume);
+    copy("huge");
+    EXPECT_FALSE(reported("Not enough space"));
+    EXPECT_TRUE(reported("Appending huge"));
+    struct stat copied {};
+    ASSERT_EQ(::stat((dst + "/huge").c_str(), &copied), 0);
+    EXPECT_EQ(copied.st_size, size);
+}
+
+// A partial file without its target is met by the create of a new one; the report then reads as
+// for any name met: the question's line, the decision, no line of a fresh start.
+TEST_F(RescueTest, APartialFileWithoutItsTargetIsResumedWithTheLinesOfAResume) {
+    const std::string data = RandomBytes(8 * kBlock, 23);
+    WriteFile(src + "/p", data);
+    writePartial("p", data.substr(0, 3 * kBlock));
+    session.setDefaultAction(DefaultAction::Resume);
+    copy("p");
+    EXPECT_EQ(ReadFile(dst + "/p"), data);
+    const auto exists = std::find(host.messages.begin(), host.messages.end(), partial("p") + " exists!");
+    ASSERT_NE(exists, host.messages.end());
+    ASSERT_NE(exists + 1, host.messages.end());
+    EXPECT_EQ(*(exists + 1), "Appending p");
+    EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(), "p..."), 0);
+}
+
 // --- date and permissions ------------------------------------------------------------------------
 
 TEST_F(RescueTest, TheCopyKeepsTheSourcesDateAndPermissionsWithoutSetIdBits) {
