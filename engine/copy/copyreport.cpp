@@ -28,30 +28,33 @@ std::string CopyReport::addReportLine(const std::string& message) {
 std::string CopyReport::addReportLine(const std::string& message, const std::tm& localTime) {
     std::string line = "[" + FormatClock(localTime) + "] " + message;
     std::lock_guard guard(m_mutex);
+    // Once cut, the window's text no longer changes: what follows is not kept (a long batch's
+    // lines would only take memory).
+    if (m_cut)
+        return line;
     m_text += line;
     m_text += "\r\n";
+    if (m_text.size() > kWindowLimit) {
+        // Cut on a character boundary: never in the middle of a UTF-8 sequence of a file name.
+        std::size_t cut = kWindowKeep;
+        while (cut > 0 && (static_cast<unsigned char>(m_text[cut]) & 0xC0) == 0x80)
+            --cut;
+        m_text.resize(cut);
+        m_text += "\r\n\r\n[no space to continue report]";
+        m_text.shrink_to_fit();
+        m_cut = true;
+    }
     return line;
 }
 
 void CopyReport::clear() {
     std::lock_guard guard(m_mutex);
     m_text.clear();
+    m_cut = false;
 }
 
 std::string CopyReport::text() const {
     std::lock_guard guard(m_mutex);
-    return m_text;
-}
-
-std::string CopyReport::textForWindow() {
-    std::lock_guard guard(m_mutex);
-    if (m_text.size() > kWindowLimit) {
-        // Cut on a character boundary: never in the middle of a UTF-8 sequence of a file name.
-        std::size_t cut = kWindowKeep;
-        while (cut > 0 && (static_cast<unsigned char>(m_text[cut]) & 0xC0) == 0x80)
-            --cut;
-        m_text = m_text.substr(0, cut) + "\r\n\r\n[no space to continue report]";
-    }
     return m_text;
 }
 

@@ -6,7 +6,8 @@
 
 namespace vxn {
 
-/// The report of one batch: time-stamped lines "[hh:mm:ss] message\r\n", oldest first.
+/// The report of one batch, as the report window shows it: time-stamped lines
+/// "[hh:mm:ss] message\r\n", oldest first.
 /// Lines come from the copy (possibly on a worker thread) and are read by the window: thread-safe.
 class CopyReport {
   public:
@@ -16,15 +17,15 @@ class CopyReport {
     std::string addReportLine(const std::string& message, const std::tm& localTime);
 
     void clear();
+    /// The report as kept: a report longer than 32700 characters is cut to its first 32600
+    /// characters and a "[no space to continue report]" marker as soon as it grows past them, and
+    /// keeps that form.
     std::string text() const;
-
-    /// The text the report window shows: a report longer than 32700 characters is first cut to its
-    /// first 32600 characters and a "[no space to continue report]" marker, and keeps that form.
-    std::string textForWindow();
 
   private:
     mutable std::mutex m_mutex;
     std::string m_text;
+    bool m_cut = false; ///< the text has been cut and takes no more lines
 };
 
 /// "hh:mm:ss" of a local time.

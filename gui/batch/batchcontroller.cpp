@@ -259,7 +259,7 @@ void BatchController::viewReport() {
         m_report->activateWindow();
         return;
     }
-    const QString text = QString::fromStdString(m_session->report().textForWindow());
+    const QString text = QString::fromStdString(m_session->report().text());
     QWidget* window = m_window.widget();
     m_report = new ReportWindow(text, window->windowIcon(), reportLogPath(), window);
     connect(m_report, &ReportWindow::openLogRequested, this, [this](const QString& path) {
