@@ -126,12 +126,12 @@ class Ticker {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    const ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok()) {
         std::cerr << "vxn-copy: " << parsed.error << "\nTry 'vxn-copy --help' for more information.\n";
         return BadArguments;
     }
-    const CliOptions& options = parsed.options;
+    CliOptions& options = parsed.options;
     if (options.help) {
         std::cout << UsageText();
         return AllCopied;
@@ -142,9 +142,6 @@ int main(int argc, char** argv) {
     }
 
     StopOnSignals signals;
-    std::vector<std::string> sources;
-    for (const auto& s : options.sources)
-        sources.push_back(Absolute(s));
     const std::string target = Absolute(options.targetFolder);
 
     std::unique_ptr<Journal> journal;
@@ -181,7 +178,15 @@ int main(int argc, char** argv) {
         journal->setProblemHandler(
             [&session](const std::string& message) { session.addReportLine(message); });
 
-    queue.add(sources, {}, CopyQueue::AddMode::AddCheckedAndRecord);
+    {
+        // The queue keeps its own copy: the lists of names given are not kept beside it.
+        std::vector<std::string> sources;
+        sources.reserve(options.sources.size());
+        for (const auto& s : options.sources)
+            sources.push_back(Absolute(s));
+        std::vector<std::string>().swap(options.sources);
+        queue.add(sources, {}, CopyQueue::AddMode::AddCheckedAndRecord);
+    }
     CreateTargetFolders(target);
     bool started = false;
     {

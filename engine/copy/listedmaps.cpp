@@ -26,8 +26,8 @@ std::optional<std::unordered_set<std::string>> MapNamesIn(const std::string& fol
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name = entry->d_name;
         // Letter case is folded for the drives that ignore it; "x.VXMAP" is only a look too many.
-        if (name.size() >= kMapEnding.size() &&
-            ::strncasecmp(name.data() + name.size() - kMapEnding.size(), kMapEnding.data(), kMapEnding.size()) == 0)
+        if (name.size() >= kMapEnding.size() && ::strncasecmp(name.data() + name.size() - kMapEnding.size(),
+                                                              kMapEnding.data(), kMapEnding.size()) == 0)
             names.insert(FoldCase(std::string(name)));
     }
     ::closedir(listing);

@@ -21,6 +21,9 @@ namespace {
 
 // Queued per-file updates of a batch reach the disk at most this late, unless the journal is large.
 constexpr auto kWriteBehindDelay = std::chrono::seconds(1);
+// Changes a write-behind lets wait at most: a fast batch of small files makes thousands a second,
+// and each is held in memory until it is written.
+constexpr std::size_t kMaxWaitingChanges = 4096;
 
 std::string ErrorText(int error) {
     return std::strerror(error);
@@ -477,6 +480,9 @@ void Journal::submit(std::vector<Change> changes, bool deferred) {
         else
             m_pending.insert(m_pending.end(), std::make_move_iterator(changes.begin()),
                              std::make_move_iterator(changes.end()));
+        // A long wait is written now, as a change that could not wait.
+        if (deferred && m_pending.size() >= kMaxWaitingChanges)
+            deferred = false;
         if (!deferred && m_writerOn) {
             requestSaveLocked();
             m_urgentSave = m_savesStarted + 1; // the writer's next save takes it

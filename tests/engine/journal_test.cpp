@@ -187,6 +187,28 @@ TEST_F(JournalTest, WriteBehindHoldsChangesUntilFlushedInOrder) {
     EXPECT_EQ(onDisk(), (std::vector<JournalEntry>{{"/a/1", "/t/again"}}));
 }
 
+// A fast batch of small files makes thousands of changes a second: a write-behind holds a few
+// thousand at most, and writes them (in order) rather than keep more.
+TEST_F(JournalTest, WriteBehindWritesALongWaitRatherThanHoldIt) {
+    std::vector<std::string> sources;
+    for (int i = 0; i < 3000; ++i)
+        sources.push_back("/a/" + std::to_string(i));
+    journal.journalAddSources(sources);
+    journal.setWriteBehind(true);
+    for (const auto& s : sources) {
+        journal.journalAdd(s, "/t" + s);
+        journal.journalRemove(s);
+    }
+    EXPECT_LT(journal.pendingCount(), 6000u);
+    const std::vector<JournalEntry> written = onDisk();
+    EXPECT_LT(written.size(), sources.size()) << "nothing of the wait was written";
+    // What was written is a prefix of the changes: the first sources are gone, the rest untouched.
+    for (std::size_t i = 0; i < written.size(); ++i)
+        EXPECT_EQ(written[i].source, sources[sources.size() - written.size() + i]);
+    journal.flush();
+    EXPECT_TRUE(onDisk().empty());
+}
+
 TEST_F(JournalTest, UserOperationsReachTheDiskAtOnceEvenDuringWriteBehind) {
     journal.setWriteBehind(true);
     journal.journalAdd("/a/0", "/t/0"); // a batch's update: may trail
