@@ -3,7 +3,9 @@
 #   1 GiB with 512-byte and with 32 KiB blocks (no journal), the same 1 GiB from the window
 #   (window_copy_bench, whole process, offscreen and, with an X display, shown);
 #   500 files of 1 MiB, 5,000 and 20,000 files of 4 KiB, each with a fresh journal file per run,
-#   and `rsync -a` + `sync -f` as a second peer for them.
+#   and `rsync -a` + `sync -f` as a second peer for them; for the files of 4 KiB also the safe steps
+#   alone (safe_steps_bench: partial file, group sync, rename, folder sync), the least a copy that
+#   never leaves an unfinished file under a final name takes.
 # Every timed run starts with an empty output folder, emptied and synced before the clock; the
 # clock holds the copy and the sync of the target's file system.
 #
@@ -23,7 +25,7 @@ small_rounds=$(((rounds + 1) / 2))
 [ "$small_rounds" -lt 3 ] && small_rounds=$((rounds < 3 ? rounds : 3))
 has_group() { [[ ,$groups, == *,$1,* ]]; }
 
-need_programs vxn-copy
+need_programs vxn-copy safe_steps_bench
 need_tools rsync:rsync
 window=
 [ -x "$bin/window_copy_bench" ] && window=1
@@ -78,9 +80,11 @@ run_case() { # run_case CASE ROUND
     vxn_mid) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --journal "$journal" --quiet "${mid_files[@]}" "$out" ;;
     cp_few) timed_copy "$name" "$round" "$out" cp -- "${few_files[@]}" "$out/" ;;
     rsync_few) timed_copy "$name" "$round" "$out" rsync -a -- "${few_files[@]}" "$out/" ;;
+    steps_few) timed_copy "$name" "$round" "$out" "$bin/safe_steps_bench" "${few_files[@]}" "$out" ;;
     vxn_few) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --journal "$journal" --quiet "${few_files[@]}" "$out" ;;
     cp_many) timed_copy "$name" "$round" "$out" cp -- "${many_files[@]}" "$out/" ;;
     rsync_many) timed_copy "$name" "$round" "$out" rsync -a -- "${many_files[@]}" "$out/" ;;
+    steps_many) timed_copy "$name" "$round" "$out" "$bin/safe_steps_bench" "${many_files[@]}" "$out" ;;
     vxn_many) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --journal "$journal" --quiet "${many_files[@]}" "$out" ;;
     *) die "unknown case $name" ;;
     esac
@@ -114,7 +118,7 @@ if has_group files; then
 fi
 if has_group small; then
     note "4 KiB files group: $small_rounds rounds"
-    run_group "$small_rounds" cp_few vxn_few rsync_few cp_many vxn_many rsync_many
+    run_group "$small_rounds" cp_few vxn_few rsync_few steps_few cp_many vxn_many rsync_many steps_many
 fi
 
 # ---- report ----
@@ -155,9 +159,14 @@ if has_group small; then
     row cp_few "$few_count files: cp + sync" cp_few
     row vxn_few "$few_count files: vxn-copy --journal FILE" cp_few
     row rsync_few "$few_count files: rsync -a + sync" cp_few
+    row steps_few "$few_count files: the safe steps alone" cp_few
     row cp_many "$many_count files: cp + sync" cp_many
     row vxn_many "$many_count files: vxn-copy --journal FILE" cp_many
     row rsync_many "$many_count files: rsync -a + sync" cp_many
+    row steps_many "$many_count files: the safe steps alone" cp_many
+    header "the same against the safe steps alone (ratio = case / safe_steps_bench)"
+    row vxn_few "$few_count files: vxn-copy --journal FILE" steps_few
+    row vxn_many "$many_count files: vxn-copy --journal FILE" steps_many
     header "the same against rsync -a + sync (ratio = case / rsync -a + sync)"
     row vxn_few "$few_count files: vxn-copy --journal FILE" rsync_few
     row vxn_many "$many_count files: vxn-copy --journal FILE" rsync_many
