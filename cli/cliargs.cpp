@@ -88,7 +88,8 @@ std::string RefusalOf(const std::string& word) {
 std::string UsageText() {
     return "Usage: vxn-copy [options] SOURCE... TARGET_FOLDER\n"
            "Copies each SOURCE file into TARGET_FOLDER through a partial file (name + \".vx\"),\n"
-           "renamed only when complete. An interrupted copy can be resumed.\n"
+           "renamed only when complete; a SOURCE folder is copied whole into TARGET_FOLDER/NAME.\n"
+           "An interrupted copy can be resumed.\n"
            "\n"
            "Options:\n"
            "  --block-size N          bytes per block: 512 (default), 1024, 4096, 8192, 16384, 32768\n"

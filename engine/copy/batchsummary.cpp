@@ -3,7 +3,10 @@
 namespace vxn {
 
 std::string FormatBatchSummary(const BatchSummary& s) {
-    std::string text = "Done: " + std::to_string(s.copied) + " copied";
+    std::string text = "Done: " + std::to_string(s.copied);
+    if (s.folders > 0)
+        text += " files in " + std::to_string(s.folders) + (s.folders == 1 ? " folder" : " folders");
+    text += " copied";
     if (s.damagedFiles > 0)
         text += " (" + std::to_string(s.damagedFiles) + " with unreadable data, " +
                 std::to_string(s.damagedBytes) + " bytes zero-filled)";

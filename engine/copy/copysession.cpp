@@ -4,6 +4,7 @@
 #include "engine/copy/copyfiles.h"
 #include "engine/copy/damagemap.h"
 #include "engine/copy/reportlog.h"
+#include "engine/copy/treecopy.h"
 #include "engine/copy/verifycopy.h"
 #include "engine/io/blockio.h"
 #include "engine/io/fileaccess.h"
@@ -290,7 +291,20 @@ void CopySession::writeFailed(int error) {
         addReportLine("Write Error! Disk Full!");
 }
 
+FileOutcome CopySession::copyFolder(const std::string& source, const std::string& target, EntryId entry) {
+    m_queue.setCopying(entry, true);
+    FileOutcome outcome = TreeCopy(*this, source, target).run();
+    // The folder's entry leaves when all of it was copied; its files' lines told what was not.
+    if (outcome.end == CopyEnd::Copied)
+        m_queue.copied(entry, source);
+    else
+        m_queue.settle(entry, outcome);
+    return outcome;
+}
+
 FileOutcome CopySession::copyOneFile(const std::string& source, const std::string& target, EntryId entry) {
+    if (Examine(source).folder)
+        return copyFolder(source, target, entry);
     m_outcome = {};
     m_queue.setCopying(entry, true);
     copyFile(source, target, entry);

@@ -47,6 +47,8 @@ class CopySession {
     /// conflict decision; reports every step, keeps the queue's entry `entry` and the journal in step,
     /// and returns how the copy ended.
     FileOutcome copyOneFile(const std::string& source, const std::string& target, EntryId entry);
+    /// A folder source: its tree into the folder `target` (see TreeCopy), with the entry `entry`.
+    FileOutcome copyFolder(const std::string& source, const std::string& target, EntryId entry);
 
     /// The targets that copies of these sources were started into before this batch (from the
     /// journal): an unmarked partial file there counts as this program's. The batch sets it.

@@ -24,9 +24,9 @@ TreeWalk::Kind KindOf(mode_t mode) {
 }
 
 // The names in the folder at `path` (without "." and ".."), in byte order; the errno on failure.
-int ReadNames(const std::string& path, std::vector<std::string>& names) {
+int ReadNames(const std::string& path, bool follow, std::vector<std::string>& names) {
     // O_NOFOLLOW: a folder replaced by a link after it was examined is not followed either.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
     if (!fd)
         return errno;
     DIR* folder = ::fdopendir(fd.get());
@@ -59,24 +59,29 @@ TreeWalk::TreeWalk(std::string root) : m_root(std::move(root)) {
         m_root.pop_back();
 }
 
-TreeWalk::Item TreeWalk::examine(std::string path, std::string relative) {
+TreeWalk::Item TreeWalk::examine(std::string path, std::string relative, bool follow) {
     Item item;
     item.path = std::move(path);
     item.relative = std::move(relative);
-    if (::lstat(item.path.c_str(), &item.info) != 0) {
+    if ((follow ? ::stat(item.path.c_str(), &item.info) : ::lstat(item.path.c_str(), &item.info)) != 0) {
         item.kind = Kind::Gone;
         item.error = errno;
         return item;
     }
     item.kind = KindOf(item.info.st_mode);
     if (item.kind == Kind::Folder)
-        m_levels.push_back({item.path, item.relative, item.info, {}, 0, false});
+        m_levels.push_back({item.path, item.relative, item.info, {}, 0, false, follow});
     return item;
+}
+
+void TreeWalk::skip() {
+    if (!m_levels.empty() && !m_levels.back().listed)
+        m_levels.pop_back();
 }
 
 std::optional<TreeWalk::Item> TreeWalk::list(Level& level) {
     level.listed = true;
-    const int error = ReadNames(level.path, level.names);
+    const int error = ReadNames(level.path, level.follow, level.names);
     if (error == 0)
         return std::nullopt;
     Item item;
@@ -91,7 +96,7 @@ std::optional<TreeWalk::Item> TreeWalk::list(Level& level) {
 std::optional<TreeWalk::Item> TreeWalk::next() {
     if (!m_started) {
         m_started = true;
-        return examine(m_root, FileNameOf(m_root));
+        return examine(m_root, FileNameOf(m_root), true);
     }
     if (m_levels.empty())
         return std::nullopt;
@@ -104,7 +109,7 @@ std::optional<TreeWalk::Item> TreeWalk::next() {
         std::string path = WithTrailingSlash(level.path) + name;
         std::string relative = level.relative + "/" + name;
         // `level` may move when examine enters a folder: nothing of it is used after.
-        return examine(std::move(path), std::move(relative));
+        return examine(std::move(path), std::move(relative), false);
     }
     Item end;
     end.kind = Kind::FolderEnd;

@@ -33,12 +33,15 @@ class TreeWalk {
         int error = 0;        ///< Unreadable, Gone: the errno
     };
 
-    /// A walk of the tree at `root` (a folder; a root that is anything else is handed out as the
-    /// single item it is).
+    /// A walk of the tree at `root` (a folder, or a link to one: the root alone is followed; a root
+    /// that is anything else is handed out as the single item it is).
     explicit TreeWalk(std::string root);
 
     /// The next item, or nothing at the end of the walk.
     std::optional<Item> next();
+
+    /// Leaves the folder just handed out at once: neither its contents nor its FolderEnd follow.
+    void skip();
 
     /// Levels entered and not yet left.
     std::size_t depth() const { return m_levels.size(); }
@@ -51,9 +54,11 @@ class TreeWalk {
         std::vector<std::string> names;
         std::size_t at = 0;
         bool listed = false;
+        bool follow = false; ///< the root, given as a link to a folder
     };
-    /// The item for `path`, looked at now; a folder becomes a level to enter.
-    Item examine(std::string path, std::string relative);
+    /// The item for `path`, looked at now (through a link when `follow`); a folder becomes a level
+    /// to enter.
+    Item examine(std::string path, std::string relative, bool follow);
     /// Reads the names of the deepest level: an error is the level's Unreadable item.
     std::optional<Item> list(Level& level);
 

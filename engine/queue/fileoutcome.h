@@ -34,6 +34,8 @@ enum class CopyFailure : std::uint8_t {
     Answered,      ///< the answer to the conflict question (or its default) skipped it
     ResumeRefused, ///< the existing file is not the start of this source
     NameCollision, ///< its partial file would be named as another file of the batch
+    PartOfTree,    ///< a folder: some of what it holds was not copied (each told on its own)
+    IntoItself,    ///< a folder whose target lies inside it
 };
 
 /// The result of one file's copy, as the batch and the queue learn it.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The report of a mixed batch, line for line: a copied file, a damaged one (a FUSE file system
-# whose file fails reads in one range), one skipped for an existing target, a folder, a file copied
+# whose file fails reads in one range), one skipped for an existing target, an empty folder (copied), a file copied
 # onto itself, and one stopped by SIGTERM in its middle. The lines, without their times and with the
 # scratch folder's name replaced, must be exactly those in fixtures/mixed_batch_report.txt.
 # Usage: mixed_report_test.sh VXN_COPY [--write]   (--write records the lines anew)

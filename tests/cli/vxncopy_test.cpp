@@ -149,8 +149,8 @@ TEST_F(VxnCopyTest, RelativePathsAreTakenFromTheWorkingFolderAsWritten) {
     ASSERT_EQ(::chdir(before), 0);
     const std::string cwd = here;
     EXPECT_EQ(skipped.exitCode, 1) << skipped.out;
-    EXPECT_NE(skipped.out.find(cwd + "/src/folder is folder or locked, skipping"), std::string::npos)
-        << skipped.out;
+    struct stat folder {};
+    EXPECT_TRUE(::stat((dst + "/folder").c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) << skipped.out;
     EXPECT_NE(skipped.out.find(cwd + "/dst/a exists!"), std::string::npos) << skipped.out;
     EXPECT_EQ(ReadFile(dst + "/a"), "old");
     EXPECT_EQ(copied.exitCode, 0) << copied.out;

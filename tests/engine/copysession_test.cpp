@@ -59,7 +59,6 @@ TEST_F(CopyTest, SizesAroundBlockBoundariesCopyExactly) {
 TEST_F(CopyTest, FileLevelOutcomesReportUncheckAndKeepOrDropTheJournal) {
     WriteFile(src + "/locked", "x");
     WriteFile(src + "/ok", "data");
-    ::mkdir((src + "/folder").c_str(), 0755);
     const int holder = ::open((src + "/locked").c_str(), O_RDWR);
     struct flock lock {};
     lock.l_type = F_WRLCK;
@@ -71,7 +70,6 @@ TEST_F(CopyTest, FileLevelOutcomesReportUncheckAndKeepOrDropTheJournal) {
         std::string source, target, message;
         bool journalKept;
     } cases[] = {
-        {"folder", src + "/folder", dst + "/folder", src + "/folder is folder or locked, skipping", false},
         {"itself", src + "/ok", src + "/ok", "Can't copy file to itself!", false},
         {"locked", src + "/locked", dst + "/locked", "File " + src + "/locked locked!", true},
         {"missing", src + "/missing", dst + "/missing", "Data read error " + src + "/missing, skipping!",
@@ -505,8 +503,6 @@ TEST_F(CopyTest, EachEndOfACopyComesBackAsItsOutcome) {
              session.setStopOnReadError(true);
          },
          CopyEnd::Failed, CopyFailure::ReadError, EIO, true},
-        {"a folder", [&] { ::mkdir((src + "/f.d").c_str(), 0755); }, CopyEnd::Skipped, CopyFailure::Folder, 0,
-         false},
     };
     for (const Case& c : cases) {
         ::unlink((dst + "/f").c_str());
@@ -518,7 +514,7 @@ TEST_F(CopyTest, EachEndOfACopyComesBackAsItsOutcome) {
         host.onYield = nullptr;
         io.clearBadRanges();
         c.arrange();
-        const std::string source = c.why == CopyFailure::Folder ? src + "/f.d" : src + "/f";
+        const std::string source = src + "/f";
         const EntryId id = host.addEntry(source);
         const FileOutcome outcome = session.copyOneFile(source, dst + "/f", id);
         session.commitCompleted();

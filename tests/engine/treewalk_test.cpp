@@ -1,5 +1,4 @@
 #include "engine/copy/treewalk.h"
-
 #include "tests/support/tempdir.h"
 
 #include <sys/resource.h>

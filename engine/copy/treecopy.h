@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/copy/treewalk.h"
+#include "engine/queue/fileoutcome.h"
+
+#include <cstdint>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace vxn {
+
+class CopySession;
+
+/// The copy of one folder tree into `target` (the folder's own copy, which it makes or adds to):
+/// every file through the session's file copy, so with its partial file, claim, journal entry,
+/// conflict question, resume and report; symbolic links recreated as links; folders made and given
+/// their modes and times after their contents; FIFOs, sockets and devices skipped with a line. A file
+/// whose target already has its size and modification time is taken as copied before.
+class TreeCopy {
+  public:
+    TreeCopy(CopySession& session, std::string source, std::string target);
+
+    /// Copies the tree; its outcome, for the folder's entry: Copied when all of it was, Stopped when
+    /// the batch is to stop, else Failed (PartOfTree) with every file's line told.
+    FileOutcome run();
+
+  private:
+    /// The target path of an item of the walk.
+    std::string targetOf(const TreeWalk::Item& item) const;
+    /// Makes (or finds) the folder's copy; false, told, when it cannot be had.
+    bool enterFolder(const TreeWalk::Item& item);
+    /// Gives the folder's copy its source's mode and times.
+    void endFolder(const std::string& target, const struct stat& info);
+    void copyFile(const TreeWalk::Item& item);
+    void copyLink(const TreeWalk::Item& item);
+    void skipSpecial(const TreeWalk::Item& item);
+    void missed(const std::string& line);
+
+    CopySession& m_session;
+    std::string m_source;
+    std::string m_target;
+    std::int64_t m_missed = 0; ///< items not copied (each reported and counted)
+    std::int64_t m_foldersMade = 0;
+    /// Folders whose contents are all handed to the copy, deepest first: their modes and times are
+    /// set once the last files have their names.
+    struct Ended {
+        std::string target;
+        struct stat info;
+    };
+    std::vector<Ended> m_ended;
+};
+
+/// Whether `target` lies inside the folder `source`, or is it (both as the file system resolves
+/// them; a target not made yet counts by its folder).
+bool TargetInsideSource(const std::string& source, const std::string& target);
+
+} // namespace vxn
