@@ -2,6 +2,7 @@
 
 #include "engine/copy/copysession.h"
 #include "engine/io/paths.h"
+#include "engine/io/targetlock.h"
 #include "engine/queue/copyqueue.h"
 
 #include <cerrno>
@@ -160,6 +161,9 @@ bool TreeCopy::enterFolder(const TreeWalk::Item& item) {
 }
 
 void TreeCopy::endFolder(const std::string& target, const struct stat& info) {
+    // A claim file that a killed copy left goes with the next copy into its folder; where every
+    // file was complete already, no copy came: it goes here, before the folder's time is set.
+    RemoveUnusedClaimFile(target);
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     if (::chmod(target.c_str(), info.st_mode & 07777) != 0 ||
         ::utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {

@@ -119,6 +119,17 @@ struct flock RangeLock(short type, off_t start, off_t length) {
     return request;
 }
 
+// The whole file can be locked only when no claim is in it: then it goes. A claim that opens it
+// meanwhile sees the whole-file lock and tries again.
+void RemoveIfUnclaimed(int fd, const std::string& path) {
+    struct flock whole = RangeLock(F_WRLCK, 0, 0);
+    struct stat opened {};
+    struct stat named {};
+    if (::fcntl(fd, F_OFD_SETLK, &whole) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::lstat(path.c_str(), &named) == 0 && SameFile(named, opened) && named.st_size == 0)
+        ::unlink(path.c_str());
+}
+
 } // namespace
 
 std::string ClaimNameOf(const std::string& name, bool foldCase) {
@@ -227,15 +238,18 @@ void TargetLock::release() {
     file.bytes.erase(m_byte);
     if (!file.bytes.empty())
         return;
-    // The whole file can be locked only when no other claim is in it: then it goes. A claim that
-    // opens it meanwhile sees the whole-file lock and tries again.
-    struct flock whole = RangeLock(F_WRLCK, 0, 0);
-    struct stat opened {};
-    struct stat named {};
-    if (::fcntl(file.fd.get(), F_OFD_SETLK, &whole) == 0 && ::fstat(file.fd.get(), &opened) == 0 &&
-        ::lstat(path.c_str(), &named) == 0 && SameFile(named, opened) && named.st_size == 0)
-        ::unlink(path.c_str());
+    RemoveIfUnclaimed(file.fd.get(), path);
     Held().files.erase(held);
+}
+
+void RemoveUnusedClaimFile(const std::string& folder) {
+    const std::string path = WithTrailingSlash(folder) + kClaimFileName;
+    std::lock_guard guard(Held().mutex);
+    if (Held().files.count(path) != 0)
+        return; // this process's claims use it
+    const UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (fd)
+        RemoveIfUnclaimed(fd.get(), path);
 }
 
 } // namespace vxn

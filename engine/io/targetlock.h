@@ -57,6 +57,10 @@ class TargetLock {
     int m_error = 0;
 };
 
+/// Removes the claim file of `folder` when no claim is in it (one a killed copier left), as the last
+/// claim that uses a claim file does.
+void RemoveUnusedClaimFile(const std::string& folder);
+
 /// What a claim on the file name `name` stands for: the name without its ".vx" and ".vxmap"
 /// endings (all of them: "x.vx.vx" meets "x.vx" at "x.vx.vx"), in lower case when `foldCase`.
 std::string ClaimNameOf(const std::string& name, bool foldCase);

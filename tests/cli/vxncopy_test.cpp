@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -133,6 +135,46 @@ TEST_F(VxnCopyTest, CopiesKilledAtRandomMomentsResumeToIdenticalFiles) {
         ASSERT_FALSE(Exists(dst + "/k.vx"));
     }
     EXPECT_GE(kills, 20);
+}
+
+// A tree killed at any moment and copied again by the same command (resuming the partial file it
+// left) ends byte for byte, mode for mode and time for time as its source.
+TEST_F(VxnCopyTest, ATreeKilledAtRandomMomentsResumesToAnIdenticalTree) {
+    const std::string tree = src + "/album";
+    ::mkdir(tree.c_str(), 0755);
+    for (const char* folder : {"/a", "/a/deep", "/b", "/empty"})
+        ::mkdir((tree + folder).c_str(), 0750);
+    for (int i = 0; i < 12; ++i) {
+        const std::string file = tree +
+                                 (i % 3 == 0   ? "/a/"
+                                  : i % 3 == 1 ? "/a/deep/"
+                                               : "/b/") +
+                                 "f" + std::to_string(i);
+        WriteFile(file, test::RandomBytes(256 << 10, 100 + i));
+    }
+    ASSERT_EQ(::symlink("a/deep/f1", (tree + "/link").c_str()), 0);
+    // The folders' times last: a name made in a folder moves its time on.
+    for (const char* folder : {"/a/deep", "/a", "/b", "/empty", ""}) {
+        const struct timespec times[2] = {{1600000000, 0}, {1600000000, 123}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (tree + folder).c_str(), times, 0), 0);
+    }
+    const std::vector<std::string> args{"--journal",        journal,  "--limit", "1500",
+                                        "--default-action", "resume", tree,      dst};
+    std::mt19937 gen(7);
+    int kills = 0;
+    for (int round = 0; round < 4; ++round) {
+        std::filesystem::remove_all(dst);
+        const std::string out = dir.file("out.txt");
+        // 3 MiB at about 1.5 MB/s: two seconds, so a kill lands inside the tree.
+        const pid_t pid = test::StartVxnCopy(args, out);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 + gen() % 1500));
+        ::kill(pid, SIGKILL);
+        kills += test::WaitVxnCopy(pid, out).killed;
+        const Outcome finish = test::WaitVxnCopy(test::StartVxnCopy(args, out), out);
+        ASSERT_EQ(finish.exitCode, 0) << finish.out;
+        ASSERT_EQ(test::TreeListing(dst + "/album"), test::TreeListing(tree)) << "round " << round;
+    }
+    EXPECT_GE(kills, 3);
 }
 
 TEST_F(VxnCopyTest, RelativePathsAreTakenFromTheWorkingFolderAsWritten) {

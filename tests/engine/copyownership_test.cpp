@@ -207,6 +207,26 @@ TEST_F(OwnershipTest, TheClaimFileGoesWithTheLastClaim) {
     EXPECT_EQ(again.tryLock(dst + "/a"), TargetLock::Result::Held);
 }
 
+// A claim file a killed copier left goes when a folder's copy ends without a claim of its own; one
+// that a claim uses, or that holds something, stays.
+TEST_F(OwnershipTest, AnUnusedClaimFileGoesAndAUsedOneStays) {
+    const std::string claims = dst + "/" + kClaimFileName;
+    WriteFile(claims, "");
+    RemoveUnusedClaimFile(dst);
+    EXPECT_FALSE(Exists(claims));
+
+    TargetLock held;
+    ASSERT_EQ(held.tryLock(dst + "/a"), TargetLock::Result::Held);
+    RemoveUnusedClaimFile(dst);
+    EXPECT_TRUE(Exists(claims)) << "this process's claim uses it";
+    held.release();
+    EXPECT_FALSE(Exists(claims));
+
+    WriteFile(claims, "not a claim file");
+    RemoveUnusedClaimFile(dst);
+    EXPECT_EQ(ReadFile(claims), "not a claim file");
+}
+
 TEST_F(OwnershipTest, AClaimThatCannotBeTakenStopsTheFile) {
     WriteFile(src + "/c", "data");
     // Something that is no claim file holds the claim file's name.

@@ -1,11 +1,8 @@
-#include "engine/copy/treecopy.h"
-
 #include "engine/copy/copysession.h"
+#include "engine/copy/treecopy.h"
 #include "tests/engine/copyfixture.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,47 +14,6 @@ namespace {
 
 using test::ReadFile;
 using test::WriteFile;
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* listing = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(listing))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.emplace_back(entry->d_name);
-        ::closedir(listing);
-    }
-    return names;
-}
-
-// What a tree holds, as `find -printf '%p %m %T@'` lists it: relative name, kind, mode, modification
-// time, and a hash of a file's bytes or a link's text.
-std::vector<std::string> Listing(const std::string& root) {
-    std::vector<std::string> rows;
-    std::vector<std::string> folders{""};
-    while (!folders.empty()) {
-        const std::string relative = folders.back();
-        folders.pop_back();
-        const std::string path = root + relative;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0)
-            continue;
-        std::string row = (relative.empty() ? "." : relative) + " " + std::to_string(st.st_mode) + " " +
-                          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-        if (S_ISREG(st.st_mode))
-            row += " " + std::to_string(std::hash<std::string>{}(ReadFile(path)));
-        if (S_ISLNK(st.st_mode)) {
-            char text[256] = {};
-            row += " -> " + std::string(text, std::max<ssize_t>(0, ::readlink(path.c_str(), text, sizeof text)));
-        }
-        rows.push_back(row);
-        if (S_ISDIR(st.st_mode)) {
-            for (const auto& name : NamesIn(path))
-                folders.push_back(relative + "/" + name);
-        }
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
 
 void SetTime(const std::string& path, long seconds) {
     const struct timespec times[2] = {{seconds, 0}, {seconds, 250}};
@@ -107,12 +63,13 @@ TEST_F(TreeCopyTest, ATreeIsCopiedWholeWithLinksModesAndTimesAndItsEntryLeaves) 
     EXPECT_TRUE(reported(tree + "/pipe is a FIFO, skipping"));
     ASSERT_EQ(::unlink((tree + "/pipe").c_str()), 0);
     SetTime(tree, 1600000400); // the FIFO's removal moved it on
-    EXPECT_EQ(Listing(dst + "/photos"), Listing(tree));
+    EXPECT_EQ(test::TreeListing(dst + "/photos"), test::TreeListing(tree));
     EXPECT_TRUE(host.entry(id).removed);
     EXPECT_EQ(session.summary().copied, 3); // two files and the link
     EXPECT_EQ(session.summary().folders, 3);
     EXPECT_EQ(session.summary().skipped, 1);
-    EXPECT_EQ(FormatBatchSummary(session.summary()), "Done: 3 files in 3 folders copied, 1 skipped, 0 failed, 0 pending");
+    EXPECT_EQ(FormatBatchSummary(session.summary()),
+              "Done: 3 files in 3 folders copied, 1 skipped, 0 failed, 0 pending");
     for (const auto& e : journal.journalLoad().entries)
         ADD_FAILURE() << "left in the journal: " << e.source;
 }
@@ -129,7 +86,7 @@ TEST_F(TreeCopyTest, ACompleteTreeIsRecognisedAndNotCopiedAgain) {
     ASSERT_EQ(::stat((dst + "/photos/2020/img.raw").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_FALSE(reported("img.raw")) << "no line of a copy";
-    EXPECT_EQ(Listing(dst + "/photos"), Listing(tree));
+    EXPECT_EQ(test::TreeListing(dst + "/photos"), test::TreeListing(tree));
 }
 
 TEST_F(TreeCopyTest, AFolderIsNeverCopiedIntoItself) {
@@ -155,7 +112,8 @@ TEST_F(TreeCopyTest, ANameOfTheOtherKindInTheTargetIsLeftAloneAndTheRestIsCopied
     const FileOutcome outcome = copyTree(id);
     EXPECT_EQ(outcome.end, CopyEnd::Failed);
     EXPECT_EQ(outcome.why, CopyFailure::PartOfTree);
-    EXPECT_TRUE(reported("Can't copy folder " + tree + "/2020: " + dst + "/photos/2020 is there and is not a folder"));
+    EXPECT_TRUE(reported("Can't copy folder " + tree + "/2020: " + dst +
+                         "/photos/2020 is there and is not a folder"));
     EXPECT_TRUE(reported("Can't copy " + tree + "/caf\xE9.txt: " + dst + "/photos/caf\xE9.txt is a folder"));
     EXPECT_EQ(ReadFile(dst + "/photos/2020"), "the user's file");
     EXPECT_TRUE(test::Exists(dst + "/photos/latest"));

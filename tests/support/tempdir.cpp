@@ -1,8 +1,10 @@
 #include "tests/support/tempdir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -70,6 +72,35 @@ std::string RandomBytes(std::size_t count, std::uint32_t seed) {
     for (auto& c : s)
         c = static_cast<char>(gen() & 0xFF);
     return s;
+}
+
+std::vector<std::string> TreeListing(const std::string& root) {
+    std::vector<std::string> rows;
+    std::vector<std::string> pending{""};
+    while (!pending.empty()) {
+        const std::string relative = pending.back();
+        pending.pop_back();
+        const std::string path = root + relative;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            continue;
+        std::string row = (relative.empty() ? "." : relative) + " " + std::to_string(st.st_mode) + " " +
+                          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+        if (S_ISREG(st.st_mode))
+            row += " " + std::to_string(std::hash<std::string>{}(ReadFile(path)));
+        if (S_ISLNK(st.st_mode)) {
+            std::error_code error;
+            row += " -> " + std::filesystem::read_symlink(path, error).string();
+        }
+        rows.push_back(row);
+        if (S_ISDIR(st.st_mode)) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(path, error))
+                pending.push_back(relative + "/" + entry.path().filename().string());
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 } // namespace vxn::test

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vxn::test {
 
@@ -35,5 +36,9 @@ bool Exists(const std::string& path);
 std::int64_t FileSize(const std::string& path);
 /// Reproducible pseudo-random bytes.
 std::string RandomBytes(std::size_t count, std::uint32_t seed);
+/// What the tree at `root` holds, one sorted row per name: its path below `root`, its mode and
+/// kind, its modification time to the nanosecond, and a hash of a file's bytes or a link's text.
+/// Two trees with equal listings are the same as `diff -r` plus modes and times would find them.
+std::vector<std::string> TreeListing(const std::string& root);
 
 } // namespace vxn::test
