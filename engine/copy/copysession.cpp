@@ -114,6 +114,15 @@ ConflictQuestion QuestionAbout(const std::string& source, std::int64_t sourceSiz
     return question;
 }
 
+// The name a file goes by in status and report lines: its path below `folder` (a tree's), or its
+// name alone.
+std::string NameBelow(const std::string& path, const std::string& folder) {
+    const std::string start = folder.empty() ? std::string() : WithTrailingSlash(folder);
+    if (!start.empty() && path.size() > start.size() && path.compare(0, start.size(), start) == 0)
+        return path.substr(start.size());
+    return FileNameOf(path);
+}
+
 // Whether the name `path`, as `info` saw it, is the file `source`: a link is looked through.
 bool LeadsTo(const PathInfo& info, const std::string& path, const PathInfo& source) {
     return source.sameFileAs(info.link ? Examine(path) : info);
@@ -243,7 +252,7 @@ void CopySession::reportCopied(std::uint64_t copyNumber, const std::string& targ
     if (m_lastLineCopy.load() == copyNumber)
         addFileLine(copyNumber, "File copied!");
     else
-        addFileLine(copyNumber, FileNameOf(target) + ": File copied!");
+        addFileLine(copyNumber, NameBelow(target, m_targetNamesBelow) + ": File copied!");
 }
 
 void CopySession::reportDateLost(const std::string& target) {
@@ -320,7 +329,7 @@ void CopySession::copyFile(const std::string& source, const std::string& target,
     copy.target = target;
     copy.partial = PartialPathOf(target);
     copy.mapPath = DamageMapPathOf(target);
-    copy.name = FileNameOf(source);
+    copy.name = NameBelow(source, m_namesBelow);
     copy.entry = entry;
     copy.blockSize = m_blockSize.load();
     copy.checkpointInterval = CheckpointIntervalFor(copy.blockSize);

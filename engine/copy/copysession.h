@@ -59,6 +59,12 @@ class CopySession {
     /// Makes completed small files durable and gives them their target names now, and takes this
     /// program's mark off every finished copy. The batch calls it at its end.
     void commitCompleted();
+    /// While a tree is copied, its files are named in status and report lines by their paths below
+    /// these folders (the folder the tree was sent from, and its target's); empty: by their names.
+    void nameFilesBelow(std::string sourceFolder, std::string targetFolder) {
+        m_namesBelow = std::move(sourceFolder);
+        m_targetNamesBelow = std::move(targetFolder);
+    }
     /// A new batch: the target folders are listed again for the damage maps they hold.
     void listFoldersAgain() { m_listedMaps.clear(); }
 
@@ -296,8 +302,10 @@ class CopySession {
     std::atomic<int> m_waitForSource{600};
     /// The mount points of the network shares this session has read from (worker thread only).
     std::set<std::string> m_sharePoints;
-    FreeSpaceGauge m_freeSpace; ///< worker thread only
-    ListedMaps m_listedMaps;    ///< worker thread only
+    FreeSpaceGauge m_freeSpace;     ///< worker thread only
+    ListedMaps m_listedMaps;        ///< worker thread only
+    std::string m_namesBelow;       ///< see nameFilesBelow (worker thread only)
+    std::string m_targetNamesBelow; ///< see nameFilesBelow (worker thread only)
     ReportLog* m_reportLog = nullptr;
     BatchSummary m_summary;
     std::int64_t m_failedStillChecked = 0;

@@ -93,6 +93,12 @@ FileOutcome TreeCopy::run() {
         outcome.why = CopyFailure::IntoItself;
         return outcome;
     }
+    // Its files go by their paths below the folder it was sent from: "photos/2020/img.raw".
+    m_session.nameFilesBelow(FolderOf(m_source), FolderOf(m_target));
+    struct ByNameAgain {
+        CopySession& session;
+        ~ByNameAgain() { session.nameFilesBelow({}, {}); }
+    } byNameAgain{m_session};
     TreeWalk walk(m_source);
     while (const std::optional<TreeWalk::Item> item = walk.next()) {
         switch (item->kind) {

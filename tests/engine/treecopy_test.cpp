@@ -61,6 +61,8 @@ TEST_F(TreeCopyTest, ATreeIsCopiedWholeWithLinksModesAndTimesAndItsEntryLeaves) 
     const FileOutcome outcome = copyTree(id);
     EXPECT_EQ(outcome.end, CopyEnd::Copied);
     EXPECT_TRUE(reported(tree + "/pipe is a FIFO, skipping"));
+    // Its files go by their paths below the folder it was sent from.
+    EXPECT_TRUE(reported("photos/2020/img.raw..."));
     ASSERT_EQ(::unlink((tree + "/pipe").c_str()), 0);
     SetTime(tree, 1600000400); // the FIFO's removal moved it on
     EXPECT_EQ(test::TreeListing(dst + "/photos"), test::TreeListing(tree));
