@@ -5,11 +5,14 @@
 #include "engine/io/targetlock.h"
 #include "engine/queue/copyqueue.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -99,6 +102,27 @@ FileOutcome TreeCopy::run() {
         CopySession& session;
         ~ByNameAgain() { session.nameFilesBelow({}, {}); }
     } byNameAgain{m_session};
+    // The files and bytes of the tree are counted beside the copy, for the batch's overall progress:
+    // the copy starts at once, and the totals grow as the count goes.
+    std::atomic<bool> counting{true};
+    std::thread counter;
+    try {
+        counter = std::thread([this, &counting] { countFiles(counting); });
+    } catch (const std::system_error&) { // no thread: the totals stay as the batch counted them
+    }
+    // A copy that ends stops the count only when the batch stops: otherwise the count, which walks
+    // what the copy has just walked, is let finish, so the totals come out whole.
+    struct CountEnds {
+        CopySession& session;
+        std::atomic<bool>& counting;
+        std::thread& counter;
+        ~CountEnds() {
+            if (session.stopRequested())
+                counting = false;
+            if (counter.joinable())
+                counter.join();
+        }
+    } countEnds{m_session, counting, counter};
     TreeWalk walk(m_source);
     while (const std::optional<TreeWalk::Item> item = walk.next()) {
         switch (item->kind) {
@@ -149,6 +173,18 @@ FileOutcome TreeCopy::run() {
     return outcome;
 }
 
+void TreeCopy::countFiles(const std::atomic<bool>& counting) {
+    TreeWalk count(m_source);
+    BatchProgress& progress = m_session.batchProgress();
+    while (counting.load(std::memory_order_relaxed)) {
+        const std::optional<TreeWalk::Item> item = count.next();
+        if (!item)
+            break;
+        if (item->kind == TreeWalk::Kind::File)
+            progress.addFile(item->info.st_size);
+    }
+}
+
 bool TreeCopy::enterFolder(const TreeWalk::Item& item) {
     const std::string target = targetOf(item);
     // Made private and writable first; the folder's own mode comes once its contents are in.
@@ -181,17 +217,21 @@ void TreeCopy::endFolder(const std::string& target, const struct stat& info) {
 
 void TreeCopy::copyFile(const TreeWalk::Item& item) {
     const std::string target = targetOf(item);
+    BatchProgress& progress = m_session.batchProgress();
+    progress.startFile(item.info.st_size);
     struct stat there {};
     if (::lstat(target.c_str(), &there) == 0) {
         if (S_ISDIR(there.st_mode)) {
             missed("Can't copy " + item.path + ": " + target + " is a folder, skipping!");
             ++m_session.summaryCounts().failed;
+            progress.fileFinished(item.info.st_size);
             return;
         }
         // Complete from an earlier run: the same size and modification time as its source.
         if (S_ISREG(there.st_mode) && there.st_size == item.info.st_size &&
             SameTime(there.st_mtim, item.info.st_mtim)) {
             ++m_session.summaryCounts().copied;
+            progress.fileFinished(item.info.st_size);
             return;
         }
     }
@@ -200,6 +240,8 @@ void TreeCopy::copyFile(const TreeWalk::Item& item) {
     const FileOutcome outcome = m_session.copyOneFile(item.path, target, kNoEntry);
     if (outcome.end == CopyEnd::Failed || outcome.end == CopyEnd::Skipped)
         ++m_missed;
+    if (outcome.end != CopyEnd::Stopped)
+        progress.fileFinished(item.info.st_size);
 }
 
 void TreeCopy::copyLink(const TreeWalk::Item& item) {

@@ -3,6 +3,7 @@
 #include "engine/copy/treewalk.h"
 #include "engine/queue/fileoutcome.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
@@ -28,6 +29,9 @@ class TreeCopy {
   private:
     /// The target path of an item of the walk.
     std::string targetOf(const TreeWalk::Item& item) const;
+    /// Counts the tree's files and bytes into the batch's progress until it is done or `counting`
+    /// goes false (its own thread).
+    void countFiles(const std::atomic<bool>& counting);
     /// Makes (or finds) the folder's copy; false, told, when it cannot be had.
     bool enterFolder(const TreeWalk::Item& item);
     /// Gives the folder's copy its source's mode and times.

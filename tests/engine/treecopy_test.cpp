@@ -91,6 +91,20 @@ TEST_F(TreeCopyTest, ACompleteTreeIsRecognisedAndNotCopiedAgain) {
     EXPECT_EQ(test::TreeListing(dst + "/photos"), test::TreeListing(tree));
 }
 
+// The batch counted the folder's entry alone; the tree's files and bytes join its totals as they
+// are counted, and each file copied is done.
+TEST_F(TreeCopyTest, TheTreesFilesAndBytesJoinTheBatchsProgress) {
+    makeTree();
+    BatchProgress& progress = session.batchProgress();
+    progress.begin(1, 0, Clock::now());
+    progress.startFile(0);
+    copyTree(host.addEntry(tree));
+    EXPECT_EQ(progress.totalFiles(), 1 + 2);
+    EXPECT_EQ(progress.totalBytes(), 300000 + 7);
+    EXPECT_EQ(progress.filesDone(), 2);
+    EXPECT_EQ(progress.bytesDone(), 300000 + 7);
+}
+
 TEST_F(TreeCopyTest, AFolderIsNeverCopiedIntoItself) {
     makeTree();
     const EntryId id = host.addEntry(tree);
