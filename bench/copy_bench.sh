@@ -5,21 +5,22 @@
 #   500 files of 1 MiB, 5,000 and 20,000 files of 4 KiB, each with a fresh journal file per run,
 #   and `rsync -a` + `sync -f` as a second peer for them; for the files of 4 KiB also the safe steps
 #   alone (safe_steps_bench: partial file, group sync, rename, folder sync), the least a copy that
-#   never leaves an unfinished file under a final name takes.
+#   never leaves an unfinished file under a final name takes; a tree of 20,000 files in three levels
+#   against `cp -a` and `rsync -a`, and the same command again over its complete copy.
 # Every timed run starts with an empty output folder, emptied and synced before the clock; the
 # clock holds the copy and the sync of the target's file system.
 #
 # Usage: bench/copy_bench.sh [ROUNDS] [GROUPS]
 #   ROUNDS  rounds of the 1 GiB and 1 MiB groups (default 9); the 4 KiB group, the slowest, runs
 #           half as many (at least 3)
-#   GROUPS  any of big,files,small (default all three)
+#   GROUPS  any of big,files,small,tree (default all four)
 # Env: see bench/lib.sh (BENCH_SCALE=small, BENCH_DIR, BUILD_DIR); NO_DISPLAY=1 skips the shown window.
 set -euo pipefail
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 rounds=${1:-9}
-groups=${2:-big,files,small}
+groups=${2:-big,files,small,tree}
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || die "ROUNDS must be a positive number, not '$rounds'"
 small_rounds=$(((rounds + 1) / 2))
 [ "$small_rounds" -lt 3 ] && small_rounds=$((rounds < 3 ? rounds : 3))
@@ -52,8 +53,9 @@ if has_group small; then
     make_files "$data/few" "$few_count" "$small_kib"
     make_files "$data/many" "$many_count" "$small_kib"
 fi
+has_group tree && make_tree "$data/tree"
 # Warm the page cache with the sources, so that every contender, the first one too, reads from memory.
-for d in "$big" "$data/mid" "$data/few" "$data/many"; do
+for d in "$big" "$data/mid" "$data/few" "$data/many" "$data/tree"; do
     [ -e "$d" ] && find "$d" -type f -exec cat -- {} + >/dev/null
 done
 sync -f -- "$data"
@@ -86,12 +88,29 @@ run_case() { # run_case CASE ROUND
     rsync_many) timed_copy "$name" "$round" "$out" rsync -a -- "${many_files[@]}" "$out/" ;;
     steps_many) timed_copy "$name" "$round" "$out" "$bin/safe_steps_bench" "${many_files[@]}" "$out" ;;
     vxn_many) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --journal "$journal" --quiet "${many_files[@]}" "$out" ;;
+    cp_tree) timed_copy "$name" "$round" "$out" cp -a -- "$data/tree" "$out/" ;;
+    rsync_tree) timed_copy "$name" "$round" "$out" rsync -a -- "$data/tree" "$out/" ;;
+    vxn_tree) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --journal "$journal" --quiet "$data/tree" "$out" ;;
+    # The same command again over a complete copy, made before the first round: every file is
+    # recognised as copied (its size and time), none is written.
+    again_tree) timed_run "$name" "$round" "$outs/again" 0 "$bin/vxn-copy" --journal "$journal" --quiet "$data/tree" "$outs/again" ;;
     *) die "unknown case $name" ;;
     esac
     rm -f -- "$journal"
     # The first round also checks that every contender made exact copies (outside the clock).
     if [ "$round" -eq 1 ]; then
         case $name in
+        *_tree)
+            local copy=$out/tree
+            [ "$name" = again_tree ] && copy=$outs/again/tree
+            diff -r --no-dereference -- "$data/tree" "$copy" >/dev/null || die "$name: $copy differs from the source"
+            # Kinds, modes and times are checked for vxn-copy's copies (and cp -a's); the rsync here
+            # was seen to give folders the time of the copy.
+            if [ "$name" != rsync_tree ]; then
+                cmp -s <(tree_listing "$data/tree") <(tree_listing "$copy") ||
+                    die "$name: $copy differs from the source in kinds, modes or times"
+            fi
+            ;;
         *_big_* | cp_big | win_*) cmp -s -- "$big" "$out/big.bin" || die "$name: $out/big.bin differs from the source" ;;
         *_mid | *_few | *_many)
             local -n sources=${name#*_}_files
@@ -115,6 +134,13 @@ fi
 if has_group files; then
     note "1 MiB files group: $rounds rounds"
     run_group "$rounds" cp_mid vxn_mid rsync_mid
+fi
+if has_group tree; then
+    note "tree group: $small_rounds rounds"
+    rm -rf -- "$outs/again"
+    mkdir -p -- "$outs/again"
+    "$bin/vxn-copy" --no-journal --quiet "$data/tree" "$outs/again" >/dev/null
+    run_group "$small_rounds" cp_tree vxn_tree rsync_tree again_tree
 fi
 if has_group small; then
     note "4 KiB files group: $small_rounds rounds"
@@ -180,4 +206,15 @@ if has_group small; then
     echo "  median [min-max] over the rounds:"
     echo "    vxn-copy   $(scaled_ratio vxn_many vxn_few "$factor")"
     echo "    cp + sync  $(scaled_ratio cp_many cp_few "$factor")"
+fi
+if has_group tree; then
+    tree_files=$((tree_top * tree_sub * tree_each))
+    header "a tree of $tree_files files in $((tree_top * tree_sub + tree_top + 1)) folders (4 KiB to 1 MiB, three levels), a fresh journal file each run ($small_rounds rounds)"
+    row cp_tree "cp -a + sync" cp_tree
+    row vxn_tree "vxn-copy --journal FILE" cp_tree
+    row rsync_tree "rsync -a + sync" cp_tree
+    header "the same against rsync -a + sync (ratio = case / rsync -a + sync)"
+    row vxn_tree "vxn-copy --journal FILE" rsync_tree
+    header "the same command again over a complete copy: time per file in microseconds" us
+    row again_tree "vxn-copy, every file already copied" "" "$tree_files"
 fi

@@ -26,9 +26,11 @@ export XDG_STATE_HOME=$data/state
 # Sizes: full, or shrunk for BENCH_SCALE=small.
 if [ -n "$small" ]; then
     big_mib=32 mid_count=50 mid_kib=64 few_count=500 many_count=2000 small_kib=4
+    tree_top=2 tree_sub=5 tree_each=10
     sendto_count=200 pending_count=1000 journal_count=3000 journal_batch_count=10000
 else
     big_mib=1024 mid_count=500 mid_kib=1024 few_count=5000 many_count=20000 small_kib=4
+    tree_top=20 tree_sub=10 tree_each=100
     sendto_count=2000 pending_count=30000 journal_count=30000 journal_batch_count=100000
 fi
 
@@ -83,6 +85,30 @@ make_files() {
     sync -f -- "$folder"
     echo "$count x $kib KiB" >"$folder.done"
 }
+
+# make_tree FOLDER: a photo library's shape, three levels: TOP/SUB/ each holding tree_each files,
+# six in ten of 4 KiB, three of 64 KiB and one of 1 MiB (full size: 20,000 files, about 2.4 GB).
+make_tree() {
+    local folder=$1 shape="$tree_top x $tree_sub x $tree_each" t u leaf
+    if [ -f "$folder.done" ] && [ "$(cat "$folder.done")" = "$shape" ]; then return 0; fi
+    note "making $folder ($shape files)"
+    rm -rf -- "$folder" "$folder.done"
+    local small=$((tree_each * 6 / 10)) mid=$((tree_each * 3 / 10)) large=$((tree_each / 10))
+    for ((t = 0; t < tree_top; t++)); do
+        for ((u = 0; u < tree_sub; u++)); do
+            leaf=$(printf '%s/d%02d/e%02d' "$folder" "$t" "$u")
+            mkdir -p -- "$leaf"
+            head -c "$((small * 4096))" /dev/urandom | split -b 4096 -a 3 -d - "$leaf/s"
+            head -c "$((mid * 65536))" /dev/urandom | split -b 65536 -a 3 -d - "$leaf/m"
+            head -c "$((large * 1048576))" /dev/urandom | split -b 1048576 -a 3 -d - "$leaf/l"
+        done
+    done
+    sync -f -- "$folder"
+    echo "$shape" >"$folder.done"
+}
+
+# The tree at $1 as `find` lists it with kinds, modes and modification times (for comparing copies).
+tree_listing() { (cd -- "$1" && find . -printf '%P %y %m %T@\n' | sort); }
 
 # ---- results: one file per case, lines "ROUND SECONDS", and "ROUND KIB" for peak memory ----
 
