@@ -131,7 +131,8 @@ FileOutcome TreeCopy::run() {
                 walk.skip();
             break;
         case TreeWalk::Kind::FolderEnd:
-            m_ended.push_back({targetOf(*item), item->info});
+            m_ended.push_back({targetOf(*item), item->info, !m_listingFailed});
+            m_listingFailed = false;
             break;
         case TreeWalk::Kind::File:
             copyFile(*item);
@@ -143,6 +144,7 @@ FileOutcome TreeCopy::run() {
             skipSpecial(*item);
             break;
         case TreeWalk::Kind::Unreadable:
+            m_listingFailed = true; // its end follows at once: a folder made, not a folder copied
             missed("Can't read folder " + item->path + ": " + ErrorText(item->error));
             ++m_session.summaryCounts().failed;
             if (m_session.stopOnReadError())
@@ -160,7 +162,7 @@ FileOutcome TreeCopy::run() {
     // in a folder moves its time on: the folders' modes and times come after that.
     m_session.commitCompleted();
     for (const auto& folder : m_ended)
-        endFolder(folder.target, folder.info);
+        endFolder(folder.target, folder.info, folder.whole);
     m_session.summaryCounts().folders += m_foldersMade;
     if (m_session.stopRequested()) {
         outcome.end = CopyEnd::Stopped;
@@ -202,7 +204,7 @@ bool TreeCopy::enterFolder(const TreeWalk::Item& item) {
     return false;
 }
 
-void TreeCopy::endFolder(const std::string& target, const struct stat& info) {
+void TreeCopy::endFolder(const std::string& target, const struct stat& info, bool whole) {
     // A claim file that a killed copy left goes with the next copy into its folder; where every
     // file was complete already, no copy came: it goes here, before the folder's time is set.
     RemoveUnusedClaimFile(target);
@@ -212,7 +214,8 @@ void TreeCopy::endFolder(const std::string& target, const struct stat& info) {
         m_session.addReportLine("Can't keep the date and permissions of " + target + ": " + ErrorText(errno));
         return;
     }
-    ++m_foldersMade;
+    if (whole)
+        ++m_foldersMade;
 }
 
 void TreeCopy::copyFile(const TreeWalk::Item& item) {

@@ -34,8 +34,8 @@ class TreeCopy {
     void countFiles(const std::atomic<bool>& counting);
     /// Makes (or finds) the folder's copy; false, told, when it cannot be had.
     bool enterFolder(const TreeWalk::Item& item);
-    /// Gives the folder's copy its source's mode and times.
-    void endFolder(const std::string& target, const struct stat& info);
+    /// Gives the folder's copy its source's mode and times; counts it as copied when `whole`.
+    void endFolder(const std::string& target, const struct stat& info, bool whole);
     void copyFile(const TreeWalk::Item& item);
     void copyLink(const TreeWalk::Item& item);
     void skipSpecial(const TreeWalk::Item& item);
@@ -51,8 +51,10 @@ class TreeCopy {
     struct Ended {
         std::string target;
         struct stat info;
+        bool whole; ///< its contents were listed
     };
     std::vector<Ended> m_ended;
+    bool m_listingFailed = false; ///< the folder just entered could not be listed
 };
 
 /// Whether `target` lies inside the folder `source`, or is it (both as the file system resolves

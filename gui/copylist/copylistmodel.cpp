@@ -1,5 +1,7 @@
 #include "gui/copylist/copylistmodel.h"
 
+#include "gui/copylist/folderrows.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -46,6 +48,12 @@ const QIcon& PendingIcon() {
     return icon;
 }
 
+// The mark of a folder's row.
+const QIcon& FolderIcon() {
+    static const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    return icon;
+}
+
 // What follows the path in the row of an entry with a target: an arrow and the target's folder.
 QString RowSuffix(const QByteArray& target) {
     const qsizetype slash = target.lastIndexOf('/');
@@ -56,7 +64,12 @@ QString RowSuffix(const QByteArray& target) {
 } // namespace
 
 CopyListModel::CopyListModel(vxn::CopyQueue& queue, QObject* parent)
-    : QAbstractListModel(parent), m_queue(queue) {
+    : QAbstractListModel(parent), m_queue(queue), m_folders(new FolderRows(this)) {
+    // A folder's row shows its file count once it is known.
+    connect(m_folders, &FolderRows::counted, this, [this](vxn::EntryId id) {
+        if (const int row = rowOf(id); row >= 0)
+            emit dataChanged(index(row), index(row), {Qt::DisplayRole});
+    });
     // Entries the queue held before the view came.
     const std::vector<vxn::QueueEntry> held = m_queue.entries();
     if (!held.empty())
@@ -78,16 +91,23 @@ QVariant CopyListModel::data(const QModelIndex& index, int role) const {
     const Row& row = m_rows.at(index.row());
     if (role == Qt::CheckStateRole)
         return row.checked ? Qt::Checked : Qt::Unchecked;
-    if (role == Qt::DecorationRole)
-        return row.hasTarget ? QVariant(PendingIcon()) : QVariant();
+    if (role == Qt::DecorationRole) {
+        if (row.hasTarget)
+            return PendingIcon();
+        return folderInfo(row).folder ? QVariant(FolderIcon()) : QVariant();
+    }
     if (role == Qt::ToolTipRole)
         return row.hasTarget ? QVariant(pendingTipAt(index.row())) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const Entry e = entryOf(row);
     switch (role) {
-    case Qt::DisplayRole:
-        return e.target.isEmpty() ? e.text() : e.text() + RowSuffix(e.target);
+    case Qt::DisplayRole: {
+        QString text = e.text();
+        if (const FolderRows::Info folder = folderInfo(row); folder.folder && folder.files >= 0)
+            text += QStringLiteral(" (%1 %2)").arg(folder.files).arg(fileWord(folder.files));
+        return e.target.isEmpty() ? text : text + RowSuffix(e.target);
+    }
     case Qt::EditRole:
         return e.text();
     default:
@@ -106,6 +126,12 @@ Qt::ItemFlags CopyListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
+}
+
+FolderRows::Info CopyListModel::folderInfo(const Row& row) const {
+    if (const std::optional<FolderRows::Info> known = m_folders->known(row.id))
+        return *known;
+    return m_folders->infoFor(row.id, entryOf(row).source);
 }
 
 QByteArray CopyListModel::sourceOf(const QString& path) {
@@ -365,6 +391,8 @@ void CopyListModel::showAdded(vxn::EntryId before, const std::vector<vxn::QueueE
 }
 
 void CopyListModel::showRemoved(const std::vector<vxn::EntryId>& ids) {
+    for (const vxn::EntryId id : ids)
+        m_folders->forget(id);
     std::vector<int> rows;
     rows.reserve(ids.size());
     for (const vxn::EntryId id : ids)
@@ -418,6 +446,7 @@ void CopyListModel::showChanged(const std::vector<vxn::QueueEntry>& entries) {
 }
 
 void CopyListModel::showCleared() {
+    m_folders->clear();
     beginResetModel();
     m_rows.clear();
     m_checked = 0;

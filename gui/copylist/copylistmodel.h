@@ -3,6 +3,7 @@
 #include "engine/queue/copyqueue.h"
 #include "engine/queue/entrysequence.h"
 #include "engine/queue/queueobserver.h"
+#include "gui/copylist/folderrows.h"
 
 #include <QAbstractListModel>
 #include <QByteArrayList>
@@ -163,13 +164,16 @@ class CopyListModel : public QAbstractListModel, private vxn::QueueObserver {
         bool hasTarget = false;
     };
     static Row rowOfEntry(const vxn::QueueEntry& entry);
+    // Whether the row's source is a folder, and its file count once known.
+    FolderRows::Info folderInfo(const Row& row) const;
     // The entry of a row as the queue holds it now; its paths are empty when it has just left.
     Entry entryOf(const Row& row) const;
 
     vxn::CopyQueue& m_queue;
     vxn::EntrySequence<Row> m_rows;
     int m_checked = 0;
-    int m_pending = 0; // entries with a target
+    int m_pending = 0;     // entries with a target
+    FolderRows* m_folders; // owned (a child)
 };
 
 } // namespace vxn::gui

@@ -1,6 +1,9 @@
 #include "engine/journal/journal.h"
 #include "gui/copylist/copylistmodel.h"
 
+#include <QDir>
+#include <QFile>
+#include <QIcon>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -51,6 +54,32 @@ TEST_F(CopyListModelTest, AddCheckedPutsEachPathOnTopAndRecordsIt) {
     EXPECT_EQ(journalSources(), (QStringList{"/a", "/b", "/c"})); // "add only" records nothing
     for (const auto& e : m_journal.journalLoad().entries)
         EXPECT_TRUE(e.target.empty());
+}
+
+// A folder's row is marked as a folder and, once its files are counted beside the window, shows
+// how many it holds; a file's row shows neither.
+TEST_F(CopyListModelTest, AFoldersRowIsMarkedAndShowsItsFileCountOnceCounted) {
+    const QString folder = m_dir.filePath(QStringLiteral("photos"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/2020/empty")));
+    for (const QString& name :
+         {QStringLiteral("/a.jpg"), QStringLiteral("/2020/b.jpg"), QStringLiteral("/2020/c.jpg")}) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString file = m_dir.filePath(QStringLiteral("transact.vxn"));
+    m_model.addPaths({folder, file}, -1, Mode::AddOnly);
+    const QModelIndex folderRow = m_model.index(0);
+    const QModelIndex fileRow = m_model.index(1);
+    EXPECT_TRUE(m_model.data(fileRow, Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(m_model.data(fileRow, Qt::DisplayRole).toString(), file);
+
+    QSignalSpy changed(&m_model, &QAbstractItemModel::dataChanged);
+    EXPECT_FALSE(m_model.data(folderRow, Qt::DecorationRole).value<QIcon>().isNull());
+    if (m_model.data(folderRow, Qt::DisplayRole).toString() == folder) {
+        ASSERT_TRUE(changed.wait(5000)) << "the count never came";
+    }
+    EXPECT_EQ(m_model.data(folderRow, Qt::DisplayRole).toString(), folder + QStringLiteral(" (3 files)"));
+    EXPECT_EQ(m_model.data(folderRow, Qt::EditRole).toString(), folder) << "its path stays its path";
 }
 
 TEST_F(CopyListModelTest, InsertingAtTheTopOfAnEmptyListReversesTheOrderToo) {
