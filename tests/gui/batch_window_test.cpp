@@ -129,6 +129,22 @@ TEST_F(BatchWindowTest, CopyFromStandardModeDocksWhileRunningAndComesBack) {
     EXPECT_FALSE(m_window.progressTimer()->isActive());
 }
 
+// A folder sent to the window (as Send To puts it on the list) is copied whole by Copy, into the
+// target folder under its own name, and its row leaves the list.
+TEST_F(BatchWindowTest, AFolderOnTheListIsCopiedWholeAndItsRowLeaves) {
+    makeSources({{"album/a.jpg", "alpha"}, {"album/2020/b.jpg", "beta"}});
+    list()->addPaths({source(QStringLiteral("album"))}, -1, CopyListModel::AddMode::AddCheckedAndRecord);
+    m_window.setDockMode(true);
+    QSignalSpy finished(batch(), &BatchController::finished);
+    QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }, 20000));
+    EXPECT_EQ(Read(target(QStringLiteral("album/a.jpg"))), "alpha");
+    EXPECT_EQ(Read(target(QStringLiteral("album/2020/b.jpg"))), "beta");
+    EXPECT_EQ(list()->count(), 0);
+    EXPECT_TRUE(journalSources().isEmpty());
+    EXPECT_EQ(status(), QStringLiteral("Done: 2 files in 2 folders copied, 0 skipped, 0 failed, 0 pending"));
+}
+
 TEST_F(BatchWindowTest, NothingCheckedSaysSoAndChangesNothing) {
     QSignalSpy started(batch(), &BatchController::started);
     batch()->session().report().addReportLine("earlier");
