@@ -1,5 +1,6 @@
 #include "tests/gui/windowfixture.h"
 
+#include <QIcon>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -91,6 +92,9 @@ TEST_F(CopyListWindowTest, DroppedFilesGoOnTopInReverseOrder) {
     EXPECT_EQ(checks(), (QList<bool>{true, true, true, true, false}));
     EXPECT_EQ(journalSources(), (QStringList{a, b, c, m_driveA + "/sub"}));
     EXPECT_EQ(tip(), QStringLiteral("5 files, 4 selected"));
+    // A dropped folder is a folder's row; a file's row is not.
+    EXPECT_FALSE(list()->data(list()->index(0), Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_TRUE(list()->data(list()->index(1), Qt::DecorationRole).value<QIcon>().isNull());
 }
 
 TEST_F(CopyListWindowTest, DropsWithoutFilesAreIgnored) {
