@@ -6,7 +6,8 @@
 #   and `rsync -a` + `sync -f` as a second peer for them; for the files of 4 KiB also the safe steps
 #   alone (safe_steps_bench: partial file, group sync, rename, folder sync), the least a copy that
 #   never leaves an unfinished file under a final name takes; a tree of 20,000 files in three levels
-#   against `cp -a` and `rsync -a`, and the same command again over its complete copy.
+#   against `cp -a` and `rsync -a`, the same command again over its complete copy, and trees of
+#   20,000 and 100,000 files of 4 KiB (time per file, and peak memory).
 # Every timed run starts with an empty output folder, emptied and synced before the clock; the
 # clock holds the copy and the sync of the target's file system.
 #
@@ -53,9 +54,13 @@ if has_group small; then
     make_files "$data/few" "$few_count" "$small_kib"
     make_files "$data/many" "$many_count" "$small_kib"
 fi
-has_group tree && make_tree "$data/tree"
+if has_group tree; then
+    make_tree "$data/tree"
+    make_flat_tree "$data/flatfew" "$flat_few"
+    make_flat_tree "$data/flatmany" "$flat_many"
+fi
 # Warm the page cache with the sources, so that every contender, the first one too, reads from memory.
-for d in "$big" "$data/mid" "$data/few" "$data/many" "$data/tree"; do
+for d in "$big" "$data/mid" "$data/few" "$data/many" "$data/tree" "$data/flatfew" "$data/flatmany"; do
     [ -e "$d" ] && find "$d" -type f -exec cat -- {} + >/dev/null
 done
 sync -f -- "$data"
@@ -93,6 +98,8 @@ run_case() { # run_case CASE ROUND
     vxn_tree) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --journal "$journal" --quiet "$data/tree" "$out" ;;
     # The same command again over a complete copy, made before the first round: every file is
     # recognised as copied (its size and time), none is written.
+    vxn_flatfew) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --journal "$journal" --quiet "$data/flatfew" "$out" ;;
+    vxn_flatmany) timed_copy "$name" "$round" "$out" "$bin/vxn-copy" --journal "$journal" --quiet "$data/flatmany" "$out" ;;
     again_tree) timed_run "$name" "$round" "$outs/again" 0 "$bin/vxn-copy" --journal "$journal" --quiet "$data/tree" "$outs/again" ;;
     *) die "unknown case $name" ;;
     esac
@@ -100,6 +107,9 @@ run_case() { # run_case CASE ROUND
     # The first round also checks that every contender made exact copies (outside the clock).
     if [ "$round" -eq 1 ]; then
         case $name in
+        vxn_flatfew | vxn_flatmany)
+            diff -r -- "$data/${name#vxn_}" "$out/${name#vxn_}" >/dev/null || die "$name: the copy differs from the source"
+            ;;
         *_tree)
             local copy=$out/tree
             [ "$name" = again_tree ] && copy=$outs/again/tree
@@ -140,7 +150,7 @@ if has_group tree; then
     rm -rf -- "$outs/again"
     mkdir -p -- "$outs/again"
     "$bin/vxn-copy" --no-journal --quiet "$data/tree" "$outs/again" >/dev/null
-    run_group "$small_rounds" cp_tree vxn_tree rsync_tree again_tree
+    run_group "$small_rounds" cp_tree vxn_tree rsync_tree again_tree vxn_flatfew vxn_flatmany
 fi
 if has_group small; then
     note "4 KiB files group: $small_rounds rounds"
@@ -217,4 +227,10 @@ if has_group tree; then
     row vxn_tree "vxn-copy --journal FILE" rsync_tree
     header "the same command again over a complete copy: time per file in microseconds" us
     row again_tree "vxn-copy, every file already copied" "" "$tree_files"
+    few_files_n=$((flat_few * flat_each)) many_files_n=$((flat_many * flat_each))
+    header "trees of 4 KiB files in folders of $flat_each, a fresh journal file each run: time per file in microseconds" us
+    row vxn_flatfew "$few_files_n files: vxn-copy" "" "$few_files_n"
+    row vxn_flatmany "$many_files_n files: vxn-copy" "" "$many_files_n"
+    echo "  time per file, $many_files_n files / $few_files_n files (1.0: linear), median [min-max] over the rounds:"
+    echo "    vxn-copy   $(scaled_ratio vxn_flatmany vxn_flatfew "$(awk -v a="$few_files_n" -v b="$many_files_n" 'BEGIN { print a / b }')")"
 fi

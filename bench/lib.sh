@@ -26,11 +26,11 @@ export XDG_STATE_HOME=$data/state
 # Sizes: full, or shrunk for BENCH_SCALE=small.
 if [ -n "$small" ]; then
     big_mib=32 mid_count=50 mid_kib=64 few_count=500 many_count=2000 small_kib=4
-    tree_top=2 tree_sub=5 tree_each=10
+    tree_top=2 tree_sub=5 tree_each=10 flat_each=100 flat_few=2 flat_many=10
     sendto_count=200 pending_count=1000 journal_count=3000 journal_batch_count=10000
 else
     big_mib=1024 mid_count=500 mid_kib=1024 few_count=5000 many_count=20000 small_kib=4
-    tree_top=20 tree_sub=10 tree_each=100
+    tree_top=20 tree_sub=10 tree_each=100 flat_each=1000 flat_few=20 flat_many=100
     sendto_count=2000 pending_count=30000 journal_count=30000 journal_batch_count=100000
 fi
 
@@ -102,6 +102,20 @@ make_tree() {
             head -c "$((mid * 65536))" /dev/urandom | split -b 65536 -a 3 -d - "$leaf/m"
             head -c "$((large * 1048576))" /dev/urandom | split -b 1048576 -a 3 -d - "$leaf/l"
         done
+    done
+    sync -f -- "$folder"
+    echo "$shape" >"$folder.done"
+}
+
+# make_flat_tree FOLDER COUNT: COUNT folders of flat_each files of 4 KiB each.
+make_flat_tree() {
+    local folder=$1 count=$2 shape="$2 x $flat_each x 4 KiB" i
+    if [ -f "$folder.done" ] && [ "$(cat "$folder.done")" = "$shape" ]; then return 0; fi
+    note "making $folder ($shape)"
+    rm -rf -- "$folder" "$folder.done"
+    for ((i = 0; i < count; i++)); do
+        mkdir -p -- "$(printf '%s/d%03d' "$folder" "$i")"
+        head -c "$((flat_each * 4096))" /dev/urandom | split -b 4096 -a 4 -d - "$(printf '%s/d%03d/f' "$folder" "$i")"
     done
     sync -f -- "$folder"
     echo "$shape" >"$folder.done"
