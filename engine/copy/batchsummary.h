@@ -18,7 +18,7 @@ struct BatchSummary {
 };
 
 /// "Done: 3 copied (1 with unreadable data, 4096 bytes zero-filled), 1 skipped, 0 failed, 2 pending";
-/// with folders, "Done: 1204 files in 37 folders copied (...), ...".
+/// with folders, "Done: 1,204 files in 37 folders copied (...), ...". Counts are grouped by threes.
 std::string FormatBatchSummary(const BatchSummary& summary);
 
 } // namespace vxn

@@ -1,10 +1,12 @@
 #include "gui/copylist/copylistmodel.h"
 
+#include "engine/copy/batchprogress.h"
 #include "gui/copylist/folderrows.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QLocale>
 #include <QStyle>
 #include <QThread>
 
@@ -105,7 +107,10 @@ QVariant CopyListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: {
         QString text = e.text();
         if (const FolderRows::Info folder = folderInfo(row); folder.folder && folder.files >= 0)
-            text += QStringLiteral(" (%1 %2)").arg(folder.files).arg(fileWord(folder.files));
+            text += QStringLiteral(" (%1 %2)")
+                        .arg(QString::fromStdString(
+                            vxn::FormatCount(folder.files, QLocale().decimalPoint().toStdString())))
+                        .arg(fileWord(folder.files));
         return e.target.isEmpty() ? text : text + RowSuffix(e.target);
     }
     case Qt::EditRole:

@@ -2,6 +2,7 @@
 // texts made of them, and the status while a copy works through unreadable blocks.
 
 #include "engine/copy/batchprogress.h"
+#include "engine/copy/batchsummary.h"
 #include "engine/copy/blocktransfer.h"
 #include "engine/copy/copybatch.h"
 #include "engine/copy/copysession.h"
@@ -358,3 +359,26 @@ TEST(BatchProgressClock, AWaitCountsNeitherAgainstTheSpeedNorInTheTimeLeft) {
     EXPECT_EQ(p.snapshot(500, At(70)).secondsLeft, before) << "and the wait is not in the average";
     EXPECT_EQ(p.snapshot(500, At(75)).secondsLeft, 15);
 }
+
+namespace vxn {
+namespace {
+
+TEST(BatchSummaryText, CountsFilesAndFoldersGroupedByThrees) {
+    const struct {
+        BatchSummary summary;
+        const char* text;
+    } cases[] = {
+        {{.copied = 3, .skipped = 1, .pending = 2}, "Done: 3 copied, 1 skipped, 0 failed, 2 pending"},
+        {{.copied = 12345, .failed = 1000}, "Done: 12,345 copied, 0 skipped, 1,000 failed, 0 pending"},
+        {{.copied = 1204, .damagedFiles = 2, .damagedBytes = 4096, .skipped = 3, .failed = 1, .folders = 37},
+         "Done: 1,204 files in 37 folders copied (2 with unreadable data, 4096 bytes zero-filled), 3 "
+         "skipped, 1 "
+         "failed, 0 pending"},
+        {{.copied = 0, .folders = 1}, "Done: 0 files in 1 folder copied, 0 skipped, 0 failed, 0 pending"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatBatchSummary(c.summary), c.text);
+}
+
+} // namespace
+} // namespace vxn
