@@ -67,10 +67,10 @@ QString RowSuffix(const QByteArray& target) {
 
 CopyListModel::CopyListModel(vxn::CopyQueue& queue, QObject* parent)
     : QAbstractListModel(parent), m_queue(queue), m_folders(new FolderRows(this)) {
-    // A folder's row shows its file count once it is known.
-    connect(m_folders, &FolderRows::counted, this, [this](vxn::EntryId id) {
+    // A folder's row is marked, and shows its file count, once they are known.
+    connect(m_folders, &FolderRows::changed, this, [this](vxn::EntryId id) {
         if (const int row = rowOf(id); row >= 0)
-            emit dataChanged(index(row), index(row), {Qt::DisplayRole});
+            emit dataChanged(index(row), index(row), {Qt::DisplayRole, Qt::DecorationRole});
     });
     // Entries the queue held before the view came.
     const std::vector<vxn::QueueEntry> held = m_queue.entries();

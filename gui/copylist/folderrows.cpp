@@ -22,34 +22,42 @@ FolderRows::~FolderRows() {
 FolderRows::Info FolderRows::infoFor(EntryId id, const QByteArray& source) {
     if (const auto known = m_known.constFind(id); known != m_known.constEnd())
         return *known;
-    Info info;
-    struct stat st {};
-    info.folder = ::stat(source.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-    m_known.insert(id, info);
-    if (!info.folder)
-        return info;
+    // Not known yet: looked at, and counted when a folder, on a thread of its own. A source on a
+    // share that stopped answering blocks that thread, never the window.
+    m_known.insert(id, Info{});
     try {
         std::thread([owner = m_owner, id, path = source.toStdString()] {
+            const auto tell = [&](bool folder, qint64 files) {
+                std::lock_guard guard(owner->mutex);
+                if (FolderRows* rows = owner->rows)
+                    QMetaObject::invokeMethod(
+                        rows,
+                        [rows, id, folder, files] {
+                            rows->setInfo(id, {folder, files});
+                        },
+                        Qt::QueuedConnection);
+            };
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return;
+            tell(true, -1); // the mark first: a large tree's count takes its time
             qint64 files = 0;
             TreeWalk walk(path);
             while (const auto item = walk.next())
                 files += item->kind == TreeWalk::Kind::File;
-            std::lock_guard guard(owner->mutex);
-            if (FolderRows* rows = owner->rows)
-                QMetaObject::invokeMethod(
-                    rows, [rows, id, files] { rows->setCount(id, files); }, Qt::QueuedConnection);
+            tell(true, files);
         }).detach();
-    } catch (const std::system_error&) { // no thread: the row goes without its count
+    } catch (const std::system_error&) { // no thread: the row goes unmarked
     }
-    return info;
+    return Info{};
 }
 
-void FolderRows::setCount(EntryId id, qint64 files) {
+void FolderRows::setInfo(EntryId id, Info info) {
     const auto known = m_known.find(id);
     if (known == m_known.end())
         return; // the entry left the list meanwhile
-    known->files = files;
-    emit counted(id);
+    *known = info;
+    emit changed(id);
 }
 
 } // namespace vxn::gui

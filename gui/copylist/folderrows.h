@@ -12,9 +12,9 @@
 
 namespace vxn::gui {
 
-/// The copy list's folder rows: which entries are folders (looked at once, when a row is first
-/// shown) and how many files each holds, counted once on a thread of its own so that the window
-/// never waits for a large tree.
+/// The copy list's folder rows: which entries are folders and how many files each holds, looked at
+/// and counted once, when a row is first shown, on a thread of its own: the window never waits for a
+/// large tree, nor for a share that stopped answering.
 class FolderRows : public QObject {
     Q_OBJECT
   public:
@@ -26,7 +26,8 @@ class FolderRows : public QObject {
     explicit FolderRows(QObject* parent = nullptr);
     ~FolderRows() override;
 
-    /// What is known of the entry's source; the first ask looks at it, and starts a folder's count.
+    /// What is known of the entry's source; the first ask starts the look (and a folder's count),
+    /// whose results come with changed().
     Info infoFor(EntryId id, const QByteArray& source);
     /// What is known without a look; nothing before the first ask.
     std::optional<Info> known(EntryId id) const {
@@ -37,11 +38,11 @@ class FolderRows : public QObject {
     void clear() { m_known.clear(); }
 
   signals:
-    /// The folder of the entry `id` has been counted.
-    void counted(vxn::EntryId id);
+    /// More is known of the entry `id`: that it is a folder, or its count.
+    void changed(vxn::EntryId id);
 
   private:
-    void setCount(EntryId id, qint64 files);
+    void setInfo(EntryId id, Info info);
 
     QHash<EntryId, Info> m_known;
     /// Shared with the counting threads: they report only while it still names this object.

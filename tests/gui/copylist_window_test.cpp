@@ -92,8 +92,10 @@ TEST_F(CopyListWindowTest, DroppedFilesGoOnTopInReverseOrder) {
     EXPECT_EQ(checks(), (QList<bool>{true, true, true, true, false}));
     EXPECT_EQ(journalSources(), (QStringList{a, b, c, m_driveA + "/sub"}));
     EXPECT_EQ(tip(), QStringLiteral("5 files, 4 selected"));
-    // A dropped folder is a folder's row; a file's row is not.
-    EXPECT_FALSE(list()->data(list()->index(0), Qt::DecorationRole).value<QIcon>().isNull());
+    // A dropped folder is a folder's row (once looked at, beside the window); a file's row is not.
+    (void)list()->data(list()->index(1), Qt::DecorationRole);
+    EXPECT_TRUE(WaitFor(
+        [&] { return !list()->data(list()->index(0), Qt::DecorationRole).value<QIcon>().isNull(); }, 5000));
     EXPECT_TRUE(list()->data(list()->index(1), Qt::DecorationRole).value<QIcon>().isNull());
 }
 

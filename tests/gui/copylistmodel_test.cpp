@@ -1,5 +1,6 @@
 #include "engine/journal/journal.h"
 #include "gui/copylist/copylistmodel.h"
+#include "tests/gui/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,15 +71,19 @@ TEST_F(CopyListModelTest, AFoldersRowIsMarkedAndShowsItsFileCountOnceCounted) {
     m_model.addPaths({folder, file}, -1, Mode::AddOnly);
     const QModelIndex folderRow = m_model.index(0);
     const QModelIndex fileRow = m_model.index(1);
+    // Looked at and counted beside the window: the first look starts it.
+    (void)m_model.data(fileRow, Qt::DisplayRole);
+    EXPECT_EQ(m_model.data(folderRow, Qt::DisplayRole).toString(), folder);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return m_model.data(folderRow, Qt::DisplayRole).toString() ==
+                   folder + QStringLiteral(" (3 files)");
+        },
+        5000))
+        << "the count never came: " << m_model.data(folderRow, Qt::DisplayRole).toString().toStdString();
+    EXPECT_FALSE(m_model.data(folderRow, Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_TRUE(m_model.data(fileRow, Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_EQ(m_model.data(fileRow, Qt::DisplayRole).toString(), file);
-
-    QSignalSpy changed(&m_model, &QAbstractItemModel::dataChanged);
-    EXPECT_FALSE(m_model.data(folderRow, Qt::DecorationRole).value<QIcon>().isNull());
-    if (m_model.data(folderRow, Qt::DisplayRole).toString() == folder) {
-        ASSERT_TRUE(changed.wait(5000)) << "the count never came";
-    }
-    EXPECT_EQ(m_model.data(folderRow, Qt::DisplayRole).toString(), folder + QStringLiteral(" (3 files)"));
     EXPECT_EQ(m_model.data(folderRow, Qt::EditRole).toString(), folder) << "its path stays its path";
 }
 

@@ -96,6 +96,12 @@ TEST(HungMountTest, TheWindowStartsAndStaysResponsiveWhileAMountHangs) {
         window.refresh();
         EXPECT_EQ(window.folder(), home);
 
+        // A row whose source is on it is shown at once: it is looked at beside the window.
+        window.copyList()->add(hung + QStringLiteral("/album"), -1, CopyListModel::AddMode::AddOnly);
+        const QModelIndex row = window.copyList()->index(0);
+        (void)window.copyList()->data(row, Qt::DecorationRole);
+        EXPECT_EQ(window.copyList()->data(row, Qt::DisplayRole).toString(), hung + QStringLiteral("/album"));
+
         // The event loop still turns.
         bool fired = false;
         QTimer::singleShot(0, [&] { fired = true; });
