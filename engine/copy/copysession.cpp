@@ -577,6 +577,11 @@ void CopySession::addStartedTarget(const std::string& source, const std::string&
     m_startedTargets[source] = target;
 }
 
+bool CopySession::startedBefore(const std::string& source) {
+    std::lock_guard guard(m_startedMutex);
+    return m_startedTargets.count(source) != 0;
+}
+
 bool CopySession::roomFor(const FileCopy& copy, std::int64_t needed, std::int64_t* free) {
     if (needed <= 0)
         return true;

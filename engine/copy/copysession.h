@@ -55,6 +55,8 @@ class CopySession {
     void setStartedTargets(std::unordered_map<std::string, std::string> targets);
     /// One more: an entry of the list that continues the copy it started (its recorded target).
     void addStartedTarget(const std::string& source, const std::string& target);
+    /// Whether the journal named a copy of `source` started before this batch.
+    bool startedBefore(const std::string& source);
 
     /// Makes completed small files durable and gives them their target names now, and takes this
     /// program's mark off every finished copy. The batch calls it at its end.

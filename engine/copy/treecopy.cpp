@@ -230,9 +230,12 @@ void TreeCopy::copyFile(const TreeWalk::Item& item) {
             progress.fileFinished(item.info.st_size);
             return;
         }
-        // Complete from an earlier run: the same size and modification time as its source.
+        // Complete from an earlier run: the same size and modification time as its source. A copy
+        // killed between its rename and its journal record's removal left the record: it goes now.
         if (S_ISREG(there.st_mode) && there.st_size == item.info.st_size &&
             SameTime(there.st_mtim, item.info.st_mtim)) {
+            if (m_session.startedBefore(item.path))
+                m_session.queue().forgetCopy(item.path);
             ++m_session.summaryCounts().copied;
             progress.fileFinished(item.info.st_size);
             return;

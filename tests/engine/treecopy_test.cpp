@@ -93,6 +93,21 @@ TEST_F(TreeCopyTest, ACompleteTreeIsRecognisedAndNotCopiedAgain) {
 
 // The batch counted the folder's entry alone; the tree's files and bytes join its totals as they
 // are counted, and each file copied is done.
+// A copy killed after its rename but before its journal record went leaves the record: the next
+// copy of the tree finds the file complete and takes the record away.
+TEST_F(TreeCopyTest, ACompleteFilesLeftOverJournalRecordGoes) {
+    makeTree();
+    copyTree(host.addEntry(tree));
+    const std::string file = tree + "/2020/img.raw";
+    journal.journalAdd(file, dst + "/photos/2020/img.raw");
+    session.setStartedTargets({{file, dst + "/photos/2020/img.raw"}});
+    copyTree(host.addEntry(tree));
+    session.commitCompleted();
+    journal.flush();
+    for (const auto& e : journal.journalLoad().entries)
+        EXPECT_NE(e.source, file) << "the record of a complete file stayed";
+}
+
 TEST_F(TreeCopyTest, TheTreesFilesAndBytesJoinTheBatchsProgress) {
     makeTree();
     BatchProgress& progress = session.batchProgress();
