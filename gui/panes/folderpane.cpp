@@ -152,6 +152,12 @@ void FolderPane::openHighlighted() {
     setPath(target);
 }
 
+QString FolderPane::highlightedSubfolder() const {
+    const QString highlighted = list(listIndex());
+    const QString base = m_path.endsWith(QLatin1Char('/')) ? m_path : m_path + QLatin1Char('/');
+    return highlighted.startsWith(base) && highlighted.size() > base.size() ? highlighted : QString();
+}
+
 void FolderPane::setShowHidden(bool on) {
     if (m_showHidden == on)
         return;

@@ -35,6 +35,9 @@ class FolderPane : public QListWidget {
     int listIndex() const;
     // Opens the highlighted folder; nothing happens when it is the current folder or has gone.
     void openHighlighted();
+    // The subfolder the user highlighted without opening it, or an empty string when the highlight
+    // is on the current folder or one of its ancestors (rows that only take the pane there).
+    QString highlightedSubfolder() const;
 
     bool showHidden() const { return m_showHidden; }
     // Whether folders whose names start with "." are listed.

@@ -249,6 +249,9 @@ void MainWindow::connectPanes() {
     connect(m_copy, &QPushButton::clicked, this, &MainWindow::copyRequested);
     connect(m_add, &QPushButton::clicked, this, [this] {
         addPaneSelection();
+        // A subfolder highlighted in the folder pane goes on top as one row, copied whole.
+        if (const QString folder = m_dir->highlightedSubfolder(); !folder.isEmpty())
+            m_model->addPaths({folder}, 0, CopyListModel::AddMode::AddCheckedAndRecord);
         setDockMode(true);
     });
 }

@@ -1,5 +1,6 @@
 #include "tests/gui/windowfixture.h"
 
+#include <QFileInfo>
 #include <QIcon>
 #include <QMimeData>
 #include <QPushButton>
@@ -71,6 +72,33 @@ TEST_F(CopyListWindowTest, AddFilesToListWithNothingSelectedStillDocks) {
     EXPECT_TRUE(m_window.isDockMode());
     EXPECT_EQ(list()->count(), 0);
     EXPECT_EQ(tip(), QStringLiteral("0 files, 0 selected"));
+}
+
+TEST_F(CopyListWindowTest, AddFilesToListPutsAHighlightedSubfolderOnTopAsOneRow) {
+    FolderPane* pane = m_window.folderPane();
+    const auto highlight = [&](const QString& path) {
+        for (int i = 0; i < pane->count(); ++i)
+            if (pane->list(i) == path)
+                pane->setCurrentRow(i);
+        ASSERT_EQ(pane->list(pane->listIndex()), path);
+    };
+    const QString sub = m_driveA + "/sub";
+    highlight(sub);
+    selectFiles({"a.txt"});
+    QTest::mouseClick(m_window.addButton(), Qt::LeftButton);
+    EXPECT_EQ(list()->texts(), (QStringList{sub, m_driveA + "/a.txt"}));
+    EXPECT_EQ(checks(), (QList<bool>{true, true}));
+    EXPECT_EQ(journalSources(), (QStringList{m_driveA + "/a.txt", sub}));
+    EXPECT_EQ(pane->path(), m_driveA) << "the highlighted folder is added, not opened";
+
+    // The current folder and its ancestors only move the pane: highlighting them adds no folder.
+    for (const QString& path : {m_driveA, QFileInfo(m_driveA).path()}) {
+        list()->clear();
+        m_window.setDockMode(false);
+        highlight(path);
+        QTest::mouseClick(m_window.addButton(), Qt::LeftButton);
+        EXPECT_EQ(list()->texts(), (QStringList{m_driveA + "/a.txt"})) << path.toStdString();
+    }
 }
 
 TEST_F(CopyListWindowTest, AddingAFileAgainChecksItWithoutASecondRecord) {
