@@ -6,15 +6,18 @@
 #include <QHash>
 #include <QObject>
 
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace vxn::gui {
 
 /// The copy list's folder rows: which entries are folders and how many files each holds, looked at
-/// and counted once, when a row is first shown, on a thread of its own: the window never waits for a
-/// large tree, nor for a share that stopped answering.
+/// and counted once, when a row is first shown, by a few threads beside the window: the window never
+/// waits for a large tree, nor for a share that stopped answering.
 class FolderRows : public QObject {
     Q_OBJECT
   public:
@@ -44,12 +47,20 @@ class FolderRows : public QObject {
   private:
     void setInfo(EntryId id, Info info);
 
+    /// At most this many threads look at sources at once; a share that stopped answering holds one
+    /// of them, and the rest go on with the other rows.
+    static constexpr int kMaxLookers = 4;
+
     QHash<EntryId, Info> m_known;
-    /// Shared with the counting threads: they report only while it still names this object.
+    /// Shared with the looking threads: the rows still to be looked at, and whom to tell. They report
+    /// only while it still names this object.
     struct Owner {
         std::mutex mutex;
         FolderRows* rows = nullptr;
+        std::deque<std::pair<EntryId, std::string>> waiting; ///< newest last: looked at first
+        int lookers = 0;
     };
+    static void look(const std::shared_ptr<Owner>& owner);
     std::shared_ptr<Owner> m_owner;
 };
 

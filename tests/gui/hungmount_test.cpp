@@ -101,6 +101,16 @@ TEST(HungMountTest, TheWindowStartsAndStaysResponsiveWhileAMountHangs) {
         const QModelIndex row = window.copyList()->index(0);
         (void)window.copyList()->data(row, Qt::DecorationRole);
         EXPECT_EQ(window.copyList()->data(row, Qt::DisplayRole).toString(), hung + QStringLiteral("/album"));
+        // The hung row holds one of the looking threads; a folder row shown after it is still counted.
+        window.copyList()->add(home, 0, CopyListModel::AddMode::AddOnly);
+        const QModelIndex folderRow = window.copyList()->index(0);
+        (void)window.copyList()->data(folderRow, Qt::DecorationRole);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return window.copyList()->data(folderRow, Qt::DisplayRole).toString().endsWith(u"(1 file)");
+            },
+            5000))
+            << window.copyList()->data(folderRow, Qt::DisplayRole).toString().toStdString();
 
         // The event loop still turns.
         bool fired = false;
