@@ -151,6 +151,14 @@ if has_group tree; then
     mkdir -p -- "$outs/again"
     "$bin/vxn-copy" --no-journal --quiet "$data/tree" "$outs/again" >/dev/null
     run_group "$small_rounds" cp_tree vxn_tree rsync_tree again_tree vxn_flatfew vxn_flatmany
+    if [ -x "$bin/window_copy_bench" ]; then
+        # The window's ticks while it copies the largest tree (walk and count beside the copy).
+        rm -rf -- "$outs/window_tree"
+        mkdir -p -- "$outs/window_tree"
+        window_ticks=$(QT_QPA_PLATFORM=offscreen "$bin/window_copy_bench" "$data/flatmany" "$outs/window_tree" --ticks |
+            sed -n 's/^ticks: //p')
+        rm -rf -- "$outs/window_tree"
+    fi
 fi
 if has_group small; then
     note "4 KiB files group: $small_rounds rounds"
@@ -233,4 +241,7 @@ if has_group tree; then
     row vxn_flatmany "$many_files_n files: vxn-copy" "" "$many_files_n"
     echo "  time per file, $many_files_n files / $few_files_n files (1.0: linear), median [min-max] over the rounds:"
     echo "    vxn-copy   $(scaled_ratio vxn_flatmany vxn_flatfew "$(awk -v a="$few_files_n" -v b="$many_files_n" 'BEGIN { print a / b }')")"
+    if [ -n "${window_ticks:-}" ]; then
+        echo "  the window (offscreen) copying the $many_files_n files as one folder row, its 500 ms tick: $window_ticks"
+    fi
 fi

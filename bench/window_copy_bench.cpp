@@ -1,6 +1,8 @@
 // Copies one file through the real main window, as a user's Copy press does, and reports the time;
-// or, with --seconds, copies for that long under a speed limit and reports the speed it held.
+// or, with --seconds, copies for that long under a speed limit and reports the speed it held. With
+// --ticks it also reports the spacing of the window's 500 ms progress ticks (SOURCE may be a folder).
 // Usage: window_copy_bench SOURCE TARGET_FOLDER [--show] [--block-size N] [--limit KBPS] [--seconds S]
+//        [--ticks]
 
 #include "engine/copy/copysession.h"
 #include "engine/journal/journal.h"
@@ -14,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace vxn::gui;
 
@@ -23,7 +27,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() < 3) {
         std::fprintf(stderr, "usage: window_copy_bench SOURCE TARGET_FOLDER [--show] [--block-size N] "
-                             "[--limit KBPS] [--seconds S]\n");
+                             "[--limit KBPS] [--seconds S] [--ticks]\n");
         return 2;
     }
     const auto option = [&](const char* name, int fallback) {
@@ -50,8 +54,28 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     std::int64_t bytesAtStart = 0;
+    // Milliseconds between the window's ticks: each is handled on the window's thread, so a thread
+    // held up by the copy shows as a long gap.
+    std::vector<qint64> gaps;
+    qint64 lastTick = -1;
+    if (args.contains(QStringLiteral("--ticks")))
+        QObject::connect(window.batch()->progressTimer(), &QTimer::timeout, &app, [&] {
+            const qint64 now = clock.elapsed();
+            if (lastTick >= 0)
+                gaps.push_back(now - lastTick);
+            lastTick = now;
+        });
     QObject::connect(window.batch(), &BatchController::finished, &app, [&] {
         std::printf("copy took %.3f s\n", clock.elapsed() / 1000.0);
+        if (!gaps.empty()) {
+            std::sort(gaps.begin(), gaps.end());
+            const auto within =
+                std::count_if(gaps.begin(), gaps.end(), [](qint64 g) { return g >= 400 && g <= 600; });
+            std::printf(
+                "ticks: %zu gaps, median %lld ms, min %lld ms, max %lld ms, %lld within 500 +- 100 ms\n",
+                gaps.size(), (long long)gaps[gaps.size() / 2], (long long)gaps.front(),
+                (long long)gaps.back(), (long long)within);
+        }
         app.quit();
     });
     if (seconds > 0) {
