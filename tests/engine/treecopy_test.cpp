@@ -91,8 +91,6 @@ TEST_F(TreeCopyTest, ACompleteTreeIsRecognisedAndNotCopiedAgain) {
     EXPECT_EQ(test::TreeListing(dst + "/photos"), test::TreeListing(tree));
 }
 
-// The batch counted the folder's entry alone; the tree's files and bytes join its totals as they
-// are counted, and each file copied is done.
 // A copy killed after its rename but before its journal record went leaves the record: the next
 // copy of the tree finds the file complete and takes the record away.
 TEST_F(TreeCopyTest, ACompleteFilesLeftOverJournalRecordGoes) {
@@ -108,6 +106,8 @@ TEST_F(TreeCopyTest, ACompleteFilesLeftOverJournalRecordGoes) {
         EXPECT_NE(e.source, file) << "the record of a complete file stayed";
 }
 
+// The batch counted the folder's entry alone; the tree's files and bytes join its totals as they
+// are counted, and each file copied is done.
 TEST_F(TreeCopyTest, TheTreesFilesAndBytesJoinTheBatchsProgress) {
     makeTree();
     BatchProgress& progress = session.batchProgress();
