@@ -312,18 +312,20 @@ FileOutcome CopySession::copyFolder(const std::string& source, const std::string
 }
 
 FileOutcome CopySession::copyOneFile(const std::string& source, const std::string& target, EntryId entry) {
-    if (Examine(source).folder)
+    const PathInfo sourceInfo = Examine(source);
+    if (sourceInfo.folder)
         return copyFolder(source, target, entry);
     m_outcome = {};
     m_queue.setCopying(entry, true);
-    copyFile(source, target, entry);
+    copyFile(source, target, entry, sourceInfo);
     m_outcome.bytesDone = m_progress.BytesDone.load();
     if (m_outcome.end != CopyEnd::Copied)
         m_queue.settle(entry, m_outcome);
     return m_outcome;
 }
 
-void CopySession::copyFile(const std::string& source, const std::string& target, EntryId entry) {
+void CopySession::copyFile(const std::string& source, const std::string& target, EntryId entry,
+                           const PathInfo& sourceInfo) {
     FileCopy copy;
     copy.source = source;
     copy.target = target;
@@ -340,13 +342,6 @@ void CopySession::copyFile(const std::string& source, const std::string& target,
         ~EndOfCopy() { current = 0; }
     } endOfCopy{m_currentCopy};
 
-    const PathInfo sourceInfo = Examine(source);
-    if (sourceInfo.folder) {
-        addReportLine(source + " is folder or locked, skipping");
-        journalRemove(source);
-        skipEntry(entry, CopyFailure::Folder);
-        return;
-    }
     // Names are compared as the bytes they are (a.txt and A.txt are two files).
     if (source == target) {
         addReportLine("Can't copy file to itself!");

@@ -274,7 +274,9 @@ class CopySession {
     /// How the file in progress ends, for its outcome.
     void endAs(CopyEnd end, CopyFailure why, int error);
     /// The copy itself: copyOneFile wraps it with its outcome.
-    void copyFile(const std::string& source, const std::string& target, EntryId entry);
+    /// `sourceInfo` is what copyOneFile found at the source's path: a file or nothing usable.
+    void copyFile(const std::string& source, const std::string& target, EntryId entry,
+                  const PathInfo& sourceInfo);
     // Written data that did not reach the disk: reported, and the batch stops.
     void writeFailed(int error);
 

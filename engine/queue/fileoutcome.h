@@ -16,7 +16,6 @@ enum class CopyEnd : std::uint8_t {
 /// What skipped a file or made its copy fail.
 enum class CopyFailure : std::uint8_t {
     None,
-    Folder,        ///< the source is a folder, or cannot be examined
     OntoItself,    ///< the target is the source itself
     NotWritable,   ///< the target or its partial file cannot be written (a link, no rights)
     NotOurs,       ///< the partial file's name holds another program's file
