@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
         for (const auto& s : options.sources)
             sources.push_back(Absolute(s));
         std::vector<std::string>().swap(options.sources);
-        queue.add(sources, {}, CopyQueue::AddMode::AddCheckedAndRecord);
+        queue.add(std::move(sources), {}, CopyQueue::AddMode::AddCheckedAndRecord);
     }
     CreateTargetFolders(target);
     bool started = false;

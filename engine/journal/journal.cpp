@@ -204,7 +204,7 @@ class RecordEditor {
 
     void add(const std::string& source, const std::string& target) {
         const std::string key = JournalKey(source);
-        const auto found = m_index.find(key);
+        const auto found = find(key);
         if (found != m_index.end()) {
             std::string& stored = m_record.entries[found->second].target;
             if (stored.empty() && !target.empty()) {
@@ -213,7 +213,7 @@ class RecordEditor {
             }
             return;
         }
-        m_index.emplace(key, m_record.entries.size());
+        m_index.emplace(Hash(key), m_record.entries.size());
         m_record.entries.push_back({source, target});
         m_alive.push_back(true);
         m_changed = true;
@@ -221,7 +221,7 @@ class RecordEditor {
 
     // Sets the target of `source`'s entry in its place, whatever it held (or adds the entry).
     void rebind(const std::string& source, const std::string& target) {
-        const auto found = m_index.find(JournalKey(source));
+        const auto found = find(JournalKey(source));
         if (found == m_index.end()) {
             add(source, target);
             return;
@@ -236,7 +236,7 @@ class RecordEditor {
     void remove(const std::string& source) {
         if (source.empty())
             return;
-        const auto found = m_index.find(JournalKey(source));
+        const auto found = find(JournalKey(source));
         if (found == m_index.end())
             return;
         m_alive[found->second] = false;
@@ -266,14 +266,31 @@ class RecordEditor {
     }
 
   private:
+    // Entries are found by their key's hash, confirmed against the entry itself: the index holds no
+    // second copy of every path.
+    using Index = std::unordered_multimap<std::size_t, std::size_t>;
+    static std::size_t Hash(const std::string& key) { return std::hash<std::string>{}(key); }
+
+    Index::iterator find(const std::string& key) {
+        auto [at, end] = m_index.equal_range(Hash(key));
+        for (; at != end; ++at)
+            if (JournalKey(m_record.entries[at->second].source) == key)
+                return at;
+        return m_index.end();
+    }
+
     void reindex() {
         m_alive.assign(m_record.entries.size(), true);
-        for (std::size_t i = 0; i < m_record.entries.size(); ++i)
-            m_index.emplace(JournalKey(m_record.entries[i].source), i); // the first of duplicates wins
+        m_index.reserve(m_record.entries.size());
+        for (std::size_t i = 0; i < m_record.entries.size(); ++i) {
+            const std::string key = JournalKey(m_record.entries[i].source);
+            if (find(key) == m_index.end()) // the first of duplicates wins
+                m_index.emplace(Hash(key), i);
+        }
     }
 
     JournalRecord& m_record;
-    std::unordered_map<std::string, std::size_t> m_index;
+    Index m_index;
     std::vector<bool> m_alive;
     bool m_changed = false;
 };
@@ -350,16 +367,17 @@ bool Journal::addOrRebind(Change::Kind kind, const std::string& source, const st
     return true;
 }
 
-void Journal::journalAddSources(const std::vector<std::string>& sources) {
+void Journal::journalAddSources(std::vector<std::string> sources) {
     std::vector<Change> changes;
     changes.reserve(sources.size());
     Problems refused;
-    for (const auto& s : sources) {
+    for (auto& s : sources) {
         if (s.size() > kJournalTextMax)
             refused.push_back("Path too long for the list of pending copies: " + Shortened(s));
         else
-            changes.push_back({Change::Kind::Add, s, {}});
+            changes.push_back({Change::Kind::Add, std::move(s), {}});
     }
+    std::vector<std::string>().swap(sources); // emptied by the moves
     tell(refused);
     if (!changes.empty())
         submit(std::move(changes), false);

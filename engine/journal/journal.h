@@ -94,7 +94,7 @@ class Journal {
     /// Adds many sources with an empty target in one save, at once even during write-behind: what
     /// the user adds to the list is on disk when this returns (unless the save fails and is retried).
     /// Sources too long for the format are left out, each told to the problem handler.
-    void journalAddSources(const std::vector<std::string>& sources);
+    void journalAddSources(std::vector<std::string> sources);
     /// As journalAdd, but replaces a target the entry holds, keeping the entry in its place: a copy
     /// whose recorded target held nothing to continue goes elsewhere.
     bool journalRebind(const std::string& source, const std::string& target);

@@ -53,6 +53,16 @@ void CopyQueue::publish(Change& change) {
 
 std::vector<EntryId> CopyQueue::add(const std::vector<std::string>& sources, Placement placement,
                                     AddMode mode) {
+    return addSources(sources, nullptr, placement, mode);
+}
+
+std::vector<EntryId> CopyQueue::add(std::vector<std::string>&& sources, Placement placement, AddMode mode) {
+    return addSources(sources, &sources, placement, mode);
+}
+
+std::vector<EntryId> CopyQueue::addSources(const std::vector<std::string>& sources,
+                                           std::vector<std::string>* taken, Placement placement,
+                                           AddMode mode) {
     const bool record = mode == AddMode::AddCheckedAndRecord;
     std::vector<std::string> recorded;
     std::vector<EntryId> made;
@@ -61,7 +71,8 @@ std::vector<EntryId> CopyQueue::add(const std::vector<std::string>& sources, Pla
         const std::size_t room = m_options.maxEntries - std::min(m_options.maxEntries, held);
         std::vector<QueueEntry> fresh;
         fresh.reserve(std::min(sources.size(), room));
-        for (const std::string& source : sources) {
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            const std::string& source = sources[i];
             if (held >= m_options.maxEntries)
                 break; // a full queue drops the add before looking for the path
             if (m_options.distinctSources) {
@@ -78,8 +89,8 @@ std::vector<EntryId> CopyQueue::add(const std::vector<std::string>& sources, Pla
             made.push_back(m_nextId);
             fresh.push_back({m_nextId++, source, {}, record, false, std::nullopt});
             ++held;
-            if (record)
-                recorded.push_back(source);
+            if (record) // the entry has its copy: the journal may take the caller's
+                recorded.push_back(taken ? std::move((*taken)[i]) : source);
         }
         if (fresh.empty())
             return;
@@ -106,7 +117,7 @@ std::vector<EntryId> CopyQueue::add(const std::vector<std::string>& sources, Pla
         }
     });
     if (m_journal && !recorded.empty())
-        m_journal->journalAddSources(recorded);
+        m_journal->journalAddSources(std::move(recorded));
     return made;
 }
 

@@ -59,6 +59,8 @@ class CopyQueue {
     // --- the user's edits: each is one journal save ------------------------------------------
     /// Returns the ids of the entries it made, in the order of `sources`.
     std::vector<EntryId> add(const std::vector<std::string>& sources, Placement placement, AddMode mode);
+    /// The same, taking the strings: a long list is not held twice more while the journal records it.
+    std::vector<EntryId> add(std::vector<std::string>&& sources, Placement placement, AddMode mode);
     /// The journal's pending copies at start, as (source, target) pairs in journal order: appended
     /// unchecked, each with the target its copy started with. A source already held keeps its place
     /// and takes the target when it has none; of duplicates the first counts. Writes no journal.
@@ -132,6 +134,9 @@ class CopyQueue {
     // Runs `change` under the data lock and tells the observers what it returns, in order.
     template <class Edit> void edit(Edit change);
     void publish(Change& change);
+    // Both adds; `taken`, when given, is `sources` itself, whose strings the journal may take.
+    std::vector<EntryId> addSources(const std::vector<std::string>& sources, std::vector<std::string>* taken,
+                                    Placement placement, AddMode mode);
     // Under m_mutex.
     int firstCheckedRowLocked() const;
     void setCheckedLocked(int row, bool checked, Change& change);
