@@ -38,6 +38,13 @@ class Reader {
         m_pos += length;
         return true;
     }
+    bool skipText() {
+        std::uint16_t length = 0;
+        if (!u16(length) || remaining() < length)
+            return fail();
+        m_pos += length;
+        return true;
+    }
     std::size_t remaining() const { return m_bytes.size() - m_pos; }
 
   private:
@@ -85,9 +92,14 @@ bool ReadArray(Reader& in, StoredArray& out) {
     if (!in.u16(dims) || dims != 1 || !in.u32(count) || !in.u32(lower))
         return false;
     out.lowerBound = static_cast<std::int32_t>(lower);
-    // Nothing is reserved from the count, which a damaged file may set to anything: even bounded by
-    // the bytes left (two a string at least), it would ask for 16 times the file in std::strings.
-    // Grown as elements are read, the array holds at most twice what the file really contains.
+    // Nothing is reserved from the count, which a damaged file may set to anything: the strings that
+    // are really there are counted first, so the array holds exactly those (grown by doubling, it
+    // held up to twice as many while the journal was being read).
+    Reader scan = in;
+    std::uint32_t whole = 0;
+    while (whole < count && scan.skipText())
+        ++whole;
+    out.elements.reserve(whole);
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string s;
         if (!in.text(s))
