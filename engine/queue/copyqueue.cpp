@@ -53,16 +53,16 @@ void CopyQueue::publish(Change& change) {
 
 std::vector<EntryId> CopyQueue::add(const std::vector<std::string>& sources, Placement placement,
                                     AddMode mode) {
-    return addSources(sources, nullptr, placement, mode);
+    return addSources(sources, nullptr, nullptr, placement, mode);
 }
 
 std::vector<EntryId> CopyQueue::add(std::vector<std::string>&& sources, Placement placement, AddMode mode) {
-    return addSources(sources, &sources, placement, mode);
+    return addSources(sources, &sources, nullptr, placement, mode);
 }
 
 std::vector<EntryId> CopyQueue::addSources(const std::vector<std::string>& sources,
-                                           std::vector<std::string>* taken, Placement placement,
-                                           AddMode mode) {
+                                           std::vector<std::string>* taken, std::vector<std::string>* targets,
+                                           Placement placement, AddMode mode) {
     const bool record = mode == AddMode::AddCheckedAndRecord;
     std::vector<std::string> recorded;
     std::vector<EntryId> made;
@@ -75,19 +75,23 @@ std::vector<EntryId> CopyQueue::addSources(const std::vector<std::string>& sourc
             const std::string& source = sources[i];
             if (held >= m_options.maxEntries)
                 break; // a full queue drops the add before looking for the path
+            std::string* target = targets && !(*targets)[i].empty() ? &(*targets)[i] : nullptr;
             if (m_options.distinctSources) {
                 if (const std::optional<EntryId> found = idOfSourceLocked(source, fresh)) {
-                    if (record) {
-                        const int row = m_entries.rowOf(*found);
-                        if (row >= 0 && !m_entries.at(row).checked) // not one of the fresh entries
-                            setCheckedLocked(row, true, change);
-                    }
+                    const int row = m_entries.rowOf(*found);
+                    if (record && row >= 0 && !m_entries.at(row).checked) // not one of the fresh entries
+                        setCheckedLocked(row, true, change);
+                    if (target)
+                        giveTargetLocked(*found, row, std::move(*target), fresh, change);
                     continue;
                 }
                 m_idBySource.add(source, m_nextId);
             }
             made.push_back(m_nextId);
-            fresh.push_back({m_nextId++, source, {}, record, false, std::nullopt});
+            // The entry takes the caller's string where it may, unless the journal is to take it.
+            std::string own = taken && !record ? std::move((*taken)[i]) : source;
+            fresh.push_back({m_nextId++, std::move(own), target ? std::move(*target) : std::string(), record,
+                             false, std::nullopt});
             ++held;
             if (record) // the entry has its copy: the journal may take the caller's
                 recorded.push_back(taken ? std::move((*taken)[i]) : source);
@@ -131,30 +135,36 @@ void CopyQueue::restorePending(const std::vector<std::pair<std::string, std::str
 
 void CopyQueue::restoreJournalEntries(std::vector<JournalEntry> entries) {
     // In slices, so that what the observers are told of (a copy of each entry) stays small however
-    // long the journal is; the entries keep the journal's order all the same.
+    // long the journal is; the entries keep the journal's order all the same. A source held already
+    // keeps its place, and gets the target when it has none.
     constexpr std::size_t kSlice = 1024;
     for (std::size_t first = 0; first < entries.size(); first += kSlice) {
         const std::size_t end = std::min(entries.size(), first + kSlice);
-        std::vector<std::string> sources;
+        std::vector<std::string> sources, targets;
         sources.reserve(end - first);
-        for (std::size_t i = first; i < end; ++i)
+        targets.reserve(end - first);
+        for (std::size_t i = first; i < end; ++i) {
             sources.push_back(std::move(entries[i].source));
-        // Adding first keeps the places of sources already held, and the order of the others.
-        add(sources, {}, AddMode::AddOnly);
-        edit([&](Change& change) {
-            for (std::size_t i = first; i < end; ++i) {
-                std::string& target = entries[i].target;
-                if (target.empty())
-                    continue;
-                const std::optional<EntryId> found = idOfSourceLocked(sources[i - first]);
-                const int row = found ? m_entries.rowOf(*found) : -1;
-                if (row < 0 || !m_entries.at(row).target.empty())
-                    continue; // the queue was full, or the entry has its target
-                m_entries.at(row).target = std::move(target);
-                change.changed.push_back(m_entries.at(row));
-            }
-        });
+            targets.push_back(std::move(entries[i].target));
+        }
+        addSources(sources, &sources, &targets, {}, AddMode::AddOnly);
     }
+}
+
+void CopyQueue::giveTargetLocked(EntryId id, int row, std::string target, std::vector<QueueEntry>& fresh,
+                                 Change& change) {
+    if (row >= 0) {
+        QueueEntry& e = m_entries.at(row);
+        if (!e.target.empty())
+            return;
+        e.target = std::move(target);
+        change.changed.push_back(e);
+        return;
+    }
+    // Fresh entries have the ids that follow each other from the first of them.
+    QueueEntry& e = fresh[std::size_t(id - fresh.front().id)];
+    if (e.target.empty())
+        e.target = std::move(target);
 }
 
 void CopyQueue::setCheckedLocked(int row, bool checked, Change& change) {

@@ -134,9 +134,13 @@ class CopyQueue {
     // Runs `change` under the data lock and tells the observers what it returns, in order.
     template <class Edit> void edit(Edit change);
     void publish(Change& change);
-    // Both adds; `taken`, when given, is `sources` itself, whose strings the journal may take.
+    // Both adds and the restore; `taken`, when given, is `sources` itself, whose strings the entries
+    // or the journal may take; `targets`, when given, holds a target (or nothing) for each source.
     std::vector<EntryId> addSources(const std::vector<std::string>& sources, std::vector<std::string>* taken,
-                                    Placement placement, AddMode mode);
+                                    std::vector<std::string>* targets, Placement placement, AddMode mode);
+    // Gives the entry `id` (at `row`, or among `fresh` when -1) `target` if it has none.
+    void giveTargetLocked(EntryId id, int row, std::string target, std::vector<QueueEntry>& fresh,
+                          Change& change);
     // Under m_mutex.
     int firstCheckedRowLocked() const;
     void setCheckedLocked(int row, bool checked, Change& change);

@@ -2,6 +2,7 @@
 
 #include "engine/queue/queueentry.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <iterator>
@@ -51,7 +52,11 @@ template <class Item> class EntrySequence {
     void insert(int at, std::vector<Item>& items) {
         const int n = size();
         const std::int64_t k = std::int64_t(items.size());
-        m_slotById.reserve(std::size_t(n + k));
+        // Grown geometrically: a reserve of exactly what is needed rehashes the whole map at every
+        // insert that grows the list, which made a long list given in slices quadratic.
+        const std::size_t needed = std::size_t(n + k);
+        if (double(needed) > double(m_slotById.bucket_count()) * double(m_slotById.max_load_factor()))
+            m_slotById.reserve(std::max(needed, 2 * m_slotById.size()));
         if (at < n - at) {
             m_top -= k;
             for (int row = 0; row < at; ++row)

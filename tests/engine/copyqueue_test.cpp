@@ -150,25 +150,38 @@ TEST_F(QueueTest, RestoredPendingCopiesKeepTheirTargetsAndPlaces) {
 }
 
 TEST_F(QueueTest, ALongJournalIsRestoredWholeAndInOrder) {
-    // Longer than the slices it is restored in: places, targets and duplicates across them.
+    // Longer than the slices it is restored in: places, targets and duplicates inside and across them.
     std::vector<std::pair<std::string, std::string>> pending;
     for (int i = 0; i < 3000; ++i)
         pending.emplace_back("/s/" + std::to_string(i), i % 2 == 0 ? "/t/" + std::to_string(i) : "");
-    pending[2500] = {"/s/5", "/late"};  // held without a target: takes this one
-    pending[2600] = {"/s/4", "/other"}; // held with a target: keeps it
+    pending[10] = {"/s/7", "/near"};    // held without a target, in the same slice: takes this one
+    pending[12] = {"/s/8", "/other"};   // held with a target, in the same slice: keeps it
+    pending[2500] = {"/s/5", "/late"};  // held without a target, in an earlier slice: takes this one
+    pending[2600] = {"/s/4", "/other"}; // held with a target, in an earlier slice: keeps it
+    // What the queue must hold: the first place of each source, and its first target.
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const auto& [source, target] : pending) {
+        const auto held =
+            std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.first == source; });
+        if (held == expected.end())
+            expected.emplace_back(source, target);
+        else if (held->second.empty())
+            held->second = target;
+    }
     test::QueueWatch watch;
     queue.addObserver(&watch);
     queue.restorePending(pending);
     queue.removeObserver(&watch);
 
     const std::vector<QueueEntry> entries = queue.entries();
-    ASSERT_EQ(entries.size(), 2998u);
+    ASSERT_EQ(entries.size(), expected.size());
+    ASSERT_EQ(entries.size(), 2996u);
     for (std::size_t row = 0; row < entries.size(); ++row) {
-        const int i = int(row < 2500 ? row : row < 2599 ? row + 1 : row + 2);
-        ASSERT_EQ(entries[row].source, "/s/" + std::to_string(i)) << row;
-        const std::string target = i == 5 ? "/late" : i % 2 == 0 ? "/t/" + std::to_string(i) : "";
-        ASSERT_EQ(entries[row].target, target) << row;
+        ASSERT_EQ(entries[row].source, expected[row].first) << row;
+        ASSERT_EQ(entries[row].target, expected[row].second) << row;
     }
+    EXPECT_EQ(entries[7].target, "/near");
+    EXPECT_EQ(entries[5].target, "/late");
     std::size_t told = 0;
     for (const std::string& line : watch.changes)
         if (line.rfind("added", 0) == 0)
