@@ -109,9 +109,9 @@ bool ReadArray(Reader& in, StoredArray& out) {
     return true;
 }
 
-// Pairs source and target of entries 1..entries for as long as there are sources, moving the
-// strings out of the arrays so that no path is held twice.
-void PairEntries(StoredArray& sources, StoredArray& targets, std::int64_t entries, JournalRecord& record) {
+// Makes entries 1..entries for as long as there are sources, moving the strings out of the array
+// so that no path is held twice.
+void TakeSources(StoredArray& sources, std::int64_t entries, JournalRecord& record) {
     if (entries <= 0)
         return;
     record.entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(entries), sources.elements.size()));
@@ -119,9 +119,15 @@ void PairEntries(StoredArray& sources, StoredArray& targets, std::int64_t entrie
         std::string* source = sources.at(i);
         if (!source)
             break;
-        std::string* target = targets.at(i);
-        record.entries.push_back({std::move(*source), target ? std::move(*target) : std::string()});
+        record.entries.push_back({std::move(*source), std::string()});
     }
+}
+
+// Gives entry i the target stored at index i, where there is one.
+void TakeTargets(StoredArray& targets, JournalRecord& record) {
+    for (std::size_t k = 0; k < record.entries.size(); ++k)
+        if (std::string* target = targets.at(std::int64_t(k) + 1))
+            record.entries[k].target = std::move(*target);
 }
 
 } // namespace
@@ -153,11 +159,20 @@ JournalRecord DecodeJournal(const std::vector<std::uint8_t>& bytes) {
     record.reserved = static_cast<std::int32_t>(reserved);
     const std::int64_t entries = static_cast<std::int32_t>(count);
 
-    StoredArray sources, targets;
-    const bool whole = ReadArray(in, sources) && ReadArray(in, targets);
-    const bool canonical = whole && entries >= 0 && sources.canonical(entries) && targets.canonical(entries);
+    // One array at a time: the sources' strings go into the entries before the targets are read.
+    bool canonical = entries >= 0;
+    {
+        StoredArray sources;
+        const bool whole = ReadArray(in, sources);
+        canonical = canonical && whole && sources.canonical(entries);
+        TakeSources(sources, entries, record);
+        if (!whole)
+            return record;
+    }
+    StoredArray targets;
+    canonical = ReadArray(in, targets) && canonical && targets.canonical(entries);
     record.intact = canonical && in.remaining() == 0;
-    PairEntries(sources, targets, entries, record);
+    TakeTargets(targets, record);
     return record;
 }
 
