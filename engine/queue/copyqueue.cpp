@@ -432,7 +432,7 @@ void CopyQueue::settle(EntryId id, const FileOutcome& outcome) {
         QueueEntry& e = m_entries.at(row);
         if (outcome.end == CopyEnd::Stopped && !e.copying)
             return; // its copy ended otherwise before the stop came
-        e.lastOutcome = outcome;
+        e.lastOutcome = EntryOutcome{outcome.end, outcome.why, outcome.error};
         e.copying = false;
         if (e.checked && !outcome.staysPending()) {
             e.checked = false;

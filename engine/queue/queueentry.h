@@ -14,6 +14,13 @@ namespace vxn {
 using EntryId = std::uint64_t;
 inline constexpr EntryId kNoEntry = 0;
 
+/// How an entry's last copy ended, as the entry keeps it: a long list holds one for every entry tried.
+struct EntryOutcome {
+    CopyEnd end = CopyEnd::Stopped;
+    CopyFailure why = CopyFailure::None;
+    int error = 0; ///< the system's errno behind a failure, 0 when none
+};
+
 /// One source waiting to be copied, as the queue holds it.
 struct QueueEntry {
     EntryId id = kNoEntry;
@@ -27,7 +34,7 @@ struct QueueEntry {
     /// True while the batch copies it.
     bool copying = false;
     /// How its last copy in this run of the program ended; nothing while it was not tried.
-    std::optional<FileOutcome> lastOutcome;
+    std::optional<EntryOutcome> lastOutcome;
 };
 
 } // namespace vxn
