@@ -312,7 +312,11 @@ FileOutcome CopySession::copyFolder(const std::string& source, const std::string
 }
 
 FileOutcome CopySession::copyOneFile(const std::string& source, const std::string& target, EntryId entry) {
-    const PathInfo sourceInfo = Examine(source);
+    return copyOneFile(source, target, entry, Examine(source));
+}
+
+FileOutcome CopySession::copyOneFile(const std::string& source, const std::string& target, EntryId entry,
+                                     const PathInfo& sourceInfo) {
     if (sourceInfo.folder)
         return copyFolder(source, target, entry);
     m_outcome = {};

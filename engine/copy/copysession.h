@@ -47,6 +47,9 @@ class CopySession {
     /// conflict decision; reports every step, keeps the queue's entry `entry` and the journal in step,
     /// and returns how the copy ended.
     FileOutcome copyOneFile(const std::string& source, const std::string& target, EntryId entry);
+    /// The same, for a source already looked at (`sourceInfo`, as Examine gives it).
+    FileOutcome copyOneFile(const std::string& source, const std::string& target, EntryId entry,
+                            const PathInfo& sourceInfo);
     /// A folder source: its tree into the folder `target` (see TreeCopy), with the entry `entry`.
     FileOutcome copyFolder(const std::string& source, const std::string& target, EntryId entry);
 

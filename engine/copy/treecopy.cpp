@@ -1,6 +1,7 @@
 #include "engine/copy/treecopy.h"
 
 #include "engine/copy/copysession.h"
+#include "engine/io/fileaccess.h"
 #include "engine/io/paths.h"
 #include "engine/io/targetlock.h"
 #include "engine/queue/copyqueue.h"
@@ -18,10 +19,6 @@
 
 namespace vxn {
 namespace {
-
-std::string ErrorText(int error) {
-    return std::strerror(error);
-}
 
 std::string Resolved(const std::string& path) {
     char* real = ::realpath(path.c_str(), nullptr);
@@ -87,6 +84,11 @@ void TreeCopy::missed(const std::string& line) {
     ++m_missed;
 }
 
+void TreeCopy::failed(const std::string& line) {
+    missed(line);
+    ++m_session.summaryCounts().failed;
+}
+
 FileOutcome TreeCopy::run() {
     FileOutcome outcome;
     if (TargetInsideSource(m_source, m_target)) {
@@ -145,14 +147,12 @@ FileOutcome TreeCopy::run() {
             break;
         case TreeWalk::Kind::Unreadable:
             m_listingFailed = true; // its end follows at once: a folder made, not a folder copied
-            missed("Can't read folder " + item->path + ": " + ErrorText(item->error));
-            ++m_session.summaryCounts().failed;
+            failed("Can't read folder " + item->path + ": " + std::strerror(item->error));
             if (m_session.stopOnReadError())
                 m_session.requestStop();
             break;
         case TreeWalk::Kind::Gone:
-            missed(item->path + " is no longer there, skipping");
-            ++m_session.summaryCounts().failed;
+            failed(item->path + " is no longer there, skipping");
             break;
         }
         if (m_session.stopRequested())
@@ -197,10 +197,9 @@ bool TreeCopy::enterFolder(const TreeWalk::Item& item) {
     if (error == EEXIST && ::lstat(target.c_str(), &there) == 0 && S_ISDIR(there.st_mode))
         return true;
     if (error == EEXIST)
-        missed("Can't copy folder " + item.path + ": " + target + " is there and is not a folder, skipping!");
+        failed("Can't copy folder " + item.path + ": " + target + " is there and is not a folder, skipping!");
     else
-        missed("Can't create folder " + target + ": " + ErrorText(error));
-    ++m_session.summaryCounts().failed;
+        failed("Can't create folder " + target + ": " + std::strerror(error));
     return false;
 }
 
@@ -211,7 +210,8 @@ void TreeCopy::endFolder(const std::string& target, const struct stat& info, boo
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     if (::chmod(target.c_str(), info.st_mode & 07777) != 0 ||
         ::utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-        m_session.addReportLine("Can't keep the date and permissions of " + target + ": " + ErrorText(errno));
+        m_session.addReportLine("Can't keep the date and permissions of " + target + ": " +
+                                std::strerror(errno));
         return;
     }
     if (whole)
@@ -225,8 +225,7 @@ void TreeCopy::copyFile(const TreeWalk::Item& item) {
     struct stat there {};
     if (::lstat(target.c_str(), &there) == 0) {
         if (S_ISDIR(there.st_mode)) {
-            missed("Can't copy " + item.path + ": " + target + " is a folder, skipping!");
-            ++m_session.summaryCounts().failed;
+            failed("Can't copy " + item.path + ": " + target + " is a folder, skipping!");
             progress.fileFinished(item.info.st_size);
             return;
         }
@@ -243,7 +242,8 @@ void TreeCopy::copyFile(const TreeWalk::Item& item) {
     }
     // The journal holds every started file of a tree with its target, as it holds the list's.
     m_session.queue().recordTarget(item.path, target, false);
-    const FileOutcome outcome = m_session.copyOneFile(item.path, target, kNoEntry);
+    // The walk's look at the file is the copy's: a regular file, not followed, so the same as a stat.
+    const FileOutcome outcome = m_session.copyOneFile(item.path, target, kNoEntry, InfoOf(item.info));
     if (outcome.end == CopyEnd::Failed || outcome.end == CopyEnd::Skipped)
         ++m_missed;
     if (outcome.end != CopyEnd::Stopped)
@@ -254,15 +254,14 @@ void TreeCopy::copyLink(const TreeWalk::Item& item) {
     const std::string target = targetOf(item);
     const std::string text = LinkText(item.path);
     if (text.empty()) {
-        missed("Can't read link " + item.path + ": " + ErrorText(errno));
-        ++m_session.summaryCounts().failed;
+        failed("Can't read link " + item.path + ": " + std::strerror(errno));
         return;
     }
     if (::symlink(text.c_str(), target.c_str()) != 0) {
         const int error = errno;
         // The same link from an earlier run is already the copy.
         if (error != EEXIST || LinkText(target) != text) {
-            missed("Can't make link " + target + ": " + ErrorText(error) + ", skipping!");
+            missed("Can't make link " + target + ": " + std::strerror(error) + ", skipping!");
             ++m_session.summaryCounts().skipped;
             return;
         }

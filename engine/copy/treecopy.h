@@ -40,6 +40,8 @@ class TreeCopy {
     void copyLink(const TreeWalk::Item& item);
     void skipSpecial(const TreeWalk::Item& item);
     void missed(const std::string& line);
+    /// A miss that counts as a failed file in the batch's summary.
+    void failed(const std::string& line);
 
     CopySession& m_session;
     std::string m_source;

@@ -19,6 +19,13 @@ PathInfo Describe(const std::string& path, bool follow) {
         info.state = errno == ENOENT ? PathState::Missing : PathState::NotUsable;
         return info;
     }
+    return InfoOf(st);
+}
+
+} // namespace
+
+PathInfo InfoOf(const struct stat& st) {
+    PathInfo info;
     info.link = S_ISLNK(st.st_mode);
     info.folder = S_ISDIR(st.st_mode);
     info.state = S_ISREG(st.st_mode) ? PathState::PlainFile : PathState::Missing;
@@ -27,8 +34,6 @@ PathInfo Describe(const std::string& path, bool follow) {
     info.inode = st.st_ino;
     return info;
 }
-
-} // namespace
 
 PathInfo Examine(const std::string& path) {
     return Describe(path, true);

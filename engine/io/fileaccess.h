@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 namespace vxn {
 
@@ -31,6 +32,8 @@ struct PathInfo {
 PathInfo Examine(const std::string& path);
 /// The same look at the name itself: a symbolic link is reported as a link, never followed.
 PathInfo ExamineName(const std::string& path);
+/// What a `stat` already made tells, as Examine would give it.
+PathInfo InfoOf(const struct stat& st);
 
 /// Whether `path` names an existing plain file. Symbolic links are followed.
 PathState FileState(const std::string& path);
