@@ -35,7 +35,7 @@ class CommitQueue {
         std::int64_t size = 0;
         EntryId entry = kNoEntry;
         TargetLock lock;
-        /// The partial file, open (and write-locked) until commit() closes it. Declared after the
+        /// The partial file, open until commit() closes it. Declared after the
         /// claim, so that it is closed before the claim ends whatever way the item goes.
         UniqueFd fd;
         std::uint64_t device = 0; ///< the file system of the partial file

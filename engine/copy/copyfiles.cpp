@@ -75,18 +75,25 @@ bool CopyFiles::sameSizeAndTime(const struct stat& st) const {
 CopyFiles::SourceState CopyFiles::checkSource() const {
     // A share that stopped answering says nothing of its file: it is waited for, not called changed.
     const SourceState lost = m_networkSource ? SourceState::Unreachable : SourceState::Changed;
-    struct stat st {};
-    if (!m_source || ::fstat(m_source.get(), &st) != 0)
+    if (!m_source)
         return lost;
-    if (!sameSizeAndTime(st))
-        return SourceState::Changed;
     // Replaced: the name now leads to another file. A source deleted after it was read whole is
     // still copied faithfully, so a missing name alone does not count.
     struct stat now {};
-    if (::stat(m_sourcePath.c_str(), &now) != 0)
-        return errno == ENOENT || !m_networkSource ? SourceState::Same : SourceState::Unreachable;
+    const bool named = ::stat(m_sourcePath.c_str(), &now) == 0;
+    const int nameError = named ? 0 : errno;
     const bool sameFile =
-        std::uint64_t(now.st_dev) == m_sourceDevice && std::uint64_t(now.st_ino) == m_sourceInode;
+        named && std::uint64_t(now.st_dev) == m_sourceDevice && std::uint64_t(now.st_ino) == m_sourceInode;
+    // A local name that still leads to the open file tells its size and time as the file would.
+    if (sameFile && !m_networkSource)
+        return sameSizeAndTime(now) ? SourceState::Same : SourceState::Changed;
+    struct stat st {};
+    if (::fstat(m_source.get(), &st) != 0)
+        return lost;
+    if (!sameSizeAndTime(st))
+        return SourceState::Changed;
+    if (!named)
+        return nameError == ENOENT || !m_networkSource ? SourceState::Same : SourceState::Unreachable;
     // A share mounted again numbers its files anew (sshfs makes its inodes up): there the file's
     // size and time tell whether the name still leads to the same one.
     if (m_networkSource && !sameFile)
@@ -155,7 +162,8 @@ int CreateMarkedPartial(const std::string& path, const SourceStamp& source) {
 
 } // namespace
 
-IoResult CopyFiles::openPartial(const std::string& path, bool create, std::int64_t durableUpTo) {
+IoResult CopyFiles::openPartial(const std::string& path, bool create, std::int64_t durableUpTo,
+                                std::uint64_t folderDevice) {
     m_partial.reset();
     // Private until complete: the source may be a file only its owner may read. A resume continues
     // a file that is there; it never makes a new one.
@@ -164,8 +172,14 @@ IoResult CopyFiles::openPartial(const std::string& path, bool create, std::int64
     if (!m_partial)
         return IoResult::FromErrno();
     struct stat st {};
+    if (create && folderDevice != 0) {
+        // Made here and now by an exclusive create: an empty plain file on its folder's file system.
+        st.st_mode = S_IFREG | 0600;
+        st.st_dev = dev_t(folderDevice);
+        return tookPartial(path, st, durableUpTo);
+    }
     const bool examined = ::fstat(m_partial.get(), &st) == 0;
-    if (!examined || !S_ISREG(st.st_mode) || !LockWhole(m_partial.get(), F_WRLCK)) {
+    if (!examined || !S_ISREG(st.st_mode) || (!create && !LockWhole(m_partial.get(), F_WRLCK))) {
         // Not a regular file (a FIFO at the name) is refused as an invalid target.
         const IoResult refused = IoResult::Failed(examined && !S_ISREG(st.st_mode) ? EINVAL : errno);
         m_partial.reset();
@@ -179,6 +193,10 @@ IoResult CopyFiles::openPartial(const std::string& path, bool create, std::int64
         if (ReadCopyMark(path).state == CopyMark::State::Unmarked)
             (void)SetCopyMark(m_partial.get(), sourceStamp());
     }
+    return tookPartial(path, st, durableUpTo);
+}
+
+IoResult CopyFiles::tookPartial(const std::string& path, const struct stat& st, std::int64_t durableUpTo) {
     m_openedSize = m_partialSize = st.st_size;
     m_partialDevice = st.st_dev;
     m_syncedUpTo = 0;

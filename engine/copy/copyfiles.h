@@ -77,7 +77,12 @@ class CopyFiles {
     /// to the user until it is complete, and carries the mark of this program's partial files,
     /// naming the source (where the file system keeps user attributes).
     /// `durableUpTo`: how much of an existing file is already on the disk (the resume point).
-    IoResult openPartial(const std::string& path, bool create = true, std::int64_t durableUpTo = 0);
+    /// `folderDevice`: the file system of the file's folder, when the caller knows it (0: looked up).
+    ///
+    /// An existing file is write-locked while it is open. A new one is not: it is made under the
+    /// claim on its name (TargetLock), which every copier must hold to open it.
+    IoResult openPartial(const std::string& path, bool create = true, std::int64_t durableUpTo = 0,
+                         std::uint64_t folderDevice = 0);
 
     /// A checkpoint: cuts the partial file at `writePosition` when it is longer, and starts writing
     /// the new data back to the disk without waiting for it.
@@ -131,6 +136,7 @@ class CopyFiles {
     int partial() const { return m_partial.get(); }
 
   private:
+    IoResult tookPartial(const std::string& path, const struct stat& st, std::int64_t durableUpTo);
     /// True when `st` has the size and modification time the source had when it was opened.
     bool sameSizeAndTime(const struct stat& st) const;
 

@@ -419,7 +419,8 @@ void CopySession::decideAndCopy(FileCopy& copy, const PathInfo& targetInfo, cons
 
     if (partialLooked)
         addReportLine(statusText());
-    const IoResult opened = copy.files.openPartial(copy.partial, !copy.resuming, startBlock * copy.blockSize);
+    const IoResult opened =
+        copy.files.openPartial(copy.partial, !copy.resuming, startBlock * copy.blockSize, copy.lock.device());
     if (!opened && !partialLooked && lookAgainAtPartial(copy, targetInfo))
         return;
     if (!partialLooked)

@@ -171,6 +171,7 @@ TargetLock::Result TargetLock::tryLock(const std::string& target) {
         file.bytes.insert(byte);
         m_path = path;
         m_byte = byte;
+        m_device = std::uint64_t(file.device);
         return Result::Held;
     };
     if (const auto held = Held().files.find(path); held != Held().files.end()) {

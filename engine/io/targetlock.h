@@ -25,12 +25,14 @@ class TargetLock {
     TargetLock() = default;
     ~TargetLock() { release(); }
     TargetLock(TargetLock&& other) noexcept
-        : m_path(std::exchange(other.m_path, {})), m_byte(other.m_byte), m_error(other.m_error) {}
+        : m_path(std::exchange(other.m_path, {})), m_byte(other.m_byte), m_device(other.m_device),
+          m_error(other.m_error) {}
     TargetLock& operator=(TargetLock&& other) noexcept {
         if (this != &other) {
             release();
             m_path = std::exchange(other.m_path, {});
             m_byte = other.m_byte;
+            m_device = other.m_device;
             m_error = other.m_error;
         }
         return *this;
@@ -50,10 +52,13 @@ class TargetLock {
     /// Drops the claim, and removes the claim file when no other claim uses it.
     void release();
     bool held() const { return !m_path.empty(); }
+    /// The file system of the claimed name's folder (where its claim file is); 0 when nothing is held.
+    std::uint64_t device() const { return held() ? m_device : 0; }
 
   private:
     std::string m_path; ///< of the claim file; empty when nothing is held
     off_t m_byte = 0;   ///< the byte held in it
+    std::uint64_t m_device = 0;
     int m_error = 0;
 };
 
