@@ -20,6 +20,8 @@ enum OptionCode {
     kDefaultAction,
     kLimit,
     kWaitForSource,
+    kRetryPasses,
+    kReadTimeout,
     kJournal,
     kStopOnReadError,
     kNoJournal,
@@ -40,6 +42,8 @@ constexpr option kLongOptions[] = {
     {"default-action", required_argument, nullptr, kDefaultAction},
     {"limit", required_argument, nullptr, kLimit},
     {"wait-for-source", required_argument, nullptr, kWaitForSource},
+    {"retry-passes", required_argument, nullptr, kRetryPasses},
+    {"read-timeout", required_argument, nullptr, kReadTimeout},
     {"journal", required_argument, nullptr, kJournal},
     {"stop-on-read-error", no_argument, nullptr, kStopOnReadError},
     {"no-journal", no_argument, nullptr, kNoJournal},
@@ -96,7 +100,13 @@ std::string UsageText() {
            "  --default-action A      what to do with an existing target or partial file:\n"
            "                          ask, rewrite, resume or skip (default: ask on a terminal,\n"
            "                          skip otherwise)\n"
-           "  --stop-on-read-error    stop at the first unreadable block (default: write it as zeros)\n"
+           "  --stop-on-read-error    stop at the first unreadable block (default: read around the\n"
+           "                          damage, then trim, scrape and retry it; what stays unreadable\n"
+           "                          is written as zeros)\n"
+           "  --retry-passes N        passes over the sectors that stay unreadable after scraping\n"
+           "                          (default 1; 0 to 99)\n"
+           "  --read-timeout SECONDS  a read of a damaged source that takes longer counts as failed\n"
+           "                          where the copy decides how far to skip (default 5)\n"
            "  --limit KBPS            hold the copy to KBPS kilobytes per second (0: no limit)\n"
            "  --journal PATH          journal of pending copies (default: the user's journal)\n"
            "  --no-journal            keep no journal\n"
@@ -196,6 +206,21 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return result;
             }
             o.waitForSource = static_cast<int>(number);
+            break;
+        case kRetryPasses:
+            if (!ParseInteger(value, number) || number < 0 || number > 99) {
+                result.error = "--retry-passes must be a whole number from 0 to 99, not '" + value + "'";
+                return result;
+            }
+            o.retryPasses = static_cast<int>(number);
+            break;
+        case kReadTimeout:
+            if (!ParseInteger(value, number) || number < 1 || number > 3600) {
+                result.error =
+                    "--read-timeout must be a whole number of seconds from 1 to 3600, not '" + value + "'";
+                return result;
+            }
+            o.readTimeout = static_cast<int>(number);
             break;
         case kJournal:
             if (value.empty()) {

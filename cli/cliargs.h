@@ -26,6 +26,8 @@ struct CliOptions {
     bool verify = false;     ///< read every finished copy back from the disk and compare it
     bool safeNames = false;  ///< visible substitutes for characters a target drive refuses
     int waitForSource = 600; ///< seconds to wait for a network source that stopped answering
+    int retryPasses = 1;     ///< passes over the sectors of a damaged source that stay unreadable
+    int readTimeout = 5;     ///< seconds after which a read of a damaged source counts as failed
     bool noLog = false;      ///< keep no report log
     bool quiet = false;
     bool help = false;

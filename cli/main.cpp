@@ -162,6 +162,8 @@ int main(int argc, char** argv) {
     session.setBlockSize(options.blockSize);
     session.setStopOnReadError(options.stopOnReadError);
     session.setWriteDamageMaps(!options.noMap);
+    session.setRetryPasses(options.retryPasses);
+    session.setSlowReadLimit(std::chrono::seconds(options.readTimeout));
     session.setVerifyAfterCopy(options.verify);
     session.setSafeNames(options.safeNames);
     session.setWaitForSource(options.waitForSource);

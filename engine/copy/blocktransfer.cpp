@@ -109,6 +109,11 @@ bool BlockTransfer::moveOne(std::int64_t offset, std::int32_t count) {
         m_failure = Failure::ReadError;
         return false;
     }
+    if (readError != 0 && m_rescue) {
+        reportZeroedRun();
+        m_failure = Failure::Damaged;
+        return false;
+    }
     if (readError != 0 && m_beforeZeros)
         m_beforeZeros(offset);
     int writeError = 0;

@@ -39,6 +39,7 @@ class BlockTransfer {
         SourceGone,        ///< the source's device or mount went away: nothing more can be read
         SourceShrank,      ///< the source ended before its size: it was cut while being copied
         SourceUnreachable, ///< a network source stopped answering: nothing was made up for it
+        Damaged,           ///< a read failed at a bad spot, and damage is left to a rescue (setRescue)
     };
 
     BlockTransfer(BlockIo& io, int source, int partial, std::int32_t blockSize, bool stopOnReadError,
@@ -56,6 +57,10 @@ class BlockTransfer {
     int lastError() const { return m_lastError; }
     Failure failure() const { return m_failure; }
     void setReadCheck(ReadCheck check) { m_readCheck = std::move(check); }
+    /// With `on`, the first block found unreadable ends the move (Failure::Damaged) with nothing
+    /// written for it, instead of being written as zeros: the blocks before it are moved and the
+    /// write position is its offset.
+    void setRescue(bool on) { m_rescue = on; }
     /// Reads from another descriptor of the source from now on (after it was opened again).
     void setSource(int source) { m_source = source; }
     /// The first byte of the block whose read failed last, -1 when none did.
@@ -91,6 +96,7 @@ class BlockTransfer {
     int m_partial;
     std::int32_t m_blockSize;
     bool m_stopOnReadError;
+    bool m_rescue = false;
     Report m_report;
     ReadCheck m_readCheck;
     std::int64_t m_failedAt = -1;

@@ -205,6 +205,12 @@ IoResult CopyFiles::tookPartial(const std::string& path, const struct stat& st, 
     return {};
 }
 
+IoResult CopyFiles::syncData() {
+    if (!m_partial)
+        return IoResult::Failed(EBADF);
+    return IoResult::DoneOrErrno(::fdatasync(m_partial.get()) == 0);
+}
+
 void CopyFiles::checkpoint(std::int64_t writePosition) {
     if (!m_partial)
         return;

@@ -84,6 +84,9 @@ class CopyFiles {
     IoResult openPartial(const std::string& path, bool create = true, std::int64_t durableUpTo = 0,
                          std::uint64_t folderDevice = 0);
 
+    /// Puts what was written to the partial file on the disk, cutting nothing.
+    IoResult syncData();
+
     /// A checkpoint: cuts the partial file at `writePosition` when it is longer, and starts writing
     /// the new data back to the disk without waiting for it.
     void checkpoint(std::int64_t writePosition);

@@ -21,6 +21,8 @@ struct CopyProgress {
     /// -1 while it moves at full speed.
     std::atomic<std::int64_t> DamagedAt{-1};
     std::atomic<bool> Waiting{false}; ///< the copy waits for a source whose share stopped answering
+    /// A damaged file is read in phases: the status text says which, in place of the speed.
+    std::atomic<bool> Rescuing{false};
 };
 
 /// The speed shown in the status line: below 100 KB/s cut (not rounded) to two decimals, above

@@ -55,13 +55,13 @@ std::string ClaimFailure(int error, const std::string& target) {
 // what the source holds there. Empty when it may (or when it cannot be opened: the open for writing
 // that follows reports that).
 std::string ResumeRefusal(int source, const std::string& existing, std::int64_t resumePoint,
-                          const std::vector<ByteRange>& skip) {
+                          const std::vector<ByteRange>& skip, bool sourceDamaged) {
     if (resumePoint <= 0)
         return {};
     const UniqueFd file(::open(existing.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
     if (!file)
         return {};
-    const CompareOutcome outcome = CheckResumePoint(source, file.get(), resumePoint, skip);
+    const CompareOutcome outcome = CheckResumePoint(source, file.get(), resumePoint, skip, sourceDamaged);
     switch (outcome.result) {
     case CompareOutcome::Result::Same:
         return {};
@@ -141,15 +141,17 @@ struct CopySession::FileCopy {
     std::int32_t checkpointInterval = 256;
     std::int64_t sourceSize = 0;
     std::string mapPath;
-    PathInfo sourceInfo;         // the source as it was found before the claim
-    std::uint64_t number = 0;    // this copy, as report lines know it
-    bool resuming = false;       // the copy continues an existing partial file
-    std::int64_t retriedAt = -1; // the block whose read failed when the source's share went away
-    DamageMap carried;           // zero-filled stretches from earlier runs of this copy (a resume)
-    bool mapOnDisk = false;      // a map of ours may exist at mapPath and must follow the copy's outcome
-    bool mapInTheWay = false;    // a file that is not a map of ours holds mapPath: never touched
-    bool mapFailed = false;      // writing the map failed: not tried again before the copy ends
-    std::int64_t mapBytes = 0;   // the damaged bytes the map on disk names
+    PathInfo sourceInfo;             // the source as it was found before the claim
+    std::uint64_t number = 0;        // this copy, as report lines know it
+    bool resuming = false;           // the copy continues an existing partial file
+    std::int64_t retriedAt = -1;     // the block whose read failed when the source's share went away
+    DamageMap carried;               // zero-filled stretches from earlier runs of this copy (a resume)
+    bool mapOnDisk = false;          // a map of ours may exist at mapPath and must follow the copy's outcome
+    bool mapInTheWay = false;        // a file that is not a map of ours holds mapPath: never touched
+    bool mapFailed = false;          // writing the map failed: not tried again before the copy ends
+    std::optional<RescueMap> rescue; // a stopped rescue of this copy, to go on with
+    bool rescuing = false;           // a rescue keeps the map: the copy's own map writes stay away
+    std::int64_t mapBytes = 0;       // the damaged bytes the map on disk names
     std::int64_t mapCopiedUpTo = 0;
     Clock::time_point mapSavedAt{};
     TargetLock lock; // declared before the files: released only after they are closed
@@ -627,14 +629,23 @@ bool CopySession::decideOnExisting(FileCopy& copy, bool targetExisted,
     // stretches the map names are not differences; what the map has not seen tried yet (a copy
     // killed after its map was last written) is copied again.
     const std::optional<MapFile> storedMap = copy.mapOnDisk ? ReadDamageMap(copy.mapPath) : std::nullopt;
+    // A rescue under way wrote out of order: everything its map has not seen copied is left out.
+    const bool rescueUnderWay = storedMap && RescueMap::underWay(*storedMap);
     std::int64_t resumePoint = question.partialSize / copy.blockSize * copy.blockSize;
-    if (storedMap)
+    if (storedMap && !rescueUnderWay)
         resumePoint = std::min(resumePoint, storedMap->triedUpTo() / copy.blockSize * copy.blockSize);
-    const std::vector<ByteRange> skip = storedMap ? storedMap->damaged.ranges() : std::vector<ByteRange>{};
+    std::vector<ByteRange> skip = storedMap ? storedMap->damaged.ranges() : std::vector<ByteRange>{};
+    if (rescueUnderWay) {
+        DamageMap notCopied = storedMap->damaged;
+        for (const ByteRange& r : storedMap->untried.ranges())
+            notCopied.add(r.offset, r.length);
+        skip = notCopied.ranges();
+    }
     if ((!automatic || decision == ConflictDecision::Resume) && question.sourceSize >= question.partialSize) {
         question.resumeRefusal = SourceChangeRefusal(partialMark, copy.files.sourceStamp());
         if (question.resumeRefusal.empty())
-            question.resumeRefusal = ResumeRefusal(copy.files.source(), existingPath, resumePoint, skip);
+            question.resumeRefusal =
+                ResumeRefusal(copy.files.source(), existingPath, resumePoint, skip, storedMap.has_value());
     }
     if (!automatic && !askUser(question, decision))
         return false;
@@ -713,8 +724,11 @@ bool CopySession::prepareResume(FileCopy& copy, bool targetExisted, const Confli
     }
     startBlock = resumePoint / copy.blockSize;
     copy.resuming = true;
+    // A rescue under way goes on in its phase, where its map says.
+    if (storedMap && RescueMap::underWay(*storedMap))
+        copy.rescue = RescueMap::from(*storedMap, question.sourceSize);
     // The damage found before goes on with the copy; what follows the resume point is written again.
-    if (storedMap) {
+    if (storedMap && !copy.rescue) {
         copy.carried = storedMap->damaged;
         copy.carried.cutAt(resumePoint);
         copy.mapBytes = copy.carried.damagedBytes();
@@ -792,6 +806,12 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     if (m_speed.limited() && m_speed.windowFull() &&
         (m_stopRequested || !m_speed.waitWhileFull(m_stopRequested))) {
         endEarly(blocks, "Copying has been interrupted!");
+        return;
+    }
+
+    blocks.transfer.setRescue(rescues(copy));
+    if (copy.rescue) {
+        rescueRest(blocks, std::exchange(copy.rescue, std::nullopt));
         return;
     }
 
@@ -885,6 +905,10 @@ bool CopySession::moveWholeBlocks(BlockCopy& blocks) {
         m_lastCopyError = 0;
         const Clock::time_point runStart = Clock::now();
         if (!transfer.moveBlocks(w, count)) {
+            if (transfer.failure() == BlockTransfer::Failure::Damaged) {
+                rescueRest(blocks, std::nullopt);
+                return false;
+            }
             if (transfer.failure() == BlockTransfer::Failure::SourceUnreachable && recoverSource(blocks))
                 continue; // the run again, from the same block or from where the copy stepped back
             if (transfer.failure() != BlockTransfer::Failure::SourceUnreachable)
@@ -949,6 +973,10 @@ CopySession::LastPart CopySession::moveLastPart(BlockCopy& blocks) {
     m_lastCopyError = 0;
     blocks.steppedBack = false;
     while (!transfer.moveFinalPart(std::max(blocks.w, blocks.nBlocks), blocks.rest)) {
+        if (transfer.failure() == BlockTransfer::Failure::Damaged) {
+            rescueRest(blocks, std::nullopt);
+            return LastPart::Ended;
+        }
         if (transfer.failure() == BlockTransfer::Failure::SourceUnreachable && recoverSource(blocks)) {
             if (blocks.steppedBack)
                 break;
@@ -976,6 +1004,123 @@ CopySession::LastPart CopySession::moveLastPart(BlockCopy& blocks) {
         return LastPart::Ended;
     }
     return LastPart::Moved;
+}
+
+bool CopySession::rescues(const FileCopy& copy) const {
+    return !m_stopOnReadError.load() && !copy.files.networkSource() && m_writeDamageMaps.load() &&
+           !copy.mapInTheWay && !copy.mapFailed;
+}
+
+bool CopySession::saveRescueMap(FileCopy& copy, const RescueMap& map) {
+    if (copy.mapFailed)
+        return false;
+    // What the map calls copied is on the disk before the map says so: a copy killed at any moment
+    // is resumed from a map that claims nothing the disk does not hold.
+    const SourceStamp stamp = copy.files.sourceStamp();
+    IoResult saved = copy.files.syncData();
+    if (saved)
+        saved = WriteMapfile(copy.mapPath, map.format(), &stamp, 0600);
+    if (!saved) {
+        addReportLine("Can't write damage map " + copy.mapPath + ": " + ErrorText(saved.error()));
+        copy.mapFailed = true;
+        return false;
+    }
+    copy.mapOnDisk = true;
+    copy.mapSavedAt = Clock::now();
+    const std::int64_t open = map.bytesWith(AreaStatus::Untried) + map.bytesWith(AreaStatus::NonTrimmed) +
+                              map.bytesWith(AreaStatus::NonScraped);
+    m_progress.BytesDone = map.size() - open;
+    return true;
+}
+
+void CopySession::rescueRest(BlockCopy& blocks, std::optional<RescueMap> resumed) {
+    FileCopy& copy = blocks.copy;
+    BlockTransfer& transfer = blocks.transfer;
+    transfer.reportZeroedRun();
+    RescueMap map = resumed ? std::move(*resumed) : RescueMap(copy.sourceSize);
+    if (!resumed) {
+        // Everything before the failed run is copied, but for what earlier runs zero-filled.
+        const std::int64_t from = transfer.writePosition();
+        map.mark(0, from, AreaStatus::Finished);
+        for (const ByteRange& r : blocks.damage().ranges())
+            map.mark(r.offset, r.length, AreaStatus::BadSector);
+        map.position = from;
+        addReportLine("Read error in " + copy.source + " at position " + std::to_string(from + 1) +
+                      ": copying around the damaged area first");
+    }
+    copy.rescuing = true;
+    // From here on the copy is written out of order: nothing may cut it back to a write position.
+    transfer.setWritePosition(copy.sourceSize);
+    m_progress.DamagedAt = -1;
+    m_progress.Rescuing = true;
+    struct LeaveRescue {
+        std::atomic<bool>& rescuing;
+        ~LeaveRescue() { rescuing = false; }
+    } leaveRescue{m_progress.Rescuing};
+
+    RescueSettings settings;
+    settings.sectorSize = copy.blockSize;
+    settings.retryPasses = m_retryPasses.load();
+    settings.slowRead = std::chrono::milliseconds(m_slowReadMs.load());
+    RescuePass::Hooks hooks;
+    hooks.keepGoing = [this, &copy] {
+        m_host.yieldTurn();
+        return !m_stopRequested && !copy.mapFailed;
+    };
+    hooks.checkpoint = [this, &copy](const RescueMap& m) { saveRescueMap(copy, m); };
+    hooks.step = [this, &copy](RescuePhase phase, std::size_t step, std::size_t steps) {
+        setStatusText(RescueStatusText(copy.name, phase, step, steps));
+    };
+    hooks.lost = [&copy](int error) { return copy.files.sourceGone(error); };
+    setStatusText(RescueStatusText(copy.name, RescuePhase::Copying, 0, 0));
+    RescuePass pass(m_io, copy.files.source(), copy.files.partial(), map, settings, std::move(hooks));
+    const RescuePass::End end = pass.run();
+    for (const RescuePhase phase : {RescuePhase::Trimming, RescuePhase::Scraping, RescuePhase::Retrying})
+        if (const std::string line =
+                RescueRecoveredText(phase, pass.recovered()[phase == RescuePhase::Trimming   ? 1
+                                                            : phase == RescuePhase::Scraping ? 2
+                                                                                             : 3]);
+            !line.empty())
+            addReportLine(line);
+
+    switch (end) {
+    case RescuePass::End::Done: {
+        DamageMap damage;
+        for (const RescueArea& a : map.areas()) {
+            if (a.status != AreaStatus::BadSector)
+                continue;
+            damage.add(a.offset, a.length);
+            addReportLine("Unreadable data in " + std::to_string(a.length) + " bytes at position " +
+                          std::to_string(a.offset + 1) + ", written as zeros");
+        }
+        // The finished copy's map is the usual one, written (or removed) as the copy completes.
+        copy.rescuing = false;
+        if (copy.files.checkSource() != CopyFiles::SourceState::Same) {
+            endChanged(blocks);
+            return;
+        }
+        complete(copy, damage);
+        return;
+    }
+    case RescuePass::End::Stopped:
+        endEarly(blocks, copy.mapFailed ? nullptr : "Copying has been interrupted!");
+        if (copy.mapFailed)
+            failEntry(copy.entry, CopyFailure::ReadError);
+        return;
+    case RescuePass::End::WriteFailed:
+        addReportLine("Error: can't write!");
+        failBlock(pass.error(), CopyFailure::ReadError);
+        endEarly(blocks, nullptr);
+        if (IsDiskFull(pass.error()))
+            addReportLine("Write Error! Disk Full!");
+        return;
+    case RescuePass::End::SourceLost:
+        endLost(blocks, pass.error());
+        return;
+    case RescuePass::End::SourceShrank:
+        endChanged(blocks);
+        return;
+    }
 }
 
 // A share that stopped answering is waited for; back with the same file, the copy goes on where it
@@ -1209,7 +1354,7 @@ void CopySession::stopForLostSource(int error) {
 }
 
 void CopySession::saveDamageMap(FileCopy& copy, const DamageMap& damage, std::int64_t copiedUpTo) {
-    if (!m_writeDamageMaps.load())
+    if (!m_writeDamageMaps.load() || copy.rescuing)
         return;
     if (copy.mapInTheWay) {
         if (!copy.mapFailed)
@@ -1412,6 +1557,8 @@ CopySession::TickResult CopySession::progressTick(const std::string& decimalSepa
     result.damagedAt = m_progress.DamagedAt.load();
     if (result.damagedAt >= 0)
         result.damaged = FormatDamagedArea(m_fileName, result.damagedAt, decimalSeparator);
+    else if (m_progress.Rescuing.load())
+        result.damaged = m_statusText;
     if (m_batchProgress.active()) {
         result.batch = m_batchProgress.snapshot(m_progress.BytesDone.load(), now);
         result.overall = FormatBatchProgress(result.batch, decimalSeparator);

@@ -10,12 +10,15 @@
 #include "engine/copy/copyreport.h"
 #include "engine/copy/damagemap.h"
 #include "engine/copy/listedmaps.h"
+#include "engine/copy/rescuepass.h"
 #include "engine/io/copymark.h"
 #include "engine/io/fileaccess.h"
 #include "engine/io/freespace.h"
 #include "engine/queue/fileoutcome.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -96,6 +99,13 @@ class CopySession {
     std::int32_t blockSize() const { return m_blockSize.load(); }
     void setStopOnReadError(bool on) { m_stopOnReadError = on; }
     bool stopOnReadError() const { return m_stopOnReadError.load(); }
+    /// Passes over the sectors that stay unreadable, once a damaged file has been trimmed and
+    /// scraped (1 by default).
+    void setRetryPasses(int passes) { m_retryPasses = std::max(passes, 0); }
+    int retryPasses() const { return m_retryPasses.load(); }
+    /// A read of a damaged source that takes longer counts as failed where the rescue decides how
+    /// far to skip (5 s by default).
+    void setSlowReadLimit(std::chrono::milliseconds limit) { m_slowReadMs = limit.count(); }
     void setDefaultAction(DefaultAction action) { m_defaultAction = action; }
     DefaultAction defaultAction() const { return m_defaultAction.load(); }
     void setApplyToAllChoice(ApplyToAllChoice choice) { m_applyToAll = choice; }
@@ -251,6 +261,14 @@ class CopySession {
     LastPart moveLastPart(BlockCopy& blocks);
     bool recoverSource(BlockCopy& blocks);
     void moveFailed(BlockCopy& blocks, bool finalPart);
+    /// Whether a read error in this copy is left to a rescue in phases: not where read errors stop
+    /// the copy, on a share (which is waited for), or where no map can keep the rescue's state.
+    bool rescues(const FileCopy& copy) const;
+    /// Reads what is left of a damaged file in phases (RescuePass), from where the copy was, or from
+    /// where the map of a stopped rescue says, and ends the copy.
+    void rescueRest(BlockCopy& blocks, std::optional<RescueMap> resumed);
+    /// The map of a rescue on the disk, after the data it calls copied; false when it cannot be.
+    bool saveRescueMap(FileCopy& copy, const RescueMap& map);
     /// Ends the copy with its partial file kept for a resume; `message` (may be null) is reported.
     void endEarly(BlockCopy& blocks, const char* message);
     void endChanged(BlockCopy& blocks);
@@ -301,6 +319,8 @@ class CopySession {
     std::atomic<bool> m_fileFailed{false};
     std::atomic<std::int32_t> m_blockSize{kDefaultBlockSize};
     std::atomic<bool> m_stopOnReadError{false};
+    std::atomic<int> m_retryPasses{1};
+    std::atomic<std::int64_t> m_slowReadMs{5000};
     std::atomic<DefaultAction> m_defaultAction{DefaultAction::Ask};
     std::atomic<ApplyToAllChoice> m_applyToAll{ApplyToAllChoice::None};
     std::atomic<bool> m_writeDamageMaps{true};

@@ -79,20 +79,12 @@ std::string DamageMapPathOf(const std::string& target) {
 
 namespace {
 
-// Numbers as ddrescue writes them: "0x" and at least eight upper-case hex digits.
 std::string Hex(std::int64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%08" PRIX64, static_cast<std::uint64_t>(value));
-    return text;
+    return MapfileNumber(value);
 }
 
 void AddArea(std::string& text, std::int64_t pos, std::int64_t size, char status) {
-    text += Hex(pos);
-    text += "  ";
-    text += Hex(size);
-    text += "  ";
-    text += status;
-    text += '\n';
+    AddMapfileArea(text, pos, size, status);
 }
 
 } // namespace
@@ -209,6 +201,9 @@ std::optional<MapFile> ParseDamageMap(const std::string& text) {
                 (w.size() == 3 && !IsPass(w[2])))
                 return std::nullopt;
             statusSeen = true;
+            map.position = *ParseNumber(w[0]);
+            map.status = w[1][0];
+            map.pass = w.size() == 3 ? std::stoi(std::string(w[2])) : 1;
             continue;
         }
         if (w.size() != 3 || !IsStatusChar(w[2], "?*/-+"))
@@ -224,6 +219,8 @@ std::optional<MapFile> ParseDamageMap(const std::string& text) {
         if (areas == 0 && *pos > 0)
             map.untried.add(0, *pos); // nothing is known of what lies before the first area
         emptyArea = *size == 0;
+        if (*size > 0)
+            map.areas.push_back({*pos, *size, static_cast<AreaStatus>(w[2][0])});
         if (w[2][0] == '?')
             map.untried.add(*pos, *size);
         else if (w[2][0] != '+')
@@ -261,7 +258,11 @@ int CreateTempBeside(const std::string& path, std::string& temp) {
 
 IoResult WriteDamageMap(const std::string& path, const DamageMap& map, std::int64_t fileSize,
                         std::int64_t copiedUpTo, const SourceStamp* mark, unsigned mode) {
-    const std::string text = FormatDamageMap(map, fileSize, copiedUpTo);
+    return WriteMapfile(path, FormatDamageMap(map, fileSize, copiedUpTo), mark, mode);
+}
+
+IoResult WriteMapfile(const std::string& path, const std::string& text, const SourceStamp* mark,
+                      unsigned mode) {
     std::string temp;
     UniqueFd file(CreateTempBeside(path, temp));
     if (!file)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/copy/rescuemap.h"
 #include "engine/io/copymark.h"
 #include "engine/io/ioresult.h"
 
@@ -48,8 +49,12 @@ std::string FormatDamageMap(const DamageMap& map, std::int64_t fileSize, std::in
 
 /// What a mapfile says: where reading was tried and failed, and where it was not tried yet.
 struct MapFile {
-    DamageMap damaged; ///< bad areas ('-', and ddrescue's failed-but-not-finished '*' and '/')
-    DamageMap untried; ///< not tried yet ('?', and whatever lies before the first area)
+    DamageMap damaged;             ///< bad areas ('-', and ddrescue's failed-but-not-finished '*' and '/')
+    DamageMap untried;             ///< not tried yet ('?', and whatever lies before the first area)
+    std::vector<RescueArea> areas; ///< every area as it stands, with its own status
+    char status = '?';             ///< the status line: the phase,
+    std::int64_t position = 0;     ///< where it had got to,
+    int pass = 1;                  ///< and its pass
     /// Where the first untried byte is: before it, every byte is either copied or damaged.
     std::int64_t triedUpTo() const;
     bool operator==(const MapFile&) const = default;
@@ -68,6 +73,10 @@ std::optional<MapFile> ParseDamageMap(const std::string& text);
 /// system without user attributes takes the map without its mark.
 IoResult WriteDamageMap(const std::string& path, const DamageMap& map, std::int64_t fileSize,
                         std::int64_t copiedUpTo, const SourceStamp* mark = nullptr, unsigned mode = 0600);
+
+/// The same for a mapfile's text as it is (a rescue's map, RescueMap::format).
+IoResult WriteMapfile(const std::string& path, const std::string& text, const SourceStamp* mark = nullptr,
+                      unsigned mode = 0600);
 
 /// The map stored at `path`; nothing when there is none or it cannot be read or parsed.
 std::optional<MapFile> ReadDamageMap(const std::string& path);

@@ -78,8 +78,26 @@ CompareOutcome Failed(CompareOutcome::Result result, int error) {
 
 // The comparison itself. `copyBuffer` holds at least kChunk bytes and suits `readCopy`. The copy is
 // read whole, skipped stretches included (they hold zeros); the source only where it was readable.
+// [from, to) of a damaged source, sector by sector, against the copy's bytes there (which end at
+// `copyEnd`); sectors that cannot be read are left out.
+CompareOutcome CompareReadableSectors(int source, char* sourceBytes, const char* copyBytes, std::int64_t from,
+                                      std::int64_t to, std::int64_t copyEnd) {
+    constexpr std::int64_t kSector = 512;
+    for (std::int64_t at = from; at < to; at += kSector) {
+        const std::int64_t got = ReadFully(source, sourceBytes + (at - from), std::min(kSector, to - at), at);
+        const std::int64_t both = std::min(got, std::max<std::int64_t>(0, copyEnd - at));
+        if (both <= 0)
+            continue;
+        const char* const a = sourceBytes + (at - from);
+        const char* const b = copyBytes + (at - from);
+        if (std::memcmp(a, b, static_cast<std::size_t>(both)) != 0)
+            return Differ(at + (std::mismatch(a, a + both, b).first - a));
+    }
+    return {};
+}
+
 CompareOutcome Compare(int source, const CopyReader& readCopy, char* copyBuffer, std::int64_t offset,
-                       std::int64_t length, std::vector<ByteRange> skip) {
+                       std::int64_t length, std::vector<ByteRange> skip, bool sourceDamaged = false) {
     if (length <= 0)
         return {};
     std::erase_if(skip, [](const ByteRange& r) { return r.length <= 0; });
@@ -91,6 +109,7 @@ CompareOutcome Compare(int source, const CopyReader& readCopy, char* copyBuffer,
     for (std::int64_t chunk = offset; chunk < end; chunk += kChunk) {
         const std::int64_t count = std::min(kChunk, end - chunk);
         const std::int64_t copyGot = readCopy(copyBuffer, count, chunk);
+        const auto copyBytesAt = [&](std::int64_t at) { return copyBuffer + (at - chunk); };
         if (copyGot < 0)
             return Failed(CompareOutcome::Result::CopyError, static_cast<int>(-copyGot));
 
@@ -98,13 +117,18 @@ CompareOutcome Compare(int source, const CopyReader& readCopy, char* copyBuffer,
         ForEachKeptStretch(chunk, chunk + count, skip, [&](std::int64_t from, std::int64_t to) {
             char* const sourceBytes = sourceBuffer.data() + (from - chunk);
             const std::int64_t sourceGot = ReadFully(source, sourceBytes, to - from, from);
+            if (sourceGot < 0 && sourceDamaged) {
+                outcome =
+                    CompareReadableSectors(source, sourceBytes, copyBytesAt(from), from, to, chunk + copyGot);
+                return outcome.same();
+            }
             if (sourceGot < 0) {
                 outcome = Failed(CompareOutcome::Result::SourceError, static_cast<int>(-sourceGot));
                 return false;
             }
             // Only the bytes both files have are compared here; a copy that ends early is told below.
             const std::int64_t both = std::min(sourceGot, std::max<std::int64_t>(0, chunk + copyGot - from));
-            const char* const copyBytes = copyBuffer + (from - chunk);
+            const char* const copyBytes = copyBytesAt(from);
             if (std::memcmp(sourceBytes, copyBytes, static_cast<std::size_t>(both)) != 0) {
                 const auto at = std::mismatch(sourceBytes, sourceBytes + both, copyBytes).first;
                 outcome = Differ(from + (at - sourceBytes));
@@ -199,9 +223,14 @@ CompareOutcome CompareStretch(int source, int copy, std::int64_t offset, std::in
 }
 
 CompareOutcome CheckResumePoint(int source, int partial, std::int64_t resumePoint,
-                                const std::vector<ByteRange>& skip) {
+                                const std::vector<ByteRange>& skip, bool sourceDamaged) {
     const std::int64_t from = std::max<std::int64_t>(0, resumePoint - kResumeCheckBytes);
-    return CompareStretch(source, partial, from, resumePoint - from, skip);
+    std::vector<char> copyBuffer(
+        static_cast<std::size_t>(std::clamp<std::int64_t>(resumePoint - from, 0, kChunk)));
+    const CopyReader read = [partial](char* buffer, std::int64_t count, std::int64_t at) {
+        return ReadFully(partial, buffer, count, at);
+    };
+    return Compare(source, read, copyBuffer.data(), from, resumePoint - from, skip, sourceDamaged);
 }
 
 CompareOutcome VerifyFromDisk(int source, int copy, std::int64_t size, const std::vector<ByteRange>& skip) {

@@ -30,9 +30,11 @@ CompareOutcome CompareStretch(int source, int copy, std::int64_t offset, std::in
                               const std::vector<ByteRange>& skip = {});
 
 /// The check before a resume: the last kResumeCheckBytes before `resumePoint` (all of it when the
-/// file is shorter) must equal the source, apart from the stretches in `skip`.
+/// file is shorter) must equal the source, apart from the stretches in `skip`. With `sourceDamaged`
+/// a stretch of the source that cannot be read is read again sector by sector, and the sectors
+/// that still fail are left out: nothing can be told from them either way.
 CompareOutcome CheckResumePoint(int source, int partial, std::int64_t resumePoint,
-                                const std::vector<ByteRange>& skip = {});
+                                const std::vector<ByteRange>& skip = {}, bool sourceDamaged = false);
 
 /// Verify after copy: reads the first `size` bytes of the copy back from the disk, not from the page
 /// cache, and compares them with the source, apart from the stretches in `skip`. The copy's data must

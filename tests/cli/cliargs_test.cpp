@@ -7,9 +7,9 @@
 using namespace vxn::cli;
 
 TEST(CliArgs, AcceptsOptionsInAnyPlaceAndTakesTheLastPathAsTarget) {
-    const auto r =
-        ParseCommandLine({"--block-size", "4096", "a", "--limit=100", "b c", "--quiet",
-                          "--stop-on-read-error", "--default-action", "resume", "--journal", "/j", "/out"});
+    const auto r = ParseCommandLine({"--block-size", "4096", "a", "--limit=100", "b c", "--quiet",
+                                     "--stop-on-read-error", "--default-action", "resume", "--journal", "/j",
+                                     "--retry-passes=3", "--read-timeout", "20", "/out"});
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.options.sources, (std::vector<std::string>{"a", "b c"}));
     EXPECT_EQ(r.options.targetFolder, "/out");
@@ -19,6 +19,8 @@ TEST(CliArgs, AcceptsOptionsInAnyPlaceAndTakesTheLastPathAsTarget) {
     EXPECT_TRUE(r.options.stopOnReadError);
     EXPECT_EQ(r.options.conflicts, ConflictMode::Resume);
     EXPECT_EQ(r.options.journalPath, "/j");
+    EXPECT_EQ(r.options.retryPasses, 3);
+    EXPECT_EQ(r.options.readTimeout, 20);
 }
 
 TEST(CliArgs, DefaultsAreTheProgramsOwn) {
@@ -30,6 +32,8 @@ TEST(CliArgs, DefaultsAreTheProgramsOwn) {
     EXPECT_EQ(r.options.limitKBps, 0);
     EXPECT_FALSE(r.options.journalPath.has_value());
     EXPECT_FALSE(r.options.noJournal);
+    EXPECT_EQ(r.options.retryPasses, 1);
+    EXPECT_EQ(r.options.readTimeout, 5);
 }
 
 TEST(CliArgs, DoubleDashEndsOptions) {
@@ -53,6 +57,11 @@ TEST(CliArgs, BadCommandLinesAreRefusedWithAReason) {
         {{"--limit", "-5", "a", "/o"}, "--limit"},
         {{"--limit", "abc", "a", "/o"}, "--limit"},
         {{"--limit", "99999999", "a", "/o"}, "--limit"},
+        {{"--retry-passes", "100", "a", "/o"}, "--retry-passes must be a whole number from 0 to 99"},
+        {{"--retry-passes", "-1", "a", "/o"}, "--retry-passes"},
+        {{"--read-timeout", "0", "a", "/o"},
+         "--read-timeout must be a whole number of seconds from 1 to 3600"},
+        {{"--read-timeout", "2.5", "a", "/o"}, "--read-timeout"},
         {{"--journal", "/j", "--no-journal", "a", "/o"}, "exclude"},
         {{"--frobnicate", "a", "/o"}, "unknown option"},
         {{"-q", "a", "/o"}, "unknown option"},

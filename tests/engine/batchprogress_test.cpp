@@ -287,25 +287,33 @@ TEST_F(BatchProgressRun, UnreadableBlocksAreNamedInsteadOfTheSpeed) {
     CopyBatch batch(session, dst);
     ASSERT_TRUE(RunBatch(batch, session));
     ASSERT_EQ(ticks.size(), offsets.size());
-    // The first try moves the whole run at once and fails; then block by block.
+    // The first try moves the whole run at once and fails; then block by block up to the bad one,
+    // and from there the rescue in phases, which names its phase.
     bool sawBlock1 = false;
+    bool sawRescue = false;
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         const auto& t = ticks[i];
         if (i == 0) {
             EXPECT_EQ(t.damagedAt, -1) << "the run at full speed";
             continue;
         }
-        EXPECT_EQ(t.damaged, "bad.bin: reading damaged area at " + FormatSize(t.damagedAt, ".") + "...");
+        if (t.damagedAt >= 0) {
+            EXPECT_EQ(t.damaged, "bad.bin: reading damaged area at " + FormatSize(t.damagedAt, ".") + "...");
+        } else {
+            sawRescue = true;
+            EXPECT_EQ(t.damaged.rfind("bad.bin: ", 0), 0u) << t.damaged;
+        }
         if (!t.statusLine.empty()) {
             EXPECT_EQ(t.statusLine, t.damaged + " - " + t.overall);
         }
         EXPECT_EQ(t.statusLine.find("KB/s"), std::string::npos) << t.statusLine;
-        if (offsets[i] == 512) {
+        if (offsets[i] == 512 && !sawBlock1) {
             sawBlock1 = true;
             EXPECT_EQ(t.damaged, "bad.bin: reading damaged area at 512 bytes...");
             EXPECT_EQ(t.overall.rfind("file 1 of 1, 0 bytes of 4.0 KB (0 %)", 0), 0u) << t.overall;
         }
     }
+    EXPECT_TRUE(sawRescue);
     EXPECT_TRUE(sawBlock1);
     EXPECT_EQ(session.progress().DamagedAt.load(), -1) << "never past the file";
     EXPECT_TRUE(session.progressTick(".").damaged.empty());

@@ -146,14 +146,23 @@ TEST_F(RescueTest, AnInterruptedCopyKeepsItsMapAndTheResumeCarriesItOn) {
     copy("big");
     ASSERT_TRUE(Exists(partial("big")));
     ASSERT_FALSE(Exists(dst + "/big"));
-    // The damage so far, and the part not yet copied as not tried.
-    EXPECT_EQ(mapRanges("big"), (std::vector<ByteRange>{{10 * kBlock, kBlock}}));
+    // The map tells where the rescue of the damage was: all it calls copied is the source's, and
+    // the damaged block is not among it.
     const auto stored = ReadDamageMap(map("big"));
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(stored->untried.ranges(),
-              (std::vector<ByteRange>{
-                  {FileSize(partial("big")), std::int64_t(data.size()) - FileSize(partial("big"))}}));
-    EXPECT_NE(ReadFile(map("big")).find("  ?"), std::string::npos);
+    EXPECT_TRUE(RescueMap::underWay(*stored));
+    const std::string kept = ReadFile(partial("big"));
+    std::int64_t copied = 0;
+    for (const RescueArea& a : stored->areas) {
+        if (a.status != AreaStatus::Finished)
+            continue;
+        copied += a.length;
+        ASSERT_LE(a.end(), std::int64_t(kept.size()));
+        EXPECT_TRUE(kept.compare(a.offset, a.length, data, a.offset, a.length) == 0) << "at " << a.offset;
+        EXPECT_FALSE(a.offset < 11 * kBlock && a.end() > 10 * kBlock) << "the bad block is called copied";
+    }
+    EXPECT_GT(copied, 0);
+    EXPECT_LT(copied, std::int64_t(data.size()));
 
     host.onYield = {};
     io.addBadRange(1500 * kBlock, 1501 * kBlock);

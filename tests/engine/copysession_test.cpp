@@ -253,10 +253,14 @@ TEST_F(CopyTest, UnreadableBlocksBecomeZerosAndEachRunIsReported) {
     // What lies before the bad sector within block 2 is kept, as the disk delivered it.
     expected.replace(512 * 2, 10, data.substr(512 * 2, 10));
     EXPECT_EQ(ReadFile(dst + "/z"), expected);
-    EXPECT_EQ(host.messages,
-              (std::vector<std::string>{
-                  "z...", "Unreadable data in 1024 bytes at position 1025, written as zeros",
-                  "Unreadable data in 512 bytes at position 153601, written as zeros", "File copied!"}));
+    // The first bad block hands the rest to the rescue in phases, which tells what it got back.
+    EXPECT_EQ(
+        host.messages,
+        (std::vector<std::string>{
+            "z...", "Read error in " + src + "/z at position 1025: copying around the damaged area first",
+            "Trimming recovered 128512 bytes",
+            "Unreadable data in 1024 bytes at position 1025, written as zeros",
+            "Unreadable data in 512 bytes at position 153601, written as zeros", "File copied!"}));
 }
 
 TEST_F(CopyTest, RunsGiveTheSameResultAsOneReadAndWritePerBlock) {

@@ -231,7 +231,9 @@ TEST(DamageMapFormat, ParsingGivesTheMapBack) {
         EXPECT_EQ(partial->untried.ranges(), (Ranges{{copied, size - copied}})) << Describe(ranges);
         EXPECT_EQ(partial->triedUpTo(), copied) << Describe(ranges);
     }
-    EXPECT_EQ(ParseDamageMap(FormatDamageMap({}, 0, 0)), MapFile{}) << "a zero-size file's map";
+    MapFile finishedEmpty;
+    finishedEmpty.status = '+';
+    EXPECT_EQ(ParseDamageMap(FormatDamageMap({}, 0, 0)), finishedEmpty) << "a zero-size file's map";
 }
 
 // Mapfiles written by GNU ddrescue 1.27 and ddrescuelog 1.27 (a test-mode map of bad sectors,

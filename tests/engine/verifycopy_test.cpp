@@ -191,10 +191,14 @@ CompareOutcome WholeStretch(int source, int copy, std::int64_t size, const std::
     return CompareStretch(source, copy, 0, size, skip);
 }
 
+CompareOutcome ResumeCheck(int source, int copy, std::int64_t size, const std::vector<ByteRange>& skip) {
+    return CheckResumePoint(source, copy, size, skip);
+}
+
 const std::pair<const char*, CompareFn> kCompareFns[] = {
     {"CompareStretch", WholeStretch},
     {"VerifyFromDisk", VerifyFromDisk},
-    {"CheckResumePoint", CheckResumePoint},
+    {"CheckResumePoint", ResumeCheck},
 };
 
 } // namespace
@@ -217,6 +221,17 @@ TEST_F(CompareErrorTest, TheSourceIsNotReadInsideSkippedStretches) {
     const UniqueFd copy = OpenRead(dir.file("copy"));
     for (const auto& [name, compare] : kCompareFns)
         EXPECT_TRUE(compare(writeOnly.get(), copy.get(), 100000, {{0, 100000}}).same()) << name;
+}
+
+TEST_F(CompareErrorTest, ADamagedSourceLeavesOutWhatItCannotReadButDifferencesStillShow) {
+    // Known to be damaged (a rescue under way): sectors that cannot be read tell nothing either way.
+    const UniqueFd writeOnly(::open(dir.file("source").c_str(), O_WRONLY | O_CLOEXEC));
+    const UniqueFd copy = OpenRead(dir.file("copy"));
+    EXPECT_TRUE(CheckResumePoint(writeOnly.get(), copy.get(), 100000, {}, true).same());
+    const std::string other = dir.write("other", std::string(100000, 'x'));
+    const UniqueFd readable = OpenRead(other);
+    const CompareOutcome o = CheckResumePoint(readable.get(), copy.get(), 100000, {}, true);
+    EXPECT_EQ(o.result, Result::Different);
 }
 
 TEST_F(CompareErrorTest, AnUnreadableCopyIsACopyError) {
