@@ -2,8 +2,9 @@
 # The whole benchmark (`make bench`): vxn-copy and the window against cp + sync on the same data,
 # interleaved round by round (bench/copy_bench.sh); what --verify and the check before a resume cost
 # (bench/verify_bench.sh); the program's start and a Send To of 2,000 files
-# (bench/shell_start_bench.sh, under a virtual X display); adding 30,000 paths to the journal, and
-# the journal's saves during a batch of 100,000 files.
+# (bench/shell_start_bench.sh, under a virtual X display); damaged sources rescued against GNU
+# ddrescue (bench/rescue_bench.sh, 3 rounds at most); adding 30,000 paths to the journal, and the
+# journal's saves during a batch of 100,000 files.
 # About 15 to 20 minutes on a 2-core machine at 9 rounds. Source data stays in $BENCH_DIR
 # (default /var/tmp/vxn-bench, about 2.4 GiB, plus 1.6 GiB while copying) for the next run.
 #
@@ -35,6 +36,7 @@ fi
 "$here/copy_bench.sh" "$rounds"
 "$here/verify_bench.sh" "$rounds"
 if [ -n "$gui" ] && [ -n "${DISPLAY:-}" ]; then "$here/shell_start_bench.sh" "$rounds"; fi
+"$here/rescue_bench.sh" "$((rounds < 3 ? rounds : 3))"
 
 # The journal: all paths added in one save, then a batch's per-file updates written behind; then,
 # in a run of its own, a batch of $journal_batch_count files of 0.25 ms each with the 500 ms tick:

@@ -28,7 +28,39 @@ bool BlockTransfer::moveBlocks(std::int64_t first, std::int64_t count) {
         setDamagedPosition(-1);
         return true;
     }
-    for (std::int64_t w = first; w < first + count; ++w) {
+    std::int64_t w = first;
+    if (m_rescue) {
+        // A read that fails here hands the rest to the rescue, a cluster at a time: megabytes of
+        // good blocks before the damage are not read one by one, and the damage is read once.
+        // Clusters lie on multiples of their size in the file, as the rescue's do.
+        constexpr std::int64_t kCluster = 64 << 10;
+        const std::int64_t step = std::max<std::int64_t>(1, kCluster / m_blockSize);
+        for (std::int64_t blocks = 0; w < first + count; w += blocks) {
+            const std::int64_t at = w * m_blockSize;
+            blocks = std::min(step - w % step, first + count - w);
+            const std::int64_t length = blocks * m_blockSize;
+            setDamagedPosition(at);
+            // Read and written apart (no in-kernel copy), so that a failed read is told from a
+            // failed write, and each bad cluster is read once.
+            if (m_buffer.size() < static_cast<std::size_t>(length))
+                m_buffer.resize(static_cast<std::size_t>(length));
+            int error = 0;
+            const bool read = readFully(at, static_cast<std::size_t>(length), error);
+            if (!read && error != 0 && (!m_readCheck || m_readCheck(error) == ReadTrouble::BadSpot)) {
+                m_failedAt = at;
+                m_failedLength = length;
+                m_lastError = error;
+                m_failure = Failure::Damaged;
+                return false;
+            }
+            if (read && writeFully(at, static_cast<std::size_t>(length), error)) {
+                m_writePosition = at + length;
+                continue;
+            }
+            break; // a write that fails, a source that went away or shrank: told block by block
+        }
+    }
+    for (; w < first + count; ++w) {
         setDamagedPosition(w * m_blockSize);
         if (!moveOne(w * m_blockSize, m_blockSize))
             return false;
@@ -111,6 +143,7 @@ bool BlockTransfer::moveOne(std::int64_t offset, std::int32_t count) {
     }
     if (readError != 0 && m_rescue) {
         reportZeroedRun();
+        m_failedLength = count;
         m_failure = Failure::Damaged;
         return false;
     }

@@ -57,14 +57,16 @@ class BlockTransfer {
     int lastError() const { return m_lastError; }
     Failure failure() const { return m_failure; }
     void setReadCheck(ReadCheck check) { m_readCheck = std::move(check); }
-    /// With `on`, the first block found unreadable ends the move (Failure::Damaged) with nothing
-    /// written for it, instead of being written as zeros: the blocks before it are moved and the
-    /// write position is its offset.
+    /// With `on`, a read that fails at a bad spot ends the move (Failure::Damaged) instead of being
+    /// written as zeros: what comes before the failed stretch (failedAt(), failedLength()) is moved,
+    /// and the write position is its start.
     void setRescue(bool on) { m_rescue = on; }
     /// Reads from another descriptor of the source from now on (after it was opened again).
     void setSource(int source) { m_source = source; }
     /// The first byte of the block whose read failed last, -1 when none did.
     std::int64_t failedAt() const { return m_failedAt; }
+    /// The length of the read that failed last (with setRescue: the stretch handed to the rescue).
+    std::int64_t failedLength() const { return m_failedLength; }
     /// Called with a block's offset just before the block is written as zeros.
     void setBeforeZeros(std::function<void(std::int64_t offset)> call) { m_beforeZeros = std::move(call); }
 
@@ -100,6 +102,7 @@ class BlockTransfer {
     Report m_report;
     ReadCheck m_readCheck;
     std::int64_t m_failedAt = -1;
+    std::int64_t m_failedLength = 0;
     std::function<void(std::int64_t)> m_beforeZeros;
     Failure m_failure = Failure::None;
     std::vector<char> m_buffer;

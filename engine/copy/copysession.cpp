@@ -1039,14 +1039,18 @@ void CopySession::rescueRest(BlockCopy& blocks, std::optional<RescueMap> resumed
     transfer.reportZeroedRun();
     RescueMap map = resumed ? std::move(*resumed) : RescueMap(copy.sourceSize);
     if (!resumed) {
-        // Everything before the failed run is copied, but for what earlier runs zero-filled.
+        // Everything before the failed read is copied, but for what earlier runs zero-filled; the
+        // failed stretch is left for trimming, and the rescue goes on one skip past it.
         const std::int64_t from = transfer.writePosition();
+        const std::int64_t failedEnd =
+            std::min(copy.sourceSize, from + std::max<std::int64_t>(transfer.failedLength(), 1));
         map.mark(0, from, AreaStatus::Finished);
         for (const ByteRange& r : blocks.damage().ranges())
             map.mark(r.offset, r.length, AreaStatus::BadSector);
-        map.position = from;
-        addReportLine("Read error in " + copy.source + " at position " + std::to_string(from + 1) +
-                      ": copying around the damaged area first");
+        map.mark(from, failedEnd - from, AreaStatus::NonTrimmed);
+        map.position = std::min(copy.sourceSize, failedEnd + RescueSettings{}.minSkip);
+        addReportLine("Read error in " + copy.source + " between positions " + std::to_string(from + 1) +
+                      " and " + std::to_string(failedEnd) + ": copying around the damaged area first");
     }
     copy.rescuing = true;
     // From here on the copy is written out of order: nothing may cut it back to a write position.

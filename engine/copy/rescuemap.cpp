@@ -79,8 +79,8 @@ std::int64_t RescueMap::bytesWith(AreaStatus status) const {
 }
 
 std::size_t RescueMap::areasWith(AreaStatus status) const {
-    return static_cast<std::size_t>(
-        std::count_if(m_areas.begin(), m_areas.end(), [&](const RescueArea& a) { return a.status == status; }));
+    return static_cast<std::size_t>(std::count_if(m_areas.begin(), m_areas.end(),
+                                                  [&](const RescueArea& a) { return a.status == status; }));
 }
 
 std::optional<RescueArea> RescueMap::nextArea(AreaStatus status, std::int64_t from) const {

@@ -56,7 +56,7 @@ class RescueMap {
 
     RescuePhase phase = RescuePhase::Copying;
     std::int64_t position = 0; ///< where the phase goes on
-    int pass = 1;              ///< the pass of the phase (copying: 1 skips, 2 sweeps; retrying: 1..N)
+    int pass = 1; ///< the pass of the phase (copying: 1 skips forwards, 2 sweeps back; retrying: 1..N)
 
     /// The map as a ddrescue mapfile.
     std::string format() const;

@@ -29,10 +29,10 @@ RescuePass::RescuePass(BlockIo& io, int source, int target, RescueMap& map, Resc
     : m_io(io), m_source(source), m_target(target), m_map(map), m_settings(settings),
       m_hooks(std::move(hooks)), m_lastCheckpoint(Clock::now()) {
     m_settings.sectorSize = std::max<std::int32_t>(m_settings.sectorSize, 1);
-    m_settings.clusterSize = std::max<std::int64_t>(AlignUp(m_settings.clusterSize, m_settings.sectorSize),
-                                                    m_settings.sectorSize);
-    m_settings.minSkip = std::max<std::int64_t>(AlignUp(m_settings.minSkip, m_settings.sectorSize),
-                                                m_settings.sectorSize);
+    m_settings.clusterSize =
+        std::max<std::int64_t>(AlignUp(m_settings.clusterSize, m_settings.sectorSize), m_settings.sectorSize);
+    m_settings.minSkip =
+        std::max<std::int64_t>(AlignUp(m_settings.minSkip, m_settings.sectorSize), m_settings.sectorSize);
     if (m_settings.maxSkip <= 0)
         m_settings.maxSkip = std::max<std::int64_t>(1 << 20, m_map.size() / 16);
     m_settings.maxSkip = std::max(AlignUp(m_settings.maxSkip, m_settings.sectorSize), m_settings.minSkip);
@@ -64,9 +64,18 @@ RescuePass::End RescuePass::finish(End end) {
 }
 
 void RescuePass::enter(RescuePhase phase, std::int64_t position, int pass) {
+    const bool newPhase = phase != m_map.phase;
     m_map.phase = phase;
     m_map.position = position;
     m_map.pass = pass;
+    if (m_hooks.step &&
+        (phase == RescuePhase::Copying || (phase == RescuePhase::Retrying && pass <= m_settings.retryPasses)))
+        m_hooks.step(phase, static_cast<std::size_t>(pass),
+                     phase == RescuePhase::Copying ? 2 : static_cast<std::size_t>(m_settings.retryPasses));
+    // A new pass of the same phase waits for the next regular save: a save syncs all the data
+    // copied so far, which is worth it for a phase, not for a turn of direction.
+    if (!newPhase)
+        return;
     // Past the first large reads, one bad sector must not fail a whole read-ahead window.
     if (phase == RescuePhase::Trimming || phase == RescuePhase::Scraping || phase == RescuePhase::Retrying)
         ::posix_fadvise(m_source, 0, 0, POSIX_FADV_RANDOM);
@@ -93,8 +102,8 @@ RescuePass::Read RescuePass::readArea(std::int64_t offset, std::int64_t length) 
     std::int64_t done = 0;
     int error = 0;
     while (done < length) {
-        const ssize_t n = m_io.pread(m_source, m_buffer.data() + done, static_cast<std::size_t>(length - done),
-                                     offset + done);
+        const ssize_t n = m_io.pread(m_source, m_buffer.data() + done,
+                                     static_cast<std::size_t>(length - done), offset + done);
         if (n > 0) {
             done += n;
             continue;
@@ -139,8 +148,8 @@ bool RescuePass::markBad(std::int64_t offset, std::int64_t length) {
 bool RescuePass::write(std::int64_t offset, std::int64_t length) {
     std::int64_t done = 0;
     while (done < length) {
-        const ssize_t n = m_io.pwrite(m_target, m_buffer.data() + done, static_cast<std::size_t>(length - done),
-                                      offset + done);
+        const ssize_t n = m_io.pwrite(m_target, m_buffer.data() + done,
+                                      static_cast<std::size_t>(length - done), offset + done);
         if (n > 0) {
             done += n;
             continue;
@@ -156,23 +165,30 @@ bool RescuePass::write(std::int64_t offset, std::int64_t length) {
 RescuePass::End RescuePass::copying() {
     const std::int64_t cluster = m_settings.clusterSize;
     std::int64_t skip = m_settings.minSkip;
+    // Pass 1 reads forwards and skips past failures; pass 2 reads what was skipped backwards, so
+    // that the good data just after a bad area comes before the rest of that area.
     while (m_map.pass <= 2) {
-        const bool skipping = m_map.pass == 1;
-        while (const auto area = m_map.nextArea(AreaStatus::Untried, m_map.position)) {
-            const std::int64_t start = area->offset;
-            const std::int64_t length = std::min(AlignUp(start + 1, cluster), area->end()) - start;
+        const bool forwards = m_map.pass == 1;
+        for (;;) {
+            const auto area = forwards ? m_map.nextArea(AreaStatus::Untried, m_map.position)
+                                       : m_map.previousArea(AreaStatus::Untried, m_map.position);
+            if (!area)
+                break;
+            const std::int64_t start =
+                forwards ? area->offset : std::max(area->offset, AlignDown(area->end() - 1, cluster));
+            const std::int64_t length =
+                forwards ? std::min(AlignUp(start + 1, cluster), area->end()) - start : area->end() - start;
             const Read read = readArea(start, length);
             if (read == Read::Lost || read == Read::Short)
                 return read == Read::Lost ? End::SourceLost : End::SourceShrank;
-            std::int64_t next = start + length;
-            if (read == Read::Failed) {
+            if (read == Read::Failed)
                 m_map.mark(start, length, AreaStatus::NonTrimmed);
-            } else if (!keep(start, length, read, 0)) {
+            else if (!keep(start, length, read, 0))
                 return End::WriteFailed;
-            }
-            // Past a failing (or very slow) stretch the pass jumps ahead, further while it goes on
-            // failing; good reads bring the jump back down.
-            if (skipping && read != Read::Good) {
+            std::int64_t next = forwards ? start + length : start;
+            // Past a failing (or very slow) stretch the first pass jumps ahead, further while it
+            // goes on failing; good reads bring the jump back down.
+            if (forwards && read != Read::Good) {
                 next = AlignUp(next + skip, m_settings.sectorSize);
                 skip = std::min(skip * 2, m_settings.maxSkip);
             } else if (read == Read::Good) {
@@ -182,7 +198,7 @@ RescuePass::End RescuePass::copying() {
             if (stopNow())
                 return End::Stopped;
         }
-        enter(RescuePhase::Copying, 0, m_map.pass + 1);
+        enter(RescuePhase::Copying, m_map.pass == 1 ? m_map.size() : 0, m_map.pass + 1);
     }
     enter(RescuePhase::Trimming, 0, 1);
     return End::Done;
@@ -255,10 +271,10 @@ RescuePass::End RescuePass::scraping() {
 
 RescuePass::End RescuePass::retrying() {
     const std::int64_t sector = m_settings.sectorSize;
+    if (m_hooks.step && m_map.pass <= m_settings.retryPasses)
+        m_hooks.step(RescuePhase::Retrying, static_cast<std::size_t>(m_map.pass),
+                     static_cast<std::size_t>(m_settings.retryPasses));
     while (m_map.pass <= m_settings.retryPasses) {
-        if (m_hooks.step)
-            m_hooks.step(RescuePhase::Retrying, static_cast<std::size_t>(m_map.pass),
-                         static_cast<std::size_t>(m_settings.retryPasses));
         // Odd passes go backwards: a sector that fails when read after its neighbour may give way
         // when read before it.
         const bool backwards = m_map.pass % 2 == 1;
@@ -267,8 +283,8 @@ RescuePass::End RescuePass::retrying() {
                                         : m_map.nextArea(AreaStatus::BadSector, m_map.position);
             if (!area)
                 break;
-            const std::int64_t start = backwards ? std::max(area->offset, AlignDown(area->end() - 1, sector))
-                                                 : area->offset;
+            const std::int64_t start =
+                backwards ? std::max(area->offset, AlignDown(area->end() - 1, sector)) : area->offset;
             const std::int64_t length =
                 backwards ? area->end() - start : std::min(AlignUp(start + 1, sector), area->end()) - start;
             const Read read = readArea(start, length);
@@ -286,11 +302,12 @@ RescuePass::End RescuePass::retrying() {
     return End::Done;
 }
 
-std::string RescueStatusText(const std::string& name, RescuePhase phase, std::size_t step, std::size_t steps) {
+std::string RescueStatusText(const std::string& name, RescuePhase phase, std::size_t step,
+                             std::size_t steps) {
     const std::string of = std::to_string(step) + " of " + std::to_string(steps) + "...";
     switch (phase) {
     case RescuePhase::Copying:
-        return name + ": copying around damaged areas...";
+        return name + (step == 2 ? ": copying what was skipped..." : ": copying around damaged areas...");
     case RescuePhase::Trimming:
         return name + ": trimming damaged area " + of;
     case RescuePhase::Scraping:
@@ -306,7 +323,7 @@ std::string RescueStatusText(const std::string& name, RescuePhase phase, std::si
 std::string RescueRecoveredText(RescuePhase phase, std::int64_t bytes) {
     if (bytes <= 0)
         return {};
-    const char* what = phase == RescuePhase::Trimming  ? "Trimming"
+    const char* what = phase == RescuePhase::Trimming   ? "Trimming"
                        : phase == RescuePhase::Scraping ? "Scraping"
                        : phase == RescuePhase::Retrying ? "Retrying"
                                                         : "Copying around the damage";

@@ -15,11 +15,11 @@ class BlockIo;
 
 /// How a rescue reads.
 struct RescueSettings {
-    std::int32_t sectorSize = 512;         ///< what trimming, scraping and retries read at a time
-    std::int64_t clusterSize = 64 << 10;   ///< what the copying phase reads at a time
-    std::int64_t minSkip = 64 << 10;       ///< the first skip past a failed read
-    std::int64_t maxSkip = 0;              ///< the largest skip; 0: a sixteenth of the file, at least 1 MiB
-    int retryPasses = 1;                   ///< passes over the bad sectors after scraping
+    std::int32_t sectorSize = 512;       ///< what trimming, scraping and retries read at a time
+    std::int64_t clusterSize = 64 << 10; ///< what the copying phase reads at a time
+    std::int64_t minSkip = 64 << 10;     ///< the first skip past a failed read
+    std::int64_t maxSkip = 0;            ///< the largest skip; 0: a sixteenth of the file, at least 1 MiB
+    int retryPasses = 1;                 ///< passes over the bad sectors after scraping
     std::chrono::milliseconds slowRead{5000}; ///< a read that takes longer counts as failed for skipping
 };
 
@@ -27,7 +27,7 @@ struct RescueSettings {
 /// keeps `map` up to date:
 ///  1. Copying: the untried areas in clusters. A failed cluster is marked non-trimmed and the pass
 ///     skips ahead (further while reads keep failing, less again once they succeed), so that the
-///     good data behind a bad area is reached soon. A second pass reads what was skipped.
+///     good data behind a bad area is reached soon. A second pass reads what was skipped, backwards.
 ///  2. Trimming: each non-trimmed area sector by sector from both ends, until a sector fails.
 ///  3. Scraping: what lies between the trimmed edges, sector by sector.
 ///  4. Retrying: the bad sectors again, `retryPasses` times, backwards and forwards in turn.
@@ -36,17 +36,17 @@ struct RescueSettings {
 class RescuePass {
   public:
     enum class End {
-        Done,        ///< every phase ran: the map holds only finished areas and bad sectors
-        Stopped,     ///< keepGoing said no; the map says where to go on
-        WriteFailed, ///< writing the copy failed (error())
-        SourceLost,  ///< the read check said the source went away (error())
+        Done,         ///< every phase ran: the map holds only finished areas and bad sectors
+        Stopped,      ///< keepGoing said no; the map says where to go on
+        WriteFailed,  ///< writing the copy failed (error())
+        SourceLost,   ///< the read check said the source went away (error())
         SourceShrank, ///< the source ended before its size: it was cut while being read
     };
     /// Whether a read error (errno) means the source went away, rather than a bad spot.
     using LostCheck = std::function<bool(int error)>;
     struct Hooks {
-        std::function<bool()> keepGoing;                          ///< asked after every read
-        std::function<void(const RescueMap&)> checkpoint;         ///< now and then, and at each phase
+        std::function<bool()> keepGoing;                                 ///< asked after every read
+        std::function<void(const RescueMap&)> checkpoint;                ///< now and then, and at each phase
         std::function<void(RescuePhase, std::size_t, std::size_t)> step; ///< phase, area (1-based), areas
         LostCheck lost;
     };

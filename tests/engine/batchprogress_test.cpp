@@ -287,9 +287,9 @@ TEST_F(BatchProgressRun, UnreadableBlocksAreNamedInsteadOfTheSpeed) {
     CopyBatch batch(session, dst);
     ASSERT_TRUE(RunBatch(batch, session));
     ASSERT_EQ(ticks.size(), offsets.size());
-    // The first try moves the whole run at once and fails; then block by block up to the bad one,
-    // and from there the rescue in phases, which names its phase.
-    bool sawBlock1 = false;
+    // The first try moves the whole run at once and fails; the failed stretch is read once more,
+    // named as damage, and handed to the rescue in phases, which names its phase.
+    bool sawDamage = false;
     bool sawRescue = false;
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         const auto& t = ticks[i];
@@ -298,7 +298,9 @@ TEST_F(BatchProgressRun, UnreadableBlocksAreNamedInsteadOfTheSpeed) {
             continue;
         }
         if (t.damagedAt >= 0) {
+            sawDamage = true;
             EXPECT_EQ(t.damaged, "bad.bin: reading damaged area at " + FormatSize(t.damagedAt, ".") + "...");
+            EXPECT_EQ(t.overall.rfind("file 1 of 1, 0 bytes of 4.0 KB (0 %)", 0), 0u) << t.overall;
         } else {
             sawRescue = true;
             EXPECT_EQ(t.damaged.rfind("bad.bin: ", 0), 0u) << t.damaged;
@@ -307,14 +309,9 @@ TEST_F(BatchProgressRun, UnreadableBlocksAreNamedInsteadOfTheSpeed) {
             EXPECT_EQ(t.statusLine, t.damaged + " - " + t.overall);
         }
         EXPECT_EQ(t.statusLine.find("KB/s"), std::string::npos) << t.statusLine;
-        if (offsets[i] == 512 && !sawBlock1) {
-            sawBlock1 = true;
-            EXPECT_EQ(t.damaged, "bad.bin: reading damaged area at 512 bytes...");
-            EXPECT_EQ(t.overall.rfind("file 1 of 1, 0 bytes of 4.0 KB (0 %)", 0), 0u) << t.overall;
-        }
     }
+    EXPECT_TRUE(sawDamage);
     EXPECT_TRUE(sawRescue);
-    EXPECT_TRUE(sawBlock1);
     EXPECT_EQ(session.progress().DamagedAt.load(), -1) << "never past the file";
     EXPECT_TRUE(session.progressTick(".").damaged.empty());
 }

@@ -254,13 +254,14 @@ TEST_F(CopyTest, UnreadableBlocksBecomeZerosAndEachRunIsReported) {
     expected.replace(512 * 2, 10, data.substr(512 * 2, 10));
     EXPECT_EQ(ReadFile(dst + "/z"), expected);
     // The first bad block hands the rest to the rescue in phases, which tells what it got back.
-    EXPECT_EQ(
-        host.messages,
-        (std::vector<std::string>{
-            "z...", "Read error in " + src + "/z at position 1025: copying around the damaged area first",
-            "Trimming recovered 128512 bytes",
-            "Unreadable data in 1024 bytes at position 1025, written as zeros",
-            "Unreadable data in 512 bytes at position 153601, written as zeros", "File copied!"}));
+    EXPECT_EQ(host.messages,
+              (std::vector<std::string>{
+                  "z...",
+                  "Read error in " + src +
+                      "/z between positions 513 and 65536: copying around the damaged area first",
+                  "Trimming recovered 129024 bytes",
+                  "Unreadable data in 1024 bytes at position 1025, written as zeros",
+                  "Unreadable data in 512 bytes at position 153601, written as zeros", "File copied!"}));
 }
 
 TEST_F(CopyTest, RunsGiveTheSameResultAsOneReadAndWritePerBlock) {

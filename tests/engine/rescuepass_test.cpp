@@ -52,7 +52,8 @@ TEST(RescueMapTest, MarksSplitAndJoinAreas) {
         {"beyond the file", {{90, 50, F}, {-5, 10, B}}, {{0, 5, B}, {5, 85, U}, {90, 10, F}}},
         {"touching areas join", {{10, 10, F}, {20, 10, F}}, {{0, 10, U}, {10, 20, F}, {30, 70, U}}},
         {"a gap filled joins three", {{0, 10, F}, {20, 10, F}, {10, 10, F}}, {{0, 30, F}, {30, 70, U}}},
-        {"one area over several", {{10, 5, N}, {20, 5, B}, {30, 5, S}, {5, 40, F}},
+        {"one area over several",
+         {{10, 5, N}, {20, 5, B}, {30, 5, S}, {5, 40, F}},
          {{0, 5, U}, {5, 40, F}, {45, 55, U}}},
         {"a hole in an area", {{0, 100, N}, {40, 10, F}}, {{0, 40, N}, {40, 10, F}, {50, 50, N}}},
         {"back to the neighbours' status", {{0, 100, N}, {40, 10, F}, {40, 10, N}}, {{0, 100, N}}},
@@ -162,8 +163,8 @@ class RescuePassTest : public ::testing::Test {
     static std::vector<Area> Bad(const RescueMap& map) {
         std::vector<Area> bad;
         for (const Area& a : map.areas()) {
-            EXPECT_TRUE(a.status == F || a.status == B) << "area at " << a.offset << " left as "
-                                                         << static_cast<char>(a.status);
+            EXPECT_TRUE(a.status == F || a.status == B)
+                << "area at " << a.offset << " left as " << static_cast<char>(a.status);
             if (a.status == B)
                 bad.push_back(a);
         }
@@ -187,7 +188,9 @@ TEST_F(RescuePassTest, EveryLayoutEndsWithExactlyTheSectorsThatStayUnreadableAsZ
         std::vector<Area> bad;
     } cases[] = {
         {"no damage", [](SectorIo&) {}, 1, {}},
-        {"a large bad area", [](SectorIo& io) { io.failAlways(kMiB, kMiB + 300 * kKiB); }, 1,
+        {"a large bad area",
+         [](SectorIo& io) { io.failAlways(kMiB, kMiB + 300 * kKiB); },
+         1,
          {{kMiB, 300 * kKiB, B}}},
         {"scattered sectors",
          [](SectorIo& io) {
@@ -201,11 +204,17 @@ TEST_F(RescuePassTest, EveryLayoutEndsWithExactlyTheSectorsThatStayUnreadableAsZ
                  bad.push_back({at / kSector * kSector, kSector, B});
              return bad;
          }()},
-        {"sectors that give way on the second read", [](SectorIo& io) { io.failFirst(2 * kMiB, 2 * kMiB + 8 * kKiB, 1); },
-         0, {}},
+        {"sectors that give way on the second read",
+         [](SectorIo& io) { io.failFirst(2 * kMiB, 2 * kMiB + 8 * kKiB, 1); },
+         0,
+         {}},
         {"sectors that fail only in long forward reads",
-         [](SectorIo& io) { io.failInLongReads(3 * kMiB, 3 * kMiB + 64 * kKiB); }, 0, {}},
-        {"the last, short sector", [size](SectorIo& io) { io.failAlways(size - 10, size); }, 1,
+         [](SectorIo& io) { io.failInLongReads(3 * kMiB, 3 * kMiB + 64 * kKiB); },
+         0,
+         {}},
+        {"the last, short sector",
+         [size](SectorIo& io) { io.failAlways(size - 10, size); },
+         1,
          {{size / kSector * kSector, size % kSector, B}}},
         {"a mix",
          [](SectorIo& io) {
@@ -214,7 +223,8 @@ TEST_F(RescuePassTest, EveryLayoutEndsWithExactlyTheSectorsThatStayUnreadableAsZ
              io.failAlways(kMiB + 4 * kKiB, kMiB + 6 * kKiB);
              io.failInLongReads(2 * kMiB, 2 * kMiB + 8 * kKiB);
          },
-         1, {{0, 2 * kSector, B}, {kMiB + 4 * kKiB, 2 * kKiB, B}}},
+         1,
+         {{0, 2 * kSector, B}, {kMiB + 4 * kKiB, 2 * kKiB, B}}},
     };
     makeSource(size);
     for (const auto& c : cases) {
@@ -275,7 +285,8 @@ TEST_F(RescuePassTest, RetryPassesGetBackSectorsThatGiveWayLater) {
         settings.retryPasses = c.passes;
         ::unlink(dir.file("target").c_str());
         ASSERT_EQ(rescue(io, map, settings), RescuePass::End::Done);
-        const std::vector<Area> bad = c.recovered ? std::vector<Area>{} : std::vector<Area>{{flaky, kSector, B}};
+        const std::vector<Area> bad =
+            c.recovered ? std::vector<Area>{} : std::vector<Area>{{flaky, kSector, B}};
         EXPECT_EQ(Bad(map), bad) << c.failures << " failures, " << c.passes << " passes";
         EXPECT_TRUE(target() == expected(map)) << c.failures << " failures, " << c.passes << " passes";
         if (c.recovered && c.failures > 1)
@@ -295,9 +306,9 @@ TEST_F(RescuePassTest, ASlowStretchIsSkippedLikeAFailingOneAndReadInTheSecondPas
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = ::open(dir.file("target").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     RescuePass::Hooks hooks;
-    hooks.checkpoint = [&](const RescueMap& m) {
-        if (m.phase == RescuePhase::Copying && m.pass == 2 && finishedAfterFirstPass < 0)
-            finishedAfterFirstPass = m.bytesWith(F);
+    hooks.step = [&](RescuePhase phase, std::size_t step, std::size_t) {
+        if (phase == RescuePhase::Copying && step == 2 && finishedAfterFirstPass < 0)
+            finishedAfterFirstPass = map.bytesWith(F);
     };
     RescuePass pass(io, in, out, map, settings, hooks);
     ASSERT_EQ(pass.run(), RescuePass::End::Done);
@@ -353,11 +364,12 @@ TEST_F(RescuePassTest, AStopInAnyPhaseThenAResumeEndsLikeOneUninterruptedRun) {
             layout(second);
             ASSERT_EQ(rescue(second, *again, settings), RescuePass::End::Done);
             EXPECT_EQ(*again, reference) << "stopped after " << stopAfter << " reads, killed " << killed;
-            EXPECT_TRUE(target() == referenceBytes) << "stopped after " << stopAfter << " reads, killed " << killed;
+            EXPECT_TRUE(target() == referenceBytes)
+                << "stopped after " << stopAfter << " reads, killed " << killed;
         }
     }
     EXPECT_EQ(stoppedIn, (std::set<RescuePhase>{RescuePhase::Copying, RescuePhase::Trimming,
-                                                 RescuePhase::Scraping, RescuePhase::Retrying}));
+                                                RescuePhase::Scraping, RescuePhase::Retrying}));
 }
 
 } // namespace

@@ -16,8 +16,8 @@ namespace vxn::test {
 class SectorIo : public BlockIo {
   public:
     struct Sector {
-        int failFirst = -1;        ///< fails this many reads, then reads well; -1: fails always
-        bool onlyInLongReads = false; ///< fails only in reads longer than longRead
+        int failFirst = -1;                ///< fails this many reads, then reads well; -1: fails always
+        bool onlyInLongReads = false;      ///< fails only in reads longer than longRead
         std::chrono::milliseconds time{0}; ///< how long a read of it takes
         int reads = 0;
     };
