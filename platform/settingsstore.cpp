@@ -88,6 +88,7 @@ const QStringList& SettingsStore::optionKeys() {
         QStringLiteral("VerifyAfterCopy"),
         QStringLiteral("WaitForSource"),
         QStringLiteral("SafeNames"),
+        QStringLiteral("RetryPasses"),
     };
     return keys;
 }
@@ -133,6 +134,12 @@ StoredSettings SettingsStore::loadSettings(const StoredSettings& defaults) const
         const int seconds = wait->toInt(&ok);
         if (ok && seconds >= 0 && seconds <= 86400)
             s.options.waitForSource = seconds;
+    }
+    if (const auto passes = ReadText(settings, QStringLiteral("RetryPasses"))) {
+        bool ok = false;
+        const int count = passes->toInt(&ok);
+        if (ok && count >= 0 && count <= 99)
+            s.options.retryPasses = count;
     }
     if (const auto size = ReadText(settings, kWindowSize)) {
         const QSize stored = parseWindowSize(*size);
@@ -187,6 +194,7 @@ bool SettingsStore::saveSettings(const StoredSettings& s) {
         {QStringLiteral("VerifyAfterCopy"), BoolText(o.verifyAfterCopy)},
         {QStringLiteral("WaitForSource"), QString::number(o.waitForSource)},
         {QStringLiteral("SafeNames"), BoolText(o.safeNames)},
+        {QStringLiteral("RetryPasses"), QString::number(o.retryPasses)},
     };
     if (!s.windowSize.isEmpty())
         values.append({kWindowSize, windowSizeText(s.windowSize)});

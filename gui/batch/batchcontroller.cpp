@@ -141,6 +141,7 @@ void BatchController::applyOptions() {
     m_session->setVerifyAfterCopy(o.verifyAfterCopy);
     m_session->setSafeNames(o.safeNames);
     m_session->setWaitForSource(o.waitForSource);
+    m_session->setRetryPasses(o.retryPasses);
 }
 
 QString BatchController::reportLogPath() const {

@@ -117,6 +117,14 @@ MainMenus MainMenus::build(QMainWindow* window) {
     for (std::size_t i = 0; i < m.waitForSource.size(); ++i)
         m.waitForSource[i] = NewCheckable(m.waitForSourceMenu, waitTexts[i], waitNames[i]);
     m.optionsAdvancedMenu->addMenu(m.waitForSourceMenu);
+    m.retryPassesMenu =
+        NewMenu(m.optionsAdvancedMenu, QStringLiteral("&Retry unreadable sectors"), "mnuRetry");
+    const char* const retryNames[] = {"mnuRetry_0", "mnuRetry_1", "mnuRetry_2", "mnuRetry_3"};
+    const QString retryTexts[] = {QStringLiteral("&Never"), QStringLiteral("&Once"),
+                                  QStringLiteral("&3 times"), QStringLiteral("1&0 times")};
+    for (std::size_t i = 0; i < m.retryPasses.size(); ++i)
+        m.retryPasses[i] = NewCheckable(m.retryPassesMenu, retryTexts[i], retryNames[i]);
+    m.optionsAdvancedMenu->addMenu(m.retryPassesMenu);
     m.optionsMenu->addMenu(m.optionsAdvancedMenu);
     bar->addMenu(m.optionsMenu);
 

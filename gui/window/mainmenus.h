@@ -57,6 +57,10 @@ struct MainMenus {
     /// Its choices: no wait, 1 minute, 10 minutes, 1 hour (kWaitChoices).
     std::array<QAction*, 4> waitForSource{};
     static constexpr std::array<int, 4> kWaitChoices{0, 60, 600, 3600};
+    QMenu* retryPassesMenu = nullptr; // Retry unreadable sectors
+    /// Its choices: never, once, 3 times, 10 times (kRetryChoices).
+    std::array<QAction*, 4> retryPasses{};
+    static constexpr std::array<int, 4> kRetryChoices{0, 1, 3, 10};
     // Indexed by their place in the menu (0 ask, 2 rewrite, 3 resume, 4 skip); 1 is the separator.
     std::array<QAction*, 5> defaultActions{};
     /// The action each of those places stands for.

@@ -347,6 +347,16 @@ void MainWindow::connectMenus() {
             emit optionsChanged(m_options);
         });
     }
+    auto* retries = new QActionGroup(this);
+    retries->setExclusive(true);
+    for (std::size_t i = 0; i < m.retryPasses.size(); ++i) {
+        retries->addAction(m.retryPasses[i]);
+        connect(m.retryPasses[i], &QAction::triggered, this, [this, i] {
+            m_options.retryPasses = MainMenus::kRetryChoices[i];
+            syncOptionMarks();
+            emit optionsChanged(m_options);
+        });
+    }
     auto* actions = new QActionGroup(this);
     actions->setExclusive(true);
     for (const auto& [place, action] : MainMenus::kDefaultActionPlaces) {
@@ -394,6 +404,14 @@ void MainWindow::syncOptionMarks() {
         }
     }
     m.waitForSource[wait]->setChecked(true);
+    std::size_t retry = m.retryPasses.size() - 1;
+    for (std::size_t i = 0; i < m.retryPasses.size(); ++i) {
+        if (m_options.retryPasses <= MainMenus::kRetryChoices[i]) {
+            retry = i;
+            break;
+        }
+    }
+    m.retryPasses[retry]->setChecked(true);
 }
 
 void MainWindow::setOptions(const platform::WindowOptions& options) {

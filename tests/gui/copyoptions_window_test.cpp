@@ -141,21 +141,47 @@ TEST_F(CopyOptionsWindowTest, TheReportLogIsAttachedInTheTestsOwnStateFolder) {
 
 namespace vxn::gui {
 
-// How long a copy waits for a network source: four choices under Options > Advanced, one marked,
-// and the copy session follows the choice.
-TEST_F(CopyOptionsWindowTest, TheWaitForANetworkSourceIsChosenInItsMenuAndTheSessionFollows) {
-    ASSERT_NE(menus().waitForSourceMenu, nullptr);
-    EXPECT_EQ(menus().waitForSourceMenu->objectName(), QStringLiteral("mnuWait"));
-    EXPECT_TRUE(menus().optionsAdvancedMenu->actions().contains(menus().waitForSourceMenu->menuAction()));
-    EXPECT_TRUE(menus().waitForSource[2]->isChecked()) << "10 minutes by default";
-    EXPECT_EQ(batch()->session().waitForSource(), 600);
-    const int seconds[] = {0, 60, 600, 3600};
-    for (std::size_t i = 0; i < 4; ++i) {
-        menus().waitForSource[i]->trigger();
-        EXPECT_EQ(m_window.options().waitForSource, seconds[i]);
-        EXPECT_EQ(batch()->session().waitForSource(), seconds[i]);
-        for (std::size_t j = 0; j < 4; ++j)
-            EXPECT_EQ(menus().waitForSource[j]->isChecked(), i == j) << i << " " << j;
+// How long a copy waits for a network source, and how often it retries sectors that stay
+// unreadable: four choices each under Options > Advanced, one marked, and the copy session follows.
+TEST_F(CopyOptionsWindowTest, TheChoicesOfAdvancedSubmenusAreMarkedAndTheSessionFollows) {
+    const struct {
+        QMenu* menu;
+        const char* name;
+        std::array<QAction*, 4> actions;
+        std::array<int, 4> values;
+        std::size_t byDefault;
+        std::function<int()> option;
+        std::function<int()> session;
+    } cases[] = {
+        {menus().waitForSourceMenu,
+         "mnuWait",
+         menus().waitForSource,
+         {0, 60, 600, 3600},
+         2,
+         [this] { return m_window.options().waitForSource; },
+         [this] { return batch()->session().waitForSource(); }},
+        {menus().retryPassesMenu,
+         "mnuRetry",
+         menus().retryPasses,
+         {0, 1, 3, 10},
+         1,
+         [this] { return m_window.options().retryPasses; },
+         [this] { return batch()->session().retryPasses(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.menu, nullptr);
+        EXPECT_EQ(c.menu->objectName(), QString::fromLatin1(c.name));
+        EXPECT_TRUE(menus().optionsAdvancedMenu->actions().contains(c.menu->menuAction()));
+        EXPECT_TRUE(c.actions[c.byDefault]->isChecked()) << "the default";
+        EXPECT_EQ(c.session(), c.values[c.byDefault]);
+        for (std::size_t i = 0; i < 4; ++i) {
+            c.actions[i]->trigger();
+            EXPECT_EQ(c.option(), c.values[i]);
+            EXPECT_EQ(c.session(), c.values[i]);
+            for (std::size_t j = 0; j < 4; ++j)
+                EXPECT_EQ(c.actions[j]->isChecked(), i == j) << i << " " << j;
+        }
     }
 }
 

@@ -111,23 +111,40 @@ TEST_F(CopyOptionsSettingsTest, HandWrittenValuesReadLikeTheOtherSwitches) {
     }
 }
 
-TEST_F(CopyOptionsSettingsTest, TheWaitForANetworkSourceIsStoredInSeconds) {
+TEST_F(CopyOptionsSettingsTest, NumberOptionsAreStoredAndOutOfRangeTextKeepsTheDefault) {
     const struct {
+        const char* key;
         const char* text;
+        int WindowOptions::*field;
         int expected;
-    } cases[] = {{"60", 60}, {"0", 0}, {"3600", 3600}, {"later", 600}, {"-5", 600}, {"999999", 600}};
+    } cases[] = {
+        {"WaitForSource", "60", &WindowOptions::waitForSource, 60},
+        {"WaitForSource", "0", &WindowOptions::waitForSource, 0},
+        {"WaitForSource", "3600", &WindowOptions::waitForSource, 3600},
+        {"WaitForSource", "later", &WindowOptions::waitForSource, 600},
+        {"WaitForSource", "-5", &WindowOptions::waitForSource, 600},
+        {"WaitForSource", "999999", &WindowOptions::waitForSource, 600},
+        {"RetryPasses", "3", &WindowOptions::retryPasses, 3},
+        {"RetryPasses", "0", &WindowOptions::retryPasses, 0},
+        {"RetryPasses", "100", &WindowOptions::retryPasses, 1},
+        {"RetryPasses", "twice", &WindowOptions::retryPasses, 1},
+    };
     for (const auto& c : cases) {
-        writeRaw(QByteArray("[Settings]\nWaitForSource=") + c.text + "\n");
-        EXPECT_EQ(SettingsStore(iniPath()).loadSettings(StoredSettings{}).options.waitForSource, c.expected)
-            << c.text;
+        writeRaw(QByteArray("[Settings]\n") + c.key + "=" + c.text + "\n");
+        EXPECT_EQ(SettingsStore(iniPath()).loadSettings(StoredSettings{}).options.*c.field, c.expected)
+            << c.key << "=" << c.text;
     }
     QFile::remove(iniPath());
     SettingsStore store(iniPath());
     StoredSettings s;
     s.options.waitForSource = 60;
+    s.options.retryPasses = 10;
     ASSERT_TRUE(store.saveSettings(s));
     EXPECT_EQ(stored(QStringLiteral("WaitForSource")), QStringLiteral("60"));
-    EXPECT_EQ(store.loadSettings(StoredSettings{}).options.waitForSource, 60);
+    EXPECT_EQ(stored(QStringLiteral("RetryPasses")), QStringLiteral("10"));
+    const WindowOptions back = store.loadSettings(StoredSettings{}).options;
+    EXPECT_EQ(back.waitForSource, 60);
+    EXPECT_EQ(back.retryPasses, 10);
 }
 
 } // namespace
