@@ -1068,8 +1068,14 @@ void CopySession::rescueRest(BlockCopy& blocks, std::optional<RescueMap> resumed
     settings.slowRead = std::chrono::milliseconds(m_slowReadMs.load());
     RescuePass::Hooks hooks;
     hooks.keepGoing = [this, &copy] {
+        // Every read that came back, failed or not, shows that the source answers.
+        noteData(Clock::now());
         m_host.yieldTurn();
         return !m_stopRequested && !copy.mapFailed;
+    };
+    hooks.copied = [this](std::int64_t bytes) {
+        m_progress.TickBytes += bytes;
+        m_progress.BytesDone += bytes;
     };
     hooks.checkpoint = [this, &copy](const RescueMap& m) { saveRescueMap(copy, m); };
     hooks.step = [this, &copy](RescuePhase phase, std::size_t step, std::size_t steps) {

@@ -133,6 +133,8 @@ bool RescuePass::keep(std::int64_t offset, std::int64_t length, Read read, int p
         return false;
     m_map.mark(offset, length, AreaStatus::Finished);
     m_recovered[static_cast<std::size_t>(phase)] += length;
+    if (m_hooks.copied)
+        m_hooks.copied(length);
     return true;
 }
 

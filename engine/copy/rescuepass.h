@@ -49,6 +49,7 @@ class RescuePass {
         std::function<void(const RescueMap&)> checkpoint;                ///< now and then, and at each phase
         std::function<void(RescuePhase, std::size_t, std::size_t)> step; ///< phase, area (1-based), areas
         LostCheck lost;
+        std::function<void(std::int64_t bytes)> copied; ///< after every read that saved data
     };
 
     RescuePass(BlockIo& io, int source, int target, RescueMap& map, RescueSettings settings, Hooks hooks);

@@ -124,9 +124,11 @@ TEST_F(CopyOptionsSettingsTest, NumberOptionsAreStoredAndOutOfRangeTextKeepsTheD
         {"WaitForSource", "later", &WindowOptions::waitForSource, 600},
         {"WaitForSource", "-5", &WindowOptions::waitForSource, 600},
         {"WaitForSource", "999999", &WindowOptions::waitForSource, 600},
+        // Neighbours differ in length: a file rewritten within the same second at the same size may
+        // be taken for unchanged.
         {"RetryPasses", "3", &WindowOptions::retryPasses, 3},
-        {"RetryPasses", "0", &WindowOptions::retryPasses, 0},
         {"RetryPasses", "100", &WindowOptions::retryPasses, 1},
+        {"RetryPasses", "0", &WindowOptions::retryPasses, 0},
         {"RetryPasses", "twice", &WindowOptions::retryPasses, 1},
     };
     for (const auto& c : cases) {

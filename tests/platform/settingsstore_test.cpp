@@ -106,8 +106,9 @@ TEST_F(SettingsStoreTest, SaveWritesEveryOptionKeyInItsTextForm) {
     ASSERT_TRUE(store.saveSettings(s));
 
     const QString text = fileText();
-    for (const char* line : {"ToTray=True", "Autostart=False", "OnTop=True", "Autoclose=False", "DA=3",
-                             "Hidden=False", "LockDock=False", "DEE=True", "RetryPasses=1", "Drive=/data", "Dir=/data/in"})
+    for (const char* line :
+         {"ToTray=True", "Autostart=False", "OnTop=True", "Autoclose=False", "DA=3", "Hidden=False",
+          "LockDock=False", "DEE=True", "RetryPasses=1", "Drive=/data", "Dir=/data/in"})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line << "\n" << text.toStdString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Settings]")));
     QSettings raw(iniPath(), QSettings::IniFormat);
