@@ -1,6 +1,7 @@
 #include "engine/copy/blocktransfer.h"
 
 #include "engine/io/blockio.h"
+#include "engine/io/moveall.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -165,29 +166,6 @@ bool BlockTransfer::moveOne(std::int64_t offset, std::int32_t count) {
         reportZeroedRun();
     return true;
 }
-
-namespace {
-
-// Repeats a positioned read or write until `count` bytes moved, the call moved nothing (end of
-// file, a full disk) or it failed; EINTR is retried. Returns the bytes moved; `error` gets errno.
-template <typename Call> std::size_t MoveAll(std::size_t count, int& error, Call call) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = call(done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            if (n < 0)
-                error = errno;
-            break;
-        }
-    }
-    return done;
-}
-
-} // namespace
 
 // Reads `count` bytes at `offset` into the buffer. A short file leaves the buffer's zeros in place
 // without an error, as does the part of a block after a failing sector.

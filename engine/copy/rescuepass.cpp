@@ -1,6 +1,7 @@
 #include "engine/copy/rescuepass.h"
 
 #include "engine/io/blockio.h"
+#include "engine/io/moveall.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -99,20 +100,12 @@ RescuePass::Read RescuePass::readArea(std::int64_t offset, std::int64_t length) 
     if (m_buffer.size() < static_cast<std::size_t>(length))
         m_buffer.resize(static_cast<std::size_t>(length));
     const Clock::time_point start = Clock::now();
-    std::int64_t done = 0;
     int error = 0;
-    while (done < length) {
-        const ssize_t n = m_io.pread(m_source, m_buffer.data() + done,
-                                     static_cast<std::size_t>(length - done), offset + done);
-        if (n > 0) {
-            done += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        error = n < 0 ? errno : 0;
-        break;
-    }
+    const auto done =
+        static_cast<std::int64_t>(MoveAll(static_cast<std::size_t>(length), error, [&](std::size_t at) {
+            return m_io.pread(m_source, m_buffer.data() + at, static_cast<std::size_t>(length) - at,
+                              offset + static_cast<std::int64_t>(at));
+        }));
     if (done == length)
         return Clock::now() - start > m_settings.slowRead ? Read::Slow : Read::Good;
     // What the disk delivered before the failing spot is kept, the rest becomes zeros.
@@ -148,20 +141,15 @@ bool RescuePass::markBad(std::int64_t offset, std::int64_t length) {
 }
 
 bool RescuePass::write(std::int64_t offset, std::int64_t length) {
-    std::int64_t done = 0;
-    while (done < length) {
-        const ssize_t n = m_io.pwrite(m_target, m_buffer.data() + done,
-                                      static_cast<std::size_t>(length - done), offset + done);
-        if (n > 0) {
-            done += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        m_error = n < 0 ? errno : ENOSPC;
-        return false;
-    }
-    return true;
+    int error = 0;
+    const std::size_t done = MoveAll(static_cast<std::size_t>(length), error, [&](std::size_t at) {
+        return m_io.pwrite(m_target, m_buffer.data() + at, static_cast<std::size_t>(length) - at,
+                           offset + static_cast<std::int64_t>(at));
+    });
+    if (done == static_cast<std::size_t>(length))
+        return true;
+    m_error = error != 0 ? error : ENOSPC; // a write that moves nothing is a full disk
+    return false;
 }
 
 RescuePass::End RescuePass::copying() {
