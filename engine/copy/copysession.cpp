@@ -1071,11 +1071,16 @@ void CopySession::rescueRest(BlockCopy& blocks, std::optional<RescueMap> resumed
         // Every read that came back, failed or not, shows that the source answers.
         noteData(Clock::now());
         m_host.yieldTurn();
+        // The speed limit holds for the rescue too, between its reads.
+        if (m_speed.limited() && !m_stopRequested && !m_speed.waitWhileFull(m_stopRequested))
+            return false;
         return !m_stopRequested && !copy.mapFailed;
     };
     hooks.copied = [this](std::int64_t bytes) {
         m_progress.TickBytes += bytes;
         m_progress.BytesDone += bytes;
+        if (m_speed.limited())
+            m_speed.consume(bytes);
     };
     hooks.checkpoint = [this, &copy](const RescueMap& m) { saveRescueMap(copy, m); };
     hooks.step = [this, &copy](RescuePhase phase, std::size_t step, std::size_t steps) {

@@ -479,6 +479,30 @@ TEST_F(CopyTest, SpeedLimitMovesNoMoreThanTheBudgetPerWindow) {
     EXPECT_GE(windows.load(), 64 / 4 - 1); // the first window is open before any tick
 }
 
+TEST_F(CopyTest, ARescueOfADamagedSourceHoldsTheSpeedLimitToo) {
+    // 2 MiB at 64 KiB per window need some 30 windows; unlimited, the rescue is over within a few.
+    const std::string data = RandomBytes(2 << 20, 33);
+    WriteFile(src + "/d", data);
+    io.addBadRange(4096, 4097);
+    session.speedBudget().setBudget(64 << 10);
+    std::atomic<int> windows{0};
+    std::atomic<bool> done{false};
+    std::thread ticker([&] {
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            session.progressTick(".");
+            ++windows;
+        }
+    });
+    copy("d");
+    done = true;
+    ticker.join();
+    std::string expected = data;
+    expected.replace(4096, 512, Zeros(512));
+    EXPECT_TRUE(ReadFile(dst + "/d") == expected);
+    EXPECT_GE(windows.load(), 25);
+}
+
 // Every way a copy ends comes back as a typed outcome, and the queue's entry keeps it.
 TEST_F(CopyTest, EachEndOfACopyComesBackAsItsOutcome) {
     struct Case {
