@@ -1045,7 +1045,8 @@ void CopySession::rescueRest(BlockCopy& blocks, std::optional<RescueMap> resumed
         const std::int64_t failedEnd =
             std::min(copy.sourceSize, from + std::max<std::int64_t>(transfer.failedLength(), 1));
         map.mark(0, from, AreaStatus::Finished);
-        for (const ByteRange& r : blocks.damage().ranges())
+        const DamageMap earlier = blocks.damage(); // kept alive for the loop: damage() makes a copy
+        for (const ByteRange& r : earlier.ranges())
             map.mark(r.offset, r.length, AreaStatus::BadSector);
         map.mark(from, failedEnd - from, AreaStatus::NonTrimmed);
         map.position = std::min(copy.sourceSize, failedEnd + RescueSettings{}.minSkip);
