@@ -123,6 +123,14 @@ std::string NameBelow(const std::string& path, const std::string& folder) {
     return FileNameOf(path);
 }
 
+// Where a rescue's map first names a stretch that was neither copied nor found bad.
+std::int64_t FirstGapOf(const MapFile& map) {
+    for (const RescueArea& a : map.areas)
+        if (a.status != AreaStatus::Finished && a.status != AreaStatus::BadSector)
+            return a.offset;
+    return map.areas.empty() ? 0 : map.areas.back().end();
+}
+
 // Whether the name `path`, as `info` saw it, is the file `source`: a link is looked through.
 bool LeadsTo(const PathInfo& info, const std::string& path, const PathInfo& source) {
     return source.sameFileAs(info.link ? Examine(path) : info);
@@ -634,6 +642,10 @@ bool CopySession::decideOnExisting(FileCopy& copy, bool targetExisted,
     std::int64_t resumePoint = question.partialSize / copy.blockSize * copy.blockSize;
     if (storedMap && !rescueUnderWay)
         resumePoint = std::min(resumePoint, storedMap->triedUpTo() / copy.blockSize * copy.blockSize);
+    // Should the rescue not go on (read errors now stop the copy, no maps, a share), the copy goes
+    // on in order from its first stretch that was neither copied nor found bad.
+    if (rescueUnderWay)
+        resumePoint = std::min(resumePoint, FirstGapOf(*storedMap) / copy.blockSize * copy.blockSize);
     std::vector<ByteRange> skip = storedMap ? storedMap->damaged.ranges() : std::vector<ByteRange>{};
     if (rescueUnderWay) {
         DamageMap notCopied = storedMap->damaged;
@@ -728,7 +740,7 @@ bool CopySession::prepareResume(FileCopy& copy, bool targetExisted, const Confli
     if (storedMap && RescueMap::underWay(*storedMap))
         copy.rescue = RescueMap::from(*storedMap, question.sourceSize);
     // The damage found before goes on with the copy; what follows the resume point is written again.
-    if (storedMap && !copy.rescue) {
+    if (storedMap) {
         copy.carried = storedMap->damaged;
         copy.carried.cutAt(resumePoint);
         copy.mapBytes = copy.carried.damagedBytes();
@@ -810,7 +822,7 @@ void CopySession::copyBlocks(FileCopy& copy, std::int64_t startBlock) {
     }
 
     blocks.transfer.setRescue(rescues(copy));
-    if (copy.rescue) {
+    if (copy.rescue && rescues(copy)) {
         rescueRest(blocks, std::exchange(copy.rescue, std::nullopt));
         return;
     }

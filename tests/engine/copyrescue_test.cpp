@@ -176,6 +176,33 @@ TEST_F(RescueTest, AnInterruptedCopyKeepsItsMapAndTheResumeCarriesItOn) {
     EXPECT_TRUE(ReadFile(dst + "/big") == expected);
 }
 
+TEST_F(RescueTest, ARescueLeftUnderWayIsFinishedInOrderFromItsFirstGapWhenItCannotGoOn) {
+    const std::string data = RandomBytes(512 * kBlock, 9); // 2 MiB
+    WriteFile(src + "/r", data);
+    io.addBadRange(10 * kBlock, 11 * kBlock);
+    host.onYield = [this](int turn) {
+        if (turn == 3)
+            session.requestStop();
+    };
+    copy("r");
+    const auto stored = ReadDamageMap(map("r"));
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_TRUE(RescueMap::underWay(*stored));
+    // The disk reads well now, and read errors would stop the copy: no rescue goes on. The holes of
+    // the stopped rescue must be read, never taken for data; only what it zero-filled stays so.
+    host.onYield = {};
+    io.clearBadRanges();
+    session.setStopOnReadError(true);
+    session.setDefaultAction(DefaultAction::Resume);
+    copy("r");
+    ASSERT_TRUE(Exists(dst + "/r"));
+    std::string expected = data;
+    for (const RescueArea& a : stored->areas)
+        if (a.status == AreaStatus::BadSector)
+            expected.replace(a.offset, a.length, std::string(a.length, '\0'));
+    EXPECT_TRUE(ReadFile(dst + "/r") == expected);
+}
+
 TEST_F(RescueTest, AStrayMapOfOursIsRemovedByANewCopyAndTheUsersFileOfThatNameIsKept) {
     const std::string stale = "# stale\n0x0 + 1\n0x0 0x10 -\n";
     for (const bool ours : {true, false}) {
