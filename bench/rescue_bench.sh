@@ -63,9 +63,9 @@ bad_blocks() { # bad_blocks MAP: sectors of 512 bytes the map calls bad (0 witho
 
 run_case() { # run_case CASE ROUND LAYOUT_VAR
     local name=$1 round=$2 layout="$3[@]"
-    local spec=("${!layout}")
-    local size=${spec[1]} out=$work/out t0 t1 map
-    serve "$size" "${spec[2]}" "${spec[3]}" "${spec[@]:4}"
+    local disk=("${!layout}")
+    local size=${disk[1]} out=$work/out t0 t1 map
+    serve "$size" "${disk[2]}" "${disk[3]}" "${disk[@]:4}"
     rm -rf -- "$out"
     mkdir -p -- "$out"
     sync -f -- "$out"
@@ -96,15 +96,15 @@ echo "Damaged sources read through FUSE (sectors of 512 bytes; $rounds rounds, v
 echo "turn, each on a fresh disk). Times in seconds: the whole copy with sync -f of its folder, and until"
 echo "every sector of the good areas had been read well once; saved: bytes not called bad in the copy's map."
 for layout in layout_large layout_scattered layout_mix; do
-    spec="$layout[0]"
-    note "rescue group: ${!spec}, $rounds rounds"
+    title="$layout[0]"
+    note "rescue group: ${!title}, $rounds rounds"
     rm -f -- "$results"/*
     for ((r = 1; r <= rounds; r++)); do
         if ((r % 2)); then run_case vxn "$r" "$layout"; run_case ddrescue "$r" "$layout"
         else run_case ddrescue "$r" "$layout"; run_case vxn "$r" "$layout"; fi
     done
     echo
-    echo "${!spec}"
+    echo "${!title}"
     printf '  %-10s %10s %14s %14s\n' case "median_s" "good_done_s" "saved_bytes"
     for c in vxn ddrescue; do
         printf '  %-10s %10.3f %14.3f %14d\n' "$c" "$(awk '{ print $2 }' "$results/$c.t" | median)" \

@@ -96,6 +96,15 @@ bool RescuePass::stopNow() {
     return false;
 }
 
+std::optional<RescuePass::End> RescuePass::endAfter(Read read) {
+    // A source that went away or got shorter ends the rescue; a bad spot never does.
+    if (read == Read::Lost)
+        return End::SourceLost;
+    if (read == Read::Short)
+        return End::SourceShrank;
+    return std::nullopt;
+}
+
 RescuePass::Read RescuePass::readArea(std::int64_t offset, std::int64_t length) {
     if (m_buffer.size() < static_cast<std::size_t>(length))
         m_buffer.resize(static_cast<std::size_t>(length));
@@ -169,8 +178,8 @@ RescuePass::End RescuePass::copying() {
             const std::int64_t length =
                 forwards ? std::min(AlignUp(start + 1, cluster), area->end()) - start : area->end() - start;
             const Read read = readArea(start, length);
-            if (read == Read::Lost || read == Read::Short)
-                return read == Read::Lost ? End::SourceLost : End::SourceShrank;
+            if (const auto end = endAfter(read))
+                return *end;
             if (read == Read::Failed)
                 m_map.mark(start, length, AreaStatus::NonTrimmed);
             else if (!keep(start, length, read, 0))
@@ -207,8 +216,8 @@ RescuePass::End RescuePass::trimming() {
         while (front < back) {
             const std::int64_t length = std::min(AlignUp(front + 1, sector), back) - front;
             const Read read = readArea(front, length);
-            if (read == Read::Lost || read == Read::Short)
-                return read == Read::Lost ? End::SourceLost : End::SourceShrank;
+            if (const auto end = endAfter(read))
+                return *end;
             if (!keep(front, length, read, 1))
                 return End::WriteFailed;
             front += length;
@@ -218,8 +227,8 @@ RescuePass::End RescuePass::trimming() {
         while (front < back) {
             const std::int64_t start = std::max(front, AlignDown(back - 1, sector));
             const Read read = readArea(start, back - start);
-            if (read == Read::Lost || read == Read::Short)
-                return read == Read::Lost ? End::SourceLost : End::SourceShrank;
+            if (const auto end = endAfter(read))
+                return *end;
             if (!keep(start, back - start, read, 1))
                 return End::WriteFailed;
             back = start;
@@ -245,8 +254,8 @@ RescuePass::End RescuePass::scraping() {
         for (std::int64_t at = area->offset; at < area->end();) {
             const std::int64_t length = std::min(AlignUp(at + 1, sector), area->end()) - at;
             const Read read = readArea(at, length);
-            if (read == Read::Lost || read == Read::Short)
-                return read == Read::Lost ? End::SourceLost : End::SourceShrank;
+            if (const auto end = endAfter(read))
+                return *end;
             if (!keep(at, length, read, 2))
                 return End::WriteFailed;
             at += length;
@@ -278,8 +287,8 @@ RescuePass::End RescuePass::retrying() {
             const std::int64_t length =
                 backwards ? area->end() - start : std::min(AlignUp(start + 1, sector), area->end()) - start;
             const Read read = readArea(start, length);
-            if (read == Read::Lost || read == Read::Short)
-                return read == Read::Lost ? End::SourceLost : End::SourceShrank;
+            if (const auto end = endAfter(read))
+                return *end;
             if (read != Read::Failed && !keep(start, length, read, 3))
                 return End::WriteFailed;
             m_map.position = backwards ? start : start + length;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ class RescuePass {
   private:
     enum class Read { Good, Slow, Failed, Lost, Short };
     Read readArea(std::int64_t offset, std::int64_t length);
+    static std::optional<End> endAfter(Read read);
     bool keep(std::int64_t offset, std::int64_t length, Read read, int phase);
     bool markBad(std::int64_t offset, std::int64_t length);
     /// Writes the buffer's first `length` bytes at `offset`.
