@@ -2,6 +2,7 @@
 
 #include "engine/copy/blockpolicy.h"
 
+#include <algorithm>
 #include <charconv>
 #include <getopt.h>
 #include <string_view>
@@ -22,6 +23,8 @@ enum OptionCode {
     kWaitForSource,
     kRetryPasses,
     kReadTimeout,
+    kRetry,
+    kFillFrom,
     kJournal,
     kStopOnReadError,
     kNoJournal,
@@ -44,6 +47,8 @@ constexpr option kLongOptions[] = {
     {"wait-for-source", required_argument, nullptr, kWaitForSource},
     {"retry-passes", required_argument, nullptr, kRetryPasses},
     {"read-timeout", required_argument, nullptr, kReadTimeout},
+    {"retry", no_argument, nullptr, kRetry},
+    {"fill-from", required_argument, nullptr, kFillFrom},
     {"journal", required_argument, nullptr, kJournal},
     {"stop-on-read-error", no_argument, nullptr, kStopOnReadError},
     {"no-journal", no_argument, nullptr, kNoJournal},
@@ -87,13 +92,43 @@ std::string RefusalOf(const std::string& word) {
     return "unknown option: " + word;
 }
 
+// The paths of --retry (TARGET...) and --fill-from (SOURCE TARGET).
+ParseResult& RepairArguments(ParseResult& result, std::vector<std::string>& positional,
+                             const std::vector<std::string>& words) {
+    CliOptions& o = result.options;
+    const bool both = std::count_if(words.begin(), words.end(), [](const std::string& w) {
+                          return NamesInFull(w, "retry") || NamesInFull(w, "fill-from");
+                      }) > 1;
+    if (both)
+        result.error = "--retry and --fill-from are given once, and not together";
+    else if (std::find(positional.begin(), positional.end(), std::string()) != positional.end())
+        result.error = "an empty path was given";
+    else if (o.command == CliCommand::Retry && positional.empty())
+        result.error = "--retry needs the copies to read again";
+    else if (o.command == CliCommand::Fill && positional.size() != 2)
+        result.error = "--fill-from OTHER needs the SOURCE and the TARGET, and nothing else";
+    else if (o.command == CliCommand::Fill)
+        o.sources = {positional[0]};
+    o.targets = {positional.end() - (o.command == CliCommand::Fill ? 1 : positional.size()),
+                 positional.end()};
+    return result;
+}
+
 } // namespace
 
 std::string UsageText() {
     return "Usage: vxn-copy [options] SOURCE... TARGET_FOLDER\n"
+           "       vxn-copy [options] --retry TARGET...\n"
+           "       vxn-copy [options] --fill-from OTHER SOURCE TARGET\n"
            "Copies each SOURCE file into TARGET_FOLDER through a partial file (name + \".vx\"),\n"
            "renamed only when complete; a SOURCE folder is copied whole into TARGET_FOLDER/NAME.\n"
            "An interrupted copy can be resumed.\n"
+           "\n"
+           "A copy whose source had unreadable areas keeps their map beside it (TARGET.vxmap).\n"
+           "--retry reads those areas of each finished TARGET again from the source the map\n"
+           "names, and --fill-from reads them from OTHER, a second copy of SOURCE's data (another\n"
+           "disc, a backup), once OTHER agrees with the copy's good areas where it is compared.\n"
+           "What is read is written in place; a copy with nothing left unreadable loses its map.\n"
            "\n"
            "Options:\n"
            "  --block-size N          bytes per block: 512 (default), 1024, 4096, 8192, 16384, 32768\n"
@@ -107,6 +142,8 @@ std::string UsageText() {
            "                          (default 1; 0 to 99)\n"
            "  --read-timeout SECONDS  a read of a damaged source that takes longer counts as failed\n"
            "                          where the copy decides how far to skip (default 5)\n"
+           "  --retry                 read the unreadable areas of finished copies again\n"
+           "  --fill-from OTHER       read the unreadable areas of a copy from OTHER\n"
            "  --limit KBPS            hold the copy to KBPS kilobytes per second (0: no limit)\n"
            "  --journal PATH          journal of pending copies (default: the user's journal)\n"
            "  --no-journal            keep no journal\n"
@@ -126,7 +163,9 @@ std::string UsageText() {
            "\n"
            "Exit status: 0 all files copied, 1 some files skipped or failed, 2 bad arguments,\n"
            "3 batch stopped by an error (unreadable block, write error, full disk), 4 interrupted\n"
-           "(SIGINT, SIGTERM, SIGHUP), 5 the list of pending copies could not be saved.\n";
+           "(SIGINT, SIGTERM, SIGHUP), 5 the list of pending copies could not be saved.\n"
+           "With --retry and --fill-from: 0 every copy named is whole now, 1 some stay damaged\n"
+           "or were left alone, 4 interrupted.\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -222,6 +261,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             }
             o.readTimeout = static_cast<int>(number);
             break;
+        case kRetry:
+            o.command = CliCommand::Retry;
+            break;
+        case kFillFrom:
+            if (value.empty()) {
+                result.error = "--fill-from needs a path";
+                return result;
+            }
+            o.command = CliCommand::Fill;
+            o.fillFrom = value;
+            break;
         case kJournal:
             if (value.empty()) {
                 result.error = "--journal needs a path";
@@ -268,6 +318,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         result.error = "--journal and --no-journal exclude each other";
         return result;
     }
+    if (o.command != CliCommand::Copy)
+        return RepairArguments(result, positional, words);
     if (positional.size() < 2) {
         result.error = positional.empty() ? "no source and no target folder given" : "no target folder given";
         return result;

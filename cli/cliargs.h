@@ -12,9 +12,19 @@ namespace vxn::cli {
 /// How conflicts are answered: from the terminal, or always the same way.
 enum class ConflictMode { Ask, Rewrite, Resume, Skip, Auto };
 
+/// What vxn-copy is asked to do.
+enum class CliCommand {
+    Copy,  ///< copy the sources into the target folder
+    Retry, ///< read the damaged areas of finished copies (`targets`) again from their sources
+    Fill,  ///< read the damaged areas of `targets[0]` from `fillFrom`, a second copy of `sources[0]`
+};
+
 /// The parsed command line of vxn-copy.
 struct CliOptions {
+    CliCommand command = CliCommand::Copy;
     std::vector<std::string> sources;
+    std::vector<std::string> targets; ///< the finished copies to repair (Retry, Fill)
+    std::string fillFrom;             ///< the second copy to fill from (Fill)
     std::string targetFolder;
     std::int32_t blockSize = 512;
     ConflictMode conflicts = ConflictMode::Auto; ///< Auto: ask on a terminal, skip otherwise

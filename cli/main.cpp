@@ -2,6 +2,7 @@
 
 #include "cli/cliargs.h"
 #include "cli/clihost.h"
+#include "cli/repaircommand.h"
 #include "engine/copy/batchsummary.h"
 #include "engine/copy/copybatch.h"
 #include "engine/copy/copysession.h"
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <pthread.h>
@@ -59,17 +61,15 @@ class StopOnSignals {
         sigaddset(&m_set, SIGUSR1); // our own wake-up at the end
         pthread_sigmask(SIG_BLOCK, &m_set, nullptr);
     }
-    // A conflict question waiting for the terminal ends at once, as Skip: the engine then sees
-    // the stop and leaves the file as it was.
-    void start(CopySession& session, CliHost& host) {
-        m_thread = std::thread([this, &session, &host] {
+    /// Calls `stop` on the signal thread at each of the signals.
+    void start(std::function<void()> stop) {
+        m_thread = std::thread([this, stop = std::move(stop)] {
             for (;;) {
                 int signal = 0;
                 if (sigwait(&m_set, &signal) != 0 || signal == SIGUSR1)
                     return;
                 m_interrupted = true;
-                session.requestStop();
-                host.interruptQuestion();
+                stop();
             }
         });
     }
@@ -122,6 +122,27 @@ class Ticker {
     std::thread m_thread;
 };
 
+// --retry and --fill-from: the damaged areas of finished copies read again, in place.
+int Repair(const CliOptions& options, StopOnSignals& signals) {
+    std::unique_ptr<ReportLog> log;
+    if (!options.noLog)
+        log = std::make_unique<ReportLog>(DefaultReportLogPath());
+    CliHost host(options.quiet, false);
+    std::atomic<bool> stop{false};
+    signals.start([&stop] { stop = true; });
+    const RepairOutcome outcome = RunRepairs(options, host, log.get(), stop);
+    signals.finish();
+    switch (outcome) {
+    case RepairOutcome::AllWhole:
+        return AllCopied;
+    case RepairOutcome::SomeDamaged:
+        return SomeNotCopied;
+    case RepairOutcome::Interrupted:
+        break;
+    }
+    return Interrupted;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +163,8 @@ int main(int argc, char** argv) {
     }
 
     StopOnSignals signals;
+    if (options.command != CliCommand::Copy)
+        return Repair(options, signals);
     const std::string target = Absolute(options.targetFolder);
 
     std::unique_ptr<Journal> journal;
@@ -173,7 +196,12 @@ int main(int argc, char** argv) {
         mode = ::isatty(STDIN_FILENO) ? ConflictMode::Ask : ConflictMode::Skip;
     session.setDefaultAction(DefaultActionOf(mode));
     session.speedBudget().setBudget(options.limitKBps * 512);
-    signals.start(session, host);
+    // A conflict question waiting for the terminal ends at once, as Skip: the engine then sees
+    // the stop and leaves the file as it was.
+    signals.start([&session, &host] {
+        session.requestStop();
+        host.interruptQuestion();
+    });
     // A save that fails is retried with the next change; the user hears of each problem as a report
     // line. With --quiet the journal's own default, standard error, still tells it.
     if (journal && !options.quiet)

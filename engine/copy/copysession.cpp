@@ -1031,7 +1031,7 @@ bool CopySession::saveRescueMap(FileCopy& copy, const RescueMap& map) {
     const SourceStamp stamp = copy.files.sourceStamp();
     IoResult saved = copy.files.syncData();
     if (saved)
-        saved = WriteMapfile(copy.mapPath, map.format(), &stamp, 0600);
+        saved = WriteMapfile(copy.mapPath, map.format(copy.source), &stamp, 0600);
     if (!saved) {
         addReportLine("Can't write damage map " + copy.mapPath + ": " + ErrorText(saved.error()));
         copy.mapFailed = true;
@@ -1395,8 +1395,11 @@ void CopySession::saveDamageMap(FileCopy& copy, const DamageMap& damage, std::in
     // mode of the copy, without execute bits.
     const bool finished = copiedUpTo >= copy.sourceSize;
     const SourceStamp stamp = copy.files.sourceStamp();
-    const IoResult written = WriteDamageMap(copy.mapPath, damage, copy.sourceSize, copiedUpTo, &stamp,
-                                            finished ? copy.files.sourceMode() & 0666 : 0600);
+    // The map names its source, so that its damaged areas can be read again later from there.
+    std::string text = FormatDamageMap(damage, copy.sourceSize, copiedUpTo);
+    AddMapfileSource(text, copy.source);
+    const IoResult written =
+        WriteMapfile(copy.mapPath, text, &stamp, finished ? copy.files.sourceMode() & 0666 : 0600);
     if (!written) {
         addReportLine("Can't write damage map " + copy.mapPath + ": " + ErrorText(written.error()));
         copy.mapFailed = true;

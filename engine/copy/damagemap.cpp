@@ -1,5 +1,6 @@
 #include "engine/copy/damagemap.h"
 
+#include "engine/copy/reportescape.h"
 #include "engine/io/lockedfile.h"
 #include "engine/io/uniquefd.h"
 
@@ -180,6 +181,39 @@ std::int64_t MapFile::triedUpTo() const {
     return untried.empty() ? kMaxOffset : untried.ranges().front().offset;
 }
 
+namespace {
+
+constexpr std::string_view kSourceComment = "# Source: ";
+constexpr std::string_view kCopyTimesComment = "# Copy times: ";
+
+void InsertAfterFirstLine(std::string& text, const std::string& line) {
+    const std::size_t firstLine = text.find('\n');
+    text.insert(firstLine == std::string::npos ? text.size() : firstLine + 1, line + "\n");
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> ParseCopyTimes(std::string_view text) {
+    std::pair<std::int64_t, std::int64_t> times;
+    const char* const end = text.data() + text.size();
+    const auto [space, error] = std::from_chars(text.data(), end, times.first);
+    if (error != std::errc() || space == end || *space != ' ')
+        return std::nullopt;
+    const auto [last, error2] = std::from_chars(space + 1, end, times.second);
+    if (error2 != std::errc() || last != end)
+        return std::nullopt;
+    return times;
+}
+
+} // namespace
+
+void AddMapfileSource(std::string& text, const std::string& source) {
+    InsertAfterFirstLine(text, std::string(kSourceComment) + EscapeReportLine(source));
+}
+
+void AddMapfileCopyTimes(std::string& text, std::int64_t accessedNs, std::int64_t modifiedNs) {
+    InsertAfterFirstLine(text, std::string(kCopyTimesComment) + std::to_string(accessedNs) + " " +
+                                   std::to_string(modifiedNs));
+}
+
 std::optional<MapFile> ParseDamageMap(const std::string& text) {
     MapFile map;
     bool statusSeen = false;
@@ -191,8 +225,13 @@ std::optional<MapFile> ParseDamageMap(const std::string& text) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos)
             end = text.size();
-        const std::vector<std::string_view> w = Words(std::string_view(text).substr(at, end - at));
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        const std::vector<std::string_view> w = Words(line);
         at = end + 1;
+        if (line.starts_with(kSourceComment))
+            map.source = UnescapeReportLine(std::string(line.substr(kSourceComment.size())));
+        if (line.starts_with(kCopyTimesComment))
+            map.copyTimes = ParseCopyTimes(line.substr(kCopyTimesComment.size()));
         if (w.empty())
             continue;
         if (!statusSeen) {

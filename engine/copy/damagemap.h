@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vxn {
@@ -55,10 +56,23 @@ struct MapFile {
     char status = '?';             ///< the status line: the phase,
     std::int64_t position = 0;     ///< where it had got to,
     int pass = 1;                  ///< and its pass
+    std::optional<std::string> source; ///< the file the copy was read from, when the map names it
+    /// The access and modification times (ns since the epoch) a copy had before a repair under way
+    /// began writing into it, when the map keeps them.
+    std::optional<std::pair<std::int64_t, std::int64_t>> copyTimes;
     /// Where the first untried byte is: before it, every byte is either copied or damaged.
     std::int64_t triedUpTo() const;
     bool operator==(const MapFile&) const = default;
 };
+
+/// Names `source` in a mapfile's text: a comment line after the first, "# Source: PATH", with the
+/// path's control characters and backslashes escaped so that it stays one line. ddrescue and
+/// ddrescuelog skip it as any comment.
+void AddMapfileSource(std::string& text, const std::string& source);
+
+/// Keeps a copy's access and modification times (ns since the epoch) in a mapfile's text, on a
+/// comment line after the first ("# Copy times: ACCESSED MODIFIED"), while a repair writes into it.
+void AddMapfileCopyTimes(std::string& text, std::int64_t accessedNs, std::int64_t modifiedNs);
 
 /// Reads a ddrescue mapfile. Comments, blank lines and decimal, hex and octal numbers are accepted.
 /// Nothing when the text is not a well-formed mapfile (no status line, an unknown status, areas with

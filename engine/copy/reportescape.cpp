@@ -40,4 +40,32 @@ std::string EscapeReportLine(const std::string& line) {
     return out;
 }
 
+std::optional<std::string> UnescapeReportLine(const std::string& escaped) {
+    static const std::string kNamed = "abtnvfr";
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    out.reserve(escaped.size());
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+        if (escaped[i] != '\\') {
+            out += escaped[i];
+            continue;
+        }
+        if (++i == escaped.size())
+            return std::nullopt;
+        if (escaped[i] == '\\') {
+            out += '\\';
+        } else if (const auto named = kNamed.find(escaped[i]); named != std::string::npos) {
+            out += static_cast<char>(0x07 + named);
+        } else if (i + 2 < escaped.size() && escaped[i] <= '3' && octal(escaped[i]) &&
+                   octal(escaped[i + 1]) && octal(escaped[i + 2])) {
+            out += static_cast<char>((escaped[i] - '0') << 6 | (escaped[i + 1] - '0') << 3 |
+                                     (escaped[i + 2] - '0'));
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
 } // namespace vxn

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vxn {
@@ -11,5 +12,9 @@ namespace vxn {
 /// back to exactly one line. Everything else, UTF-8 or not, is kept byte for byte. A file name can
 /// then neither start a line of its own nor move the cursor or change the terminal's colours.
 std::string EscapeReportLine(const std::string& line);
+
+/// The text EscapeReportLine made `escaped` from; nothing when `escaped` holds a backslash that
+/// EscapeReportLine would not have written.
+std::optional<std::string> UnescapeReportLine(const std::string& escaped);
 
 } // namespace vxn

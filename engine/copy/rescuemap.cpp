@@ -108,7 +108,7 @@ std::optional<RescueArea> RescueMap::previousArea(AreaStatus status, std::int64_
     return std::nullopt;
 }
 
-std::string RescueMap::format() const {
+std::string RescueMap::format(const std::string& source) const {
     std::string text = "# Mapfile. Created by Vexanor\n"
                        "# Command line: none (a file copy that reads damaged areas again in phases)\n";
     text += "# current_pos  current_status  current_pass\n";
@@ -121,6 +121,8 @@ std::string RescueMap::format() const {
         AddMapfileArea(text, 0, 0, '?');
     for (const RescueArea& a : m_areas)
         AddMapfileArea(text, a.offset, a.length, static_cast<char>(a.status));
+    if (!source.empty())
+        AddMapfileSource(text, source);
     return text;
 }
 

@@ -58,8 +58,8 @@ class RescueMap {
     std::int64_t position = 0; ///< where the phase goes on
     int pass = 1; ///< the pass of the phase (copying: 1 skips forwards, 2 sweeps back; retrying: 1..N)
 
-    /// The map as a ddrescue mapfile.
-    std::string format() const;
+    /// The map as a ddrescue mapfile; one that names `source` when it is given (AddMapfileSource).
+    std::string format(const std::string& source = {}) const;
     /// Reads a mapfile of a file of `size` bytes; nothing when it is not one or describes another
     /// size. Areas a mapfile leaves out (before its first or after its last) are untried.
     static std::optional<RescueMap> parse(const std::string& text, std::int64_t size);

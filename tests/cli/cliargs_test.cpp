@@ -68,12 +68,39 @@ TEST(CliArgs, BadCommandLinesAreRefusedWithAReason) {
         {{"--quiet=yes", "a", "/o"}, "takes no value"},
         {{"", "/o"}, "empty source"},
         {{"a", ""}, "target folder is empty"},
+        {{"--retry"}, "--retry needs the copies"},
+        {{"--retry", "a", ""}, "empty path"},
+        {{"--fill-from", "o", "a"}, "needs the SOURCE and the TARGET"},
+        {{"--fill-from", "o", "a", "b", "c"}, "needs the SOURCE and the TARGET"},
+        {{"--fill-from="}, "--fill-from needs a path"},
+        {{"--fill-from"}, "needs a value"},
+        {{"--retry", "--fill-from", "o", "a", "b"}, "not together"},
+        {{"--retry", "--retry", "a"}, "given once"},
     };
     for (const auto& c : cases) {
         const auto r = ParseCommandLine(c.args);
         EXPECT_FALSE(r.ok());
         EXPECT_NE(r.error.find(c.reasonContains), std::string::npos) << r.error;
     }
+}
+
+TEST(CliArgs, RetryTakesTheCopiesAndFillTakesTheOtherCopyTheSourceAndTheCopy) {
+    const auto retry = ParseCommandLine({"--retry", "a.raw", "--retry-passes=4", "dir/b.raw"});
+    ASSERT_TRUE(retry.ok()) << retry.error;
+    EXPECT_EQ(retry.options.command, CliCommand::Retry);
+    EXPECT_EQ(retry.options.targets, (std::vector<std::string>{"a.raw", "dir/b.raw"}));
+    EXPECT_EQ(retry.options.retryPasses, 4);
+    EXPECT_TRUE(retry.options.sources.empty());
+
+    const auto filled =
+        ParseCommandLine({"--fill-from", "/media/backup/a.raw", "/media/disc/a.raw", "a.raw"});
+    ASSERT_TRUE(filled.ok()) << filled.error;
+    EXPECT_EQ(filled.options.command, CliCommand::Fill);
+    EXPECT_EQ(filled.options.fillFrom, "/media/backup/a.raw");
+    EXPECT_EQ(filled.options.sources, (std::vector<std::string>{"/media/disc/a.raw"}));
+    EXPECT_EQ(filled.options.targets, (std::vector<std::string>{"a.raw"}));
+
+    EXPECT_EQ(ParseCommandLine({"a", "/out"}).options.command, CliCommand::Copy);
 }
 
 TEST(CliArgs, HelpAndVersionNeedNoPaths) {

@@ -236,6 +236,42 @@ TEST(DamageMapFormat, ParsingGivesTheMapBack) {
     EXPECT_EQ(ParseDamageMap(FormatDamageMap({}, 0, 0)), finishedEmpty) << "a zero-size file's map";
 }
 
+TEST(DamageMapFormat, NamesItsSourceOnOneCommentLine) {
+    const std::string names[] = {"/media/disc/photo.raw", "/a b/#not a comment end", "/new\nline/0x0 1 -",
+                                 "/back\\slash/\x1b[2J", "/\xc2\x9b/\xff"};
+    for (const std::string& source : names) {
+        const std::string plain = FormatDamageMap(MapOf({{512, 512}}), 4096, 4096);
+        std::string text = plain;
+        AddMapfileSource(text, source);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+                  std::count(plain.begin(), plain.end(), '\n') + 1)
+            << "one line more: " << text;
+        const auto parsed = ParseDamageMap(text);
+        ASSERT_TRUE(parsed.has_value()) << text;
+        EXPECT_EQ(parsed->source, source);
+        EXPECT_EQ(parsed->damaged, MapOf({{512, 512}})) << text;
+    }
+    EXPECT_EQ(ParseDamageMap(FormatDamageMap({}, 10, 10))->source, std::nullopt) << "a map naming none";
+}
+
+TEST(DamageMapFormat, KeepsACopysTimesWhileARepairIsUnderWay) {
+    const std::pair<std::int64_t, std::int64_t> times[] = {
+        {0, 0}, {1'700'000'000'123'456'789, 981'173'106'789'000'000}, {-1'500'000'000, 5}};
+    for (const auto& [accessed, modified] : times) {
+        std::string text = FormatDamageMap(MapOf({{0, 512}}), 1024, 1024);
+        AddMapfileCopyTimes(text, accessed, modified);
+        const auto parsed = ParseDamageMap(text);
+        ASSERT_TRUE(parsed.has_value()) << text;
+        EXPECT_EQ(parsed->copyTimes, std::make_pair(accessed, modified)) << text;
+    }
+    for (const char* line :
+         {"# Copy times: 1", "# Copy times: 1 2 3", "# Copy times: a b", "# Copy times: 1  2"}) {
+        const std::string text = std::string("# Mapfile\n") + line + "\n0x0 +\n0x0 0x10 +\n";
+        ASSERT_TRUE(ParseDamageMap(text).has_value()) << line << ": a comment never spoils a map";
+        EXPECT_EQ(ParseDamageMap(text)->copyTimes, std::nullopt) << line;
+    }
+}
+
 // Mapfiles written by GNU ddrescue 1.27 and ddrescuelog 1.27 (a test-mode map of bad sectors,
 // options as their command lines say).
 TEST(DamageMapParse, ReadsWhatDdrescueWrites) {
@@ -666,7 +702,9 @@ TEST(DamageMapWithDdrescue, DdrescuelogReadsExactlyTheZeroFilledBytes) {
     const std::int64_t size = 20077;
     const DamageMap damage = MapOf({{0, 512}, {1024, 512}, {4096, 2048}, {size - 589, 589}});
     const std::string map = dir.file("t.vxmap");
-    ASSERT_TRUE(WriteDamageMap(map, damage, size, size));
+    std::string text = FormatDamageMap(damage, size, size);
+    AddMapfileSource(text, "/media/bad disc/a\nb.raw"); // the line it names the source on is a comment
+    ASSERT_TRUE(WriteMapfile(map, text));
 
     // With a block size of one byte, the bad-sector "blocks" listed are the damaged bytes.
     const test::ProgramRun list =

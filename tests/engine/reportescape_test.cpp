@@ -32,6 +32,13 @@ TEST(ReportEscape, ControlCharactersBecomeEscapesAndTheRestStaysAsItIs) {
         {"a lead byte at the end", "a\xc2", "a\xc2"},
         {"an empty line", "", ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(EscapeReportLine(c.line), c.shown) << c.what;
+        EXPECT_EQ(UnescapeReportLine(c.shown), c.line) << c.what << ", read back";
+    }
+}
+
+TEST(ReportEscape, TextNoEscapeWroteIsNotReadBack) {
+    for (const std::string text : {R"(a\)", R"(\q)", R"(\12)", R"(\400)", R"(\08x)", R"(\x41)"})
+        EXPECT_FALSE(UnescapeReportLine(text).has_value()) << text;
 }
