@@ -8,7 +8,8 @@
 
 namespace vxn::cli {
 
-RepairOutcome RunRepairs(const CliOptions& options, CliHost& host, ReportLog* log, const std::atomic<bool>& stop) {
+RepairOutcome RunRepairs(const CliOptions& options, CliHost& host, ReportLog* log,
+                         const std::atomic<bool>& stop) {
     CopyReport report;
     DamageRepair::Hooks hooks;
     hooks.keepGoing = [&stop] { return !stop.load(); };

@@ -106,13 +106,13 @@ Comparison CompareGoodAreas(BlockIo& io, int other, int target, const RescueMap&
 
 struct DamageRepair::Job {
     std::string target;
-    std::string readFrom;   ///< the file the damaged areas are read from
-    std::string source;     ///< the copy's source, as the map goes on naming it
-    std::string other;      ///< for a fill: the second copy (readFrom)
+    std::string readFrom; ///< the file the damaged areas are read from
+    std::string source;   ///< the copy's source, as the map goes on naming it
+    std::string other;    ///< for a fill: the second copy (readFrom)
     std::string mapPath;
     std::optional<SourceStamp> stamp; ///< the map's mark: what the source was when it was copied
     unsigned mapMode = 0600;
-    std::array<timespec, 2> times{};  ///< the target's access and modification times, kept
+    std::array<timespec, 2> times{}; ///< the target's access and modification times, kept
 };
 
 DamageRepair::DamageRepair(BlockIo& io, RescueSettings settings, Hooks hooks)
@@ -127,7 +127,8 @@ RepairResult DamageRepair::retry(const std::string& target) {
     return run(job);
 }
 
-RepairResult DamageRepair::fill(const std::string& other, const std::string& source, const std::string& target) {
+RepairResult DamageRepair::fill(const std::string& other, const std::string& source,
+                                const std::string& target) {
     Job job;
     job.target = target;
     job.mapPath = DamageMapPathOf(target);
@@ -136,31 +137,29 @@ RepairResult DamageRepair::fill(const std::string& other, const std::string& sou
     return run(job);
 }
 
-RepairResult DamageRepair::fail(const Job& job, RepairEnd end, int error) {
-    {
-        const std::string& from = job.other.empty() ? job.source : job.other;
-        switch (end) {
-        case RepairEnd::NoMap:
-            report("No damage map of a finished copy beside " + job.target + ": nothing to read again");
-            break;
-        case RepairEnd::NoSource:
-            report(job.readFrom.empty()
-                               ? "The damage map of " + job.target + " does not name the file it was copied from"
-                               : "Can't read " + from + ": " + std::strerror(error));
-            break;
-        case RepairEnd::SourceChanged:
-            report(job.source + " is not the file " + job.target +
-                           " was copied from: it changed since, or is another file");
-            break;
-        case RepairEnd::InUse:
-            report(job.target + " is being copied by another copy: it is left alone");
-            break;
-        case RepairEnd::Failed:
-            report("Can't repair " + job.target + ": " + std::strerror(error));
-            break;
-        default:
-            break;
-        }
+RepairResult DamageRepair::fail(const Job& job, RepairEnd end, int error, const std::string& unread) {
+    switch (end) {
+    case RepairEnd::NoMap:
+        report("No damage map of a finished copy beside " + job.target + ": nothing to read again");
+        break;
+    case RepairEnd::NoSource:
+        if (job.readFrom.empty())
+            report("The damage map of " + job.target + " does not name the file it was copied from");
+        else
+            report("Can't read " + (unread.empty() ? job.readFrom : unread) + ": " + std::strerror(error));
+        break;
+    case RepairEnd::SourceChanged:
+        report(job.source + " is not the file " + job.target +
+               " was copied from: it changed since, or is another file");
+        break;
+    case RepairEnd::InUse:
+        report(job.target + " is being copied by another copy: it is left alone");
+        break;
+    case RepairEnd::Failed:
+        report("Can't repair " + job.target + ": " + std::strerror(error));
+        break;
+    default:
+        break;
     }
     return RepairResult{.end = end, .error = error};
 }
@@ -212,7 +211,7 @@ RepairResult DamageRepair::run(Job& job) {
         return fail(job, RepairEnd::NoSource, errno);
     struct stat sourceStat = fromStat;
     if (!job.other.empty() && ::stat(job.source.c_str(), &sourceStat) != 0)
-        return fail(job, RepairEnd::NoSource, errno);
+        return fail(job, RepairEnd::NoSource, errno, job.source);
     if (!IsCopiedFile(sourceStat, mark.source, targetStat.st_size))
         return fail(job, RepairEnd::SourceChanged);
     if (fromStat.st_dev == targetStat.st_dev && fromStat.st_ino == targetStat.st_ino) {
@@ -229,8 +228,8 @@ RepairResult DamageRepair::run(Job& job) {
         if (compared.targetError != 0)
             return fail(job, RepairEnd::Failed, compared.targetError);
         if (compared.differsAt >= 0) {
-            report(job.other + " does not hold the same data as " + job.source + ": they differ at position " +
-                   std::to_string(compared.differsAt + 1));
+            report(job.other + " does not hold the same data as " + job.source +
+                   ": they differ at position " + std::to_string(compared.differsAt + 1));
             return RepairResult{.end = RepairEnd::Disagrees, .differsAt = compared.differsAt};
         }
         if (compared.compared == 0) {
@@ -304,11 +303,14 @@ RepairResult DamageRepair::readAgain(const Job& job, RescueMap& map, int from, i
                                   : phase == 2 ? RescuePhase::Scraping
                                                : RescuePhase::Retrying;
         if (phase == 0 && pass.recovered()[0] > 0)
-            report("Reading " + job.readFrom + " recovered " + std::to_string(pass.recovered()[0]) + " bytes");
-        else if (const std::string line = RescueRecoveredText(named, pass.recovered()[phase]); phase > 0 && !line.empty())
+            report("Reading " + job.readFrom + " recovered " + std::to_string(pass.recovered()[0]) +
+                   " bytes");
+        else if (const std::string line = RescueRecoveredText(named, pass.recovered()[phase]);
+                 phase > 0 && !line.empty())
             report(line);
     }
-    RepairResult result{.recovered = recovered, .stillDamaged = map.size() - map.bytesWith(AreaStatus::Finished)};
+    RepairResult result{.recovered = recovered,
+                        .stillDamaged = map.size() - map.bytesWith(AreaStatus::Finished)};
     switch (end) {
     case RescuePass::End::Done:
         break;

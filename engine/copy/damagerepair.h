@@ -12,16 +12,16 @@ class BlockIo;
 
 /// How the repair of one finished copy ended.
 enum class RepairEnd {
-    Whole,         ///< every damaged area was read: the copy is whole and its map is gone
-    StillDamaged,  ///< some areas stay unreadable; the map says which
-    Stopped,       ///< keepGoing said no; the map says where a later repair goes on
-    NoMap,         ///< the target has no map of damage made by this program: nothing to repair
-    NoSource,      ///< the map names no source, or the file to read cannot be opened (error)
-    SourceChanged, ///< the source is not the file the copy was made from, as size and time tell
-    Disagrees,     ///< the other copy differs from the target's good areas (differsAt)
+    Whole,            ///< every damaged area was read: the copy is whole and its map is gone
+    StillDamaged,     ///< some areas stay unreadable; the map says which
+    Stopped,          ///< keepGoing said no; the map says where a later repair goes on
+    NoMap,            ///< the target has no map of damage made by this program: nothing to repair
+    NoSource,         ///< the map names no source, or the file to read cannot be opened (error)
+    SourceChanged,    ///< the source is not the file the copy was made from, as size and time tell
+    Disagrees,        ///< the other copy differs from the target's good areas (differsAt)
     NothingToCompare, ///< the target has no good area the other copy could be checked against
-    InUse,         ///< another copy holds the target
-    Failed,        ///< reading the target or writing to it failed (error)
+    InUse,            ///< another copy holds the target
+    Failed,           ///< reading the target or writing to it failed (error)
 };
 
 struct RepairResult {
@@ -39,10 +39,10 @@ struct RepairResult {
 class DamageRepair {
   public:
     struct Hooks {
-        std::function<bool()> keepGoing;                    ///< asked after every read
-        std::function<void(const std::string&)> report;     ///< a report line
-        std::function<void(const std::string&)> status;     ///< what the repair does now
-        std::function<void(std::int64_t bytes)> recovered;  ///< after every read that saved data
+        std::function<bool()> keepGoing;                   ///< asked after every read
+        std::function<void(const std::string&)> report;    ///< a report line
+        std::function<void(const std::string&)> status;    ///< what the repair does now
+        std::function<void(std::int64_t bytes)> recovered; ///< after every read that saved data
     };
 
     DamageRepair(BlockIo& io, RescueSettings settings, Hooks hooks);
@@ -59,7 +59,9 @@ class DamageRepair {
     struct Job;
     RepairResult run(Job& job);
     RepairResult readAgain(const Job& job, RescueMap& map, int from, int target);
-    RepairResult fail(const Job& job, RepairEnd end, int error = 0);
+    /// Reports why the repair of `job` ends as `end`; `unread` names the file that could not be read
+    /// (NoSource; default: the file the damaged areas are read from).
+    RepairResult fail(const Job& job, RepairEnd end, int error = 0, const std::string& unread = {});
     void report(const std::string& line) const;
 
     BlockIo& m_io;

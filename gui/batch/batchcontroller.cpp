@@ -1,6 +1,8 @@
 #include "gui/batch/batchcontroller.h"
 
+#include "engine/copy/damagerepair.h"
 #include "engine/copy/reportlog.h"
+#include "engine/io/blockio.h"
 #include "engine/io/paths.h"
 #include "engine/journal/journal.h"
 #include "gui/batch/batchwindow.h"
@@ -155,9 +157,14 @@ void BatchController::setReportLogPath(const QString& path) {
     m_session->setReportLog(m_reportLog.get());
 }
 
+void BatchController::requestStop() {
+    m_session->requestStop();
+    m_repairStop = true;
+}
+
 void BatchController::copyCommand() {
     if (running()) {
-        m_session->requestStop();
+        requestStop();
         return;
     }
     const bool listVisible = m_window.isDockMode();
@@ -247,6 +254,49 @@ void BatchController::tick() {
     m_list.queue().saveJournalIfDue();
 }
 
+void BatchController::repairCommand(const QList<RepairRequest>& requests) {
+    if (running() || requests.isEmpty())
+        return;
+    m_repairing = true;
+    m_repairStop = false;
+    m_window.setDockMode(true);
+    m_window.showBatchRunning(true);
+    m_window.showStatus(QString());
+    const platform::WindowOptions& o = m_window.options();
+    vxn::RescueSettings settings;
+    settings.sectorSize = m_window.blockSize();
+    settings.retryPasses = o.retryPasses;
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, requests, settings] {
+            vxn::DamageRepair::Hooks hooks;
+            hooks.keepGoing = [this] { return !m_repairStop.load(); };
+            hooks.report = [this](const std::string& line) { m_session->addReportLine(line); };
+            hooks.status = [this](const std::string& text) { m_host->showStatus(text); };
+            vxn::DamageRepair repair(m_io ? *m_io : vxn::SystemBlockIo(), settings, std::move(hooks));
+            for (const RepairRequest& r : requests) {
+                if (m_repairStop.load())
+                    break;
+                if (r.other.isEmpty())
+                    repair.retry(r.target.toStdString());
+                else
+                    repair.fill(r.other.toStdString(), r.source.toStdString(), r.target.toStdString());
+            }
+            QMetaObject::invokeMethod(
+                this, [this] { repairDone(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void BatchController::repairDone() {
+    m_repairing = false;
+    m_window.showBatchRunning(false);
+    // Its last report line (the copy is whole, or what stays unreadable) stays on the status line.
+    if (m_report)
+        m_report->refreshLogButton();
+    emit repairFinished();
+}
+
 void BatchController::speedLimitCommand() {
     SpeedLimitCommand(m_prompt, m_window.widget(), m_session->speedBudget(), m_window.speedLimitItem(),
                       m_window.speedIndicator())
@@ -278,7 +328,7 @@ bool BatchController::stopAndWait() {
         return false;
     }
     m_closing = true;
-    m_session->requestStop();
+    requestStop();
     // An open question is answered as its close box does: the copy waits for that answer.
     for (ConflictDialog* question : m_window.widget()->findChildren<ConflictDialog*>())
         question->reject();

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 
 class QThread;
@@ -42,9 +43,21 @@ class BatchController : public QObject {
                     QObject* parent = nullptr);
     ~BatchController() override;
 
-    // The Copy button: starts a batch, or, while one runs, asks it to stop.
+    // The Copy button: starts a batch, or, while one runs (or a repair), asks it to stop.
     void copyCommand();
-    bool running() const { return bool(m_batch); }
+    bool running() const { return bool(m_batch) || m_repairing; }
+
+    // One finished copy whose damaged areas are read again: from the source its map names, or,
+    // with `other`, from that second copy of the data of `source` (empty: the one the map names).
+    struct RepairRequest {
+        QString target;
+        QString other;
+        QString source;
+    };
+    // "Retry damaged areas" and "Fill damaged areas from another copy...": the copies are repaired
+    // one after the other on the worker, with the window showing a running batch (Stop! ends it).
+    // Nothing happens while a batch runs.
+    void repairCommand(const QList<RepairRequest>& requests);
     // Takes the window's options that steer a copy ("Don't ignore errors", the default action,
     // damage maps, verify after copy).
     void applyOptions();
@@ -92,6 +105,8 @@ class BatchController : public QObject {
     void started();
     // A batch of copies ended (after it had started: not for a press with nothing to copy).
     void finished();
+    // A repair of damaged copies ended.
+    void repairFinished();
     // The copy's progress for the tray: "path - N %" while a file is copied, "Vexanor" when the
     // batch ends.
     void progressTip(const QString& tip);
@@ -109,6 +124,8 @@ class BatchController : public QObject {
     void finish();
     void tick();
     void makeSession(vxn::BlockIo* io);
+    void repairDone();
+    void requestStop();
     WindowCopyHost::TipHandler tipHandler();
 
     BatchWindow& m_window;
@@ -125,6 +142,8 @@ class BatchController : public QObject {
     QObject* m_worker;
     QTimer* m_timer;
     bool m_closing = false;
+    bool m_repairing = false;
+    std::atomic<bool> m_repairStop{false};
     bool m_abandoned = false;
     QPointer<ReportWindow> m_report;
     WindowServices* m_services = nullptr;

@@ -21,6 +21,8 @@ class DialogRunner {
     // A modal chooser of file-system folders opening on `start`; the chosen folder's full path, or
     // an empty text when nothing was chosen.
     virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& start) = 0;
+    // The same for one file, opening in the folder `start`.
+    virtual QString chooseFile(QWidget* parent, const QString& title, const QString& start) = 0;
 };
 
 } // namespace vxn::gui

@@ -19,4 +19,8 @@ QString ModalDialogRunner::chooseFolder(QWidget* parent, const QString& title, c
     return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly).trimmed();
 }
 
+QString ModalDialogRunner::chooseFile(QWidget* parent, const QString& title, const QString& start) {
+    return QFileDialog::getOpenFileName(parent, title, start);
+}
+
 } // namespace vxn::gui

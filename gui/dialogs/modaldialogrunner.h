@@ -10,6 +10,7 @@ class ModalDialogRunner : public DialogRunner {
     int exec(QDialog& dialog) override;
     void message(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& start) override;
+    QString chooseFile(QWidget* parent, const QString& title, const QString& start) override;
 };
 
 } // namespace vxn::gui

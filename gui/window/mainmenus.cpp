@@ -81,6 +81,10 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.actionsMenu->addSeparator();
     m.actionsAdvancedMenu = NewMenu(m.actionsMenu, QStringLiteral("&Advanced"), "mnuAdv");
     m.copyPartOfFile = NewAction(m.actionsAdvancedMenu, QStringLiteral("&Copy Part of File..."), "mnuMo1");
+    m.retryDamagedAreas =
+        NewAction(m.actionsAdvancedMenu, QStringLiteral("&Retry damaged areas"), "mnuRetryDamage");
+    m.fillDamagedAreas = NewAction(
+        m.actionsAdvancedMenu, QStringLiteral("&Fill damaged areas from another copy..."), "mnuFillDamage");
     m.actionsMenu->addMenu(m.actionsAdvancedMenu);
     bar->addMenu(m.actionsMenu);
 

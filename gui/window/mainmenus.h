@@ -37,7 +37,9 @@ struct MainMenus {
     QAction* viewReport = nullptr;         // View report
     QAction* fileInformation = nullptr;    // File information
     QMenu* actionsAdvancedMenu = nullptr;
-    QAction* copyPartOfFile = nullptr; // Copy Part of File...
+    QAction* copyPartOfFile = nullptr;    // Copy Part of File...
+    QAction* retryDamagedAreas = nullptr; // Retry damaged areas (of the copies selected in the file pane)
+    QAction* fillDamagedAreas = nullptr;  // Fill damaged areas from another copy...
 
     QMenu* optionsMenu = nullptr;
     QAction* minimizeToTray = nullptr;   // Minimize to tray

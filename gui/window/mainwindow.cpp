@@ -14,6 +14,7 @@
 #include "gui/panes/folderpane.h"
 #include "gui/window/centreonscreen.h"
 #include "gui/window/clientarea.h"
+#include "gui/window/damagecommands.h"
 #include "gui/window/foldercommands.h"
 #include "gui/window/keychords.h"
 #include "gui/window/launchercommands.h"
@@ -134,6 +135,7 @@ MainWindow::MainWindow(vxn::Journal* journal, Prompt* prompt, QWidget* parent)
         m_journal->setBackgroundWriter(true);
     m_batch = new BatchController(*this, *m_model, m_journal, *m_prompt, this);
     m_batch->setServices(m_services);
+    new DamageCommands(this, m_services);
     connectBatch();
 }
 

@@ -26,7 +26,7 @@ using test::TempDir;
 namespace {
 
 constexpr std::int64_t kSector = 512;
-constexpr std::int64_t kSize = 256 * 1024 + 100; // not a whole number of sectors
+constexpr std::int64_t kSize = 256 * 1024 + 100;                          // not a whole number of sectors
 constexpr std::int64_t kCopyTime = 1'000'000'000LL * 1'000'000'000 + 123; // 2001, to the nanosecond
 
 struct Span {
@@ -40,7 +40,8 @@ std::int64_t ModifiedNs(const std::string& path) {
 }
 
 void SetModified(const std::string& path, std::int64_t ns) {
-    const timespec times[2] = {{ns / 1'000'000'000, ns % 1'000'000'000}, {ns / 1'000'000'000, ns % 1'000'000'000}};
+    const timespec times[2] = {{ns / 1'000'000'000, ns % 1'000'000'000},
+                               {ns / 1'000'000'000, ns % 1'000'000'000}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
@@ -142,8 +143,7 @@ TEST(DamageRepairRetry, SectorsThatReadNowAreWrittenInPlaceAndTheMapFollows) {
              io.failAlways(100 * 1024, 100 * 1024 + 512);
              io.failAlways(kSize - 100, kSize);
          },
-         RepairEnd::StillDamaged,
-         damaged},
+         RepairEnd::StillDamaged, damaged},
     };
     for (const auto& c : cases) {
         DamagedCopy copy(damaged);
@@ -324,7 +324,8 @@ TEST(DamageRepairFill, AnOtherFileThatDiffersIsRefusedBeforeAnythingIsWritten) {
              return c.dir.write("other", bytes);
          },
          RepairEnd::Disagrees, "they differ at position " + std::to_string(kSize / 2 + 1)},
-        {"a shorter file", [](const DamagedCopy& c) { return c.dir.write("other", c.data.substr(0, kSize - 1)); },
+        {"a shorter file",
+         [](const DamagedCopy& c) { return c.dir.write("other", c.data.substr(0, kSize - 1)); },
          RepairEnd::Disagrees, "is not as long as"},
         {"the copy itself", [](const DamagedCopy& c) { return c.target; }, RepairEnd::Disagrees, "itself"},
         {"a missing file", [](const DamagedCopy& c) { return c.dir.file("nothing"); }, RepairEnd::NoSource,

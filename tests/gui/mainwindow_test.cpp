@@ -91,6 +91,8 @@ TEST_F(WindowTest, MenusCarryTheirCaptionsShortcutsAndNames) {
         {"mnuRep", "&View report", {}},
         {"mnuFI", "&File information", QKeySequence(Qt::Key_F3)},
         {"mnuMo1", "&Copy Part of File...", {}},
+        {"mnuRetryDamage", "&Retry damaged areas", {}},
+        {"mnuFillDamage", "&Fill damaged areas from another copy...", {}},
         {"mnuOp1", "&Minimize to tray", {}},
         {"mnuOp3", "Always on &Top", {}},
         {"mnuDEE", "Don't ignore errors", {}},

@@ -12,7 +12,8 @@ namespace vxn::gui {
 
 // Answers the window's modal dialogs from a script. A dialog is shown (not run modally) while
 // `whileOpen` drives it like a user would; its result is what that left. Message boxes and folder
-// choices are recorded; the folder chooser answers from `folders` (empty: cancelled).
+// choices are recorded; the folder and file choosers answer from `folders` and `files` (empty:
+// cancelled).
 class ScriptedDialogs : public DialogRunner {
   public:
     struct Message {
@@ -45,6 +46,10 @@ class ScriptedDialogs : public DialogRunner {
         folderQuestions.append({title, start});
         return folders.isEmpty() ? QString() : folders.takeFirst();
     }
+    QString chooseFile(QWidget*, const QString& title, const QString& start) override {
+        fileQuestions.append({title, start});
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
 
     QStringList dialogs; // object names of the dialogs shown, in order
     std::function<void(QDialog&)> whileOpen;
@@ -52,6 +57,8 @@ class ScriptedDialogs : public DialogRunner {
     std::function<void()> whileMessage;
     QList<FolderQuestion> folderQuestions;
     QStringList folders;
+    QList<FolderQuestion> fileQuestions; // the file chooser's, with the folder it opened in
+    QStringList files;
 };
 
 } // namespace vxn::gui
