@@ -23,18 +23,23 @@ RepairOutcome RunRepairs(const CliOptions& options, CliHost& host, ReportLog* lo
     settings.sectorSize = options.blockSize;
     settings.retryPasses = options.retryPasses;
     settings.slowRead = std::chrono::seconds(options.readTimeout);
-    DamageRepair repair(SystemBlockIo(), settings, std::move(hooks));
+    DamageRepair repair(SystemBlockIo(), settings, hooks);
 
-    bool allWhole = true;
+    RepairTally tally;
     for (const std::string& target : options.targets) {
-        const RepairResult result = options.command == CliCommand::Fill
-                                        ? repair.fill(options.fillFrom, options.sources.front(), target)
-                                        : repair.retry(target);
-        if (result.end == RepairEnd::Stopped || stop.load())
-            return RepairOutcome::Interrupted;
-        allWhole = allWhole && result.end == RepairEnd::Whole;
+        if (stop.load())
+            break;
+        tally.add(options.command == CliCommand::Fill
+                      ? repair.fill(options.fillFrom, options.sources.front(), target)
+                      : repair.retry(target));
     }
-    return allWhole ? RepairOutcome::AllWhole : RepairOutcome::SomeDamaged;
+    const std::string summary = FormatRepairSummary(tally);
+    hooks.report(summary);
+    host.showSummary(summary);
+    if (stop.load())
+        return RepairOutcome::Interrupted;
+    return tally.whole == static_cast<int>(options.targets.size()) ? RepairOutcome::AllWhole
+                                                                   : RepairOutcome::SomeDamaged;
 }
 
 } // namespace vxn::cli

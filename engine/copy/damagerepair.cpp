@@ -104,6 +104,36 @@ Comparison CompareGoodAreas(BlockIo& io, int other, int target, const RescueMap&
 
 } // namespace
 
+void RepairTally::add(const RepairResult& result) {
+    recovered += result.recovered;
+    switch (result.end) {
+    case RepairEnd::Whole:
+        ++whole;
+        break;
+    case RepairEnd::StillDamaged:
+        ++stillDamaged;
+        stillUnreadable += result.stillDamaged;
+        break;
+    case RepairEnd::Stopped:
+        ++stopped;
+        break;
+    default:
+        ++leftAlone;
+        break;
+    }
+}
+
+std::string FormatRepairSummary(const RepairTally& tally) {
+    std::string text = "Done: " + std::to_string(tally.whole) + " whole now, " +
+                       std::to_string(tally.stillDamaged) + " still damaged";
+    if (tally.stillDamaged > 0)
+        text += " (" + std::to_string(tally.stillUnreadable) + " bytes unreadable)";
+    text += ", " + std::to_string(tally.leftAlone) + " left alone";
+    if (tally.stopped > 0)
+        text += ", " + std::to_string(tally.stopped) + " stopped";
+    return text + ", " + std::to_string(tally.recovered) + " bytes recovered";
+}
+
 struct DamageRepair::Job {
     std::string target;
     std::string readFrom; ///< the file the damaged areas are read from

@@ -32,6 +32,21 @@ struct RepairResult {
     std::int64_t differsAt = -1;   ///< for Disagrees: the first byte found to differ
 };
 
+/// What the repairs of one run came to, for its last report line.
+struct RepairTally {
+    int whole = 0;        ///< copies whole now
+    int stillDamaged = 0; ///< copies with areas that stay unreadable
+    int leftAlone = 0;    ///< copies refused or failed (each told in the report)
+    int stopped = 0;      ///< copies whose repair was stopped, to go on another time
+    std::int64_t recovered = 0;
+    std::int64_t stillUnreadable = 0;
+    void add(const RepairResult& result);
+};
+
+/// "Done: 1 whole now, 1 still damaged (512 bytes unreadable), 0 left alone, 2560 bytes recovered",
+/// with ", 1 stopped" when some repair was stopped.
+std::string FormatRepairSummary(const RepairTally& tally);
+
 /// Reads the damaged areas of a finished copy again and writes what it gets in place: the copy's
 /// map (TARGET.vxmap) says which areas those are, and follows every read, so that a stopped or
 /// crashed repair goes on where it was. The copy keeps its modification and access times. A map

@@ -274,14 +274,15 @@ void BatchController::repairCommand(const QList<RepairRequest>& requests) {
             hooks.report = [this](const std::string& line) { m_session->addReportLine(line); };
             hooks.status = [this](const std::string& text) { m_host->showStatus(text); };
             vxn::DamageRepair repair(m_io ? *m_io : vxn::SystemBlockIo(), settings, std::move(hooks));
+            vxn::RepairTally tally;
             for (const RepairRequest& r : requests) {
                 if (m_repairStop.load())
                     break;
-                if (r.other.isEmpty())
-                    repair.retry(r.target.toStdString());
-                else
-                    repair.fill(r.other.toStdString(), r.source.toStdString(), r.target.toStdString());
+                tally.add(r.other.isEmpty() ? repair.retry(r.target.toStdString())
+                                            : repair.fill(r.other.toStdString(), r.source.toStdString(),
+                                                          r.target.toStdString()));
             }
+            m_session->addReportLine(vxn::FormatRepairSummary(tally));
             QMetaObject::invokeMethod(
                 this, [this] { repairDone(); }, Qt::QueuedConnection);
         },
@@ -291,7 +292,7 @@ void BatchController::repairCommand(const QList<RepairRequest>& requests) {
 void BatchController::repairDone() {
     m_repairing = false;
     m_window.showBatchRunning(false);
-    // Its last report line (the copy is whole, or what stays unreadable) stays on the status line.
+    // Its summary, the last report line, stays on the status line.
     if (m_report)
         m_report->refreshLogButton();
     emit repairFinished();

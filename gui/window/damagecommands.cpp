@@ -34,7 +34,8 @@ QStringList DamageCommands::selectedDamagedCopies() const {
     QStringList copies;
     for (const int row : pane->selectedRows()) {
         const QString path = folder.filePath(pane->list(row));
-        if (QFileInfo(QFile::decodeName(DamageMapPathOf(QFile::encodeName(path).toStdString()).c_str())).isFile())
+        if (QFileInfo(QFile::decodeName(DamageMapPathOf(QFile::encodeName(path).toStdString()).c_str()))
+                .isFile())
             copies.append(path);
     }
     return copies;
@@ -43,9 +44,10 @@ QStringList DamageCommands::selectedDamagedCopies() const {
 bool DamageCommands::anySelected(const QStringList& copies, const QString& title) const {
     if (!copies.isEmpty())
         return true;
-    m_services->dialogs().message(m_window, QMessageBox::Information, title,
-                                  QStringLiteral("No damaged copy is selected. Select copies that have a damage "
-                                                 "map (NAME.vxmap) beside them in the file list."));
+    m_services->dialogs().message(
+        m_window, QMessageBox::Information, title,
+        QStringLiteral("No damaged copy is selected. Select copies that have a damage "
+                       "map (NAME.vxmap) beside them in the file list."));
     return false;
 }
 
@@ -66,8 +68,7 @@ void DamageCommands::fillDamagedAreas() {
     // One copy at a time: each has its own second copy.
     const QString copy = copies.first();
     const QString name = QFileInfo(copy).fileName();
-    const std::optional<MapFile> map =
-        ReadDamageMap(DamageMapPathOf(QFile::encodeName(copy).toStdString()));
+    const std::optional<MapFile> map = ReadDamageMap(DamageMapPathOf(QFile::encodeName(copy).toStdString()));
     QString source = map && map->source ? QFile::decodeName(map->source->c_str()) : QString();
     if (source.isEmpty()) {
         // A map of an older copy does not name its source: the user does.

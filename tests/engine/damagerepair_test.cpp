@@ -354,3 +354,27 @@ TEST(DamageRepairFill, TheSourceMustBeTheFileTheCopyWasMadeFrom) {
     EXPECT_EQ(run.result.end, RepairEnd::SourceChanged) << Joined(run.report);
     EXPECT_TRUE(ReadFile(copy.target) == copy.zeroed({{4096, 512}}));
 }
+
+TEST(DamageRepairSummary, CountsEachCopyByHowItsRepairEnded) {
+    const struct {
+        std::vector<RepairResult> results;
+        const char* text;
+    } cases[] = {
+        {{}, "Done: 0 whole now, 0 still damaged, 0 left alone, 0 bytes recovered"},
+        {{{.end = RepairEnd::Whole, .recovered = 4096}, {.end = RepairEnd::Whole, .recovered = 512}},
+         "Done: 2 whole now, 0 still damaged, 0 left alone, 4608 bytes recovered"},
+        {{{.end = RepairEnd::StillDamaged, .recovered = 100, .stillDamaged = 512},
+          {.end = RepairEnd::StillDamaged, .stillDamaged = 1024},
+          {.end = RepairEnd::Disagrees},
+          {.end = RepairEnd::NoMap}},
+         "Done: 0 whole now, 2 still damaged (1536 bytes unreadable), 2 left alone, 100 bytes recovered"},
+        {{{.end = RepairEnd::Stopped, .recovered = 7, .stillDamaged = 9}},
+         "Done: 0 whole now, 0 still damaged, 0 left alone, 1 stopped, 7 bytes recovered"},
+    };
+    for (const auto& c : cases) {
+        RepairTally tally;
+        for (const RepairResult& r : c.results)
+            tally.add(r);
+        EXPECT_EQ(FormatRepairSummary(tally), c.text);
+    }
+}

@@ -44,7 +44,8 @@ class DamageCommandsTest : public DesktopWindowTest {
             vxn::AddMapfileSource(text, m_source.toStdString());
         struct stat st {};
         ::stat(QFile::encodeName(m_source).constData(), &st);
-        const vxn::SourceStamp stamp{kSize, std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec, 0, 0};
+        const vxn::SourceStamp stamp{
+            kSize, std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec, 0, 0};
         EXPECT_TRUE(vxn::WriteMapfile(vxn::DamageMapPathOf(copy.toStdString()), text, &stamp));
         return copy;
     }
@@ -58,9 +59,7 @@ class DamageCommandsTest : public DesktopWindowTest {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    static bool HasMap(const QString& copy) {
-        return QFile::exists(copy + QStringLiteral(".vxmap"));
-    }
+    static bool HasMap(const QString& copy) { return QFile::exists(copy + QStringLiteral(".vxmap")); }
 
     void showCopies(const QStringList& selected) {
         ASSERT_TRUE(m_window.setFolder(m_copies));
@@ -70,6 +69,7 @@ class DamageCommandsTest : public DesktopWindowTest {
         return WaitFor([&] { return !m_window.batch()->running(); }, 10000);
     }
     QString status() const { return m_window.statusLine()->text(); }
+    QString report() const { return QString::fromStdString(m_window.batch()->session().report().text()); }
 
     QByteArray m_data;
     QString m_copies, m_source;
@@ -95,7 +95,10 @@ TEST_F(DamageCommandsTest, RetryReadsTheSelectedDamagedCopiesAgainFromTheSourceT
     EXPECT_FALSE(HasMap(second));
     EXPECT_TRUE(HasMap(untouched)) << "a copy not selected is left alone";
     EXPECT_NE(Read(untouched), m_data);
-    EXPECT_EQ(status(), second + QStringLiteral(" is now whole"));
+    EXPECT_TRUE(report().contains(first + QStringLiteral(" is now whole"))) << report().toStdString();
+    EXPECT_TRUE(report().contains(second + QStringLiteral(" is now whole"))) << report().toStdString();
+    EXPECT_EQ(status(),
+              QStringLiteral("Done: 2 whole now, 0 still damaged, 0 left alone, 8192 bytes recovered"));
     EXPECT_EQ(m_window.copyButton()->text(), QStringLiteral("Copy"));
     EXPECT_TRUE(m_dialogs.messages.isEmpty());
 }
@@ -128,13 +131,15 @@ TEST_F(DamageCommandsTest, FillAsksForTheOtherCopyAndReadsTheDamagedAreasFromIt)
     EXPECT_EQ(m_dialogs.fileQuestions[0].start, m_driveB) << "it opens where the source was";
     // The source must still be there for its size and date to be checked.
     EXPECT_NE(Read(copy), m_data);
-    EXPECT_TRUE(status().contains(QStringLiteral("Can't read ") + m_source)) << status().toStdString();
+    EXPECT_TRUE(report().contains(QStringLiteral("Can't read ") + m_source)) << report().toStdString();
+    EXPECT_EQ(status(),
+              QStringLiteral("Done: 0 whole now, 0 still damaged, 1 left alone, 0 bytes recovered"));
 
     Write(m_source, m_data); // a later date now: no longer the file the copy was made from
     m_dialogs.files = {backup};
     menus().fillDamagedAreas->trigger();
     ASSERT_TRUE(repairEnds());
-    EXPECT_TRUE(status().contains(QStringLiteral("is not the file"))) << status().toStdString();
+    EXPECT_TRUE(report().contains(QStringLiteral("is not the file"))) << report().toStdString();
     EXPECT_NE(Read(copy), m_data);
 }
 
@@ -157,7 +162,8 @@ TEST_F(DamageCommandsTest, FillFromACopyThatAgreesMakesTheCopyWholeAndAMapWithou
     EXPECT_EQ(m_dialogs.fileQuestions[0].title, QStringLiteral("The file one.raw was copied from"));
     EXPECT_EQ(Read(copy), m_data);
     EXPECT_FALSE(HasMap(copy));
-    EXPECT_EQ(status(), copy + QStringLiteral(" is now whole"));
+    EXPECT_TRUE(report().contains(copy + QStringLiteral(" is now whole"))) << report().toStdString();
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Done: 1 whole now"))) << status().toStdString();
 }
 
 TEST_F(DamageCommandsTest, FillFromAFileThatDiffersWritesNothing) {
@@ -170,7 +176,7 @@ TEST_F(DamageCommandsTest, FillFromAFileThatDiffersWritesNothing) {
     m_dialogs.files = {stranger};
     menus().fillDamagedAreas->trigger();
     ASSERT_TRUE(repairEnds());
-    EXPECT_TRUE(status().contains(QStringLiteral("does not hold the same data"))) << status().toStdString();
+    EXPECT_TRUE(report().contains(QStringLiteral("does not hold the same data"))) << report().toStdString();
     EXPECT_TRUE(HasMap(copy));
     EXPECT_EQ(Read(copy).mid(4096, 4096), QByteArray(4096, '\0'));
 }
