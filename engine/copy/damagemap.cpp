@@ -184,23 +184,28 @@ std::int64_t MapFile::triedUpTo() const {
 namespace {
 
 constexpr std::string_view kSourceComment = "# Source: ";
-constexpr std::string_view kCopyTimesComment = "# Copy times: ";
+constexpr std::string_view kCopyStateComment = "# Copy state: ";
 
 void InsertAfterFirstLine(std::string& text, const std::string& line) {
     const std::size_t firstLine = text.find('\n');
     text.insert(firstLine == std::string::npos ? text.size() : firstLine + 1, line + "\n");
 }
 
-std::optional<std::pair<std::int64_t, std::int64_t>> ParseCopyTimes(std::string_view text) {
-    std::pair<std::int64_t, std::int64_t> times;
+std::optional<CopyState> ParseCopyState(std::string_view text) {
+    CopyState state;
+    const char* at = text.data();
     const char* const end = text.data() + text.size();
-    const auto [space, error] = std::from_chars(text.data(), end, times.first);
-    if (error != std::errc() || space == end || *space != ' ')
+    const auto number = [&](auto& value, int base, bool last) {
+        const auto [stop, error] = std::from_chars(at, end, value, base);
+        if (error != std::errc() || stop == at || (last ? stop != end : (stop == end || *stop != ' ')))
+            return false;
+        at = last ? stop : stop + 1;
+        return true;
+    };
+    if (!number(state.mode, 8, false) || state.mode > 07777 || !number(state.accessedNs, 10, false) ||
+        !number(state.modifiedNs, 10, true))
         return std::nullopt;
-    const auto [last, error2] = std::from_chars(space + 1, end, times.second);
-    if (error2 != std::errc() || last != end)
-        return std::nullopt;
-    return times;
+    return state;
 }
 
 } // namespace
@@ -209,9 +214,11 @@ void AddMapfileSource(std::string& text, const std::string& source) {
     InsertAfterFirstLine(text, std::string(kSourceComment) + EscapeReportLine(source));
 }
 
-void AddMapfileCopyTimes(std::string& text, std::int64_t accessedNs, std::int64_t modifiedNs) {
-    InsertAfterFirstLine(text, std::string(kCopyTimesComment) + std::to_string(accessedNs) + " " +
-                                   std::to_string(modifiedNs));
+void AddMapfileCopyState(std::string& text, const CopyState& state) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", state.mode);
+    InsertAfterFirstLine(text, std::string(kCopyStateComment) + mode + " " +
+                                   std::to_string(state.accessedNs) + " " + std::to_string(state.modifiedNs));
 }
 
 std::optional<MapFile> ParseDamageMap(const std::string& text) {
@@ -230,8 +237,8 @@ std::optional<MapFile> ParseDamageMap(const std::string& text) {
         at = end + 1;
         if (line.starts_with(kSourceComment))
             map.source = UnescapeReportLine(std::string(line.substr(kSourceComment.size())));
-        if (line.starts_with(kCopyTimesComment))
-            map.copyTimes = ParseCopyTimes(line.substr(kCopyTimesComment.size()));
+        if (line.starts_with(kCopyStateComment))
+            map.copyState = ParseCopyState(line.substr(kCopyStateComment.size()));
         if (w.empty())
             continue;
         if (!statusSeen) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace vxn {
@@ -48,6 +47,15 @@ std::string DamageMapPathOf(const std::string& target);
 /// (and, for an unfinished copy, in the part not copied yet).
 std::string FormatDamageMap(const DamageMap& map, std::int64_t fileSize, std::int64_t copiedUpTo);
 
+/// What a finished copy was like before a repair began writing into it, kept in its map while the
+/// repair is under way so that a repair cut short still gives it back its mode and times.
+struct CopyState {
+    unsigned mode = 0;           ///< permission bits
+    std::int64_t accessedNs = 0; ///< times in ns since the epoch
+    std::int64_t modifiedNs = 0;
+    bool operator==(const CopyState&) const = default;
+};
+
 /// What a mapfile says: where reading was tried and failed, and where it was not tried yet.
 struct MapFile {
     DamageMap damaged;             ///< bad areas ('-', and ddrescue's failed-but-not-finished '*' and '/')
@@ -56,10 +64,8 @@ struct MapFile {
     char status = '?';             ///< the status line: the phase,
     std::int64_t position = 0;     ///< where it had got to,
     int pass = 1;                  ///< and its pass
-    std::optional<std::string> source; ///< the file the copy was read from, when the map names it
-    /// The access and modification times (ns since the epoch) a copy had before a repair under way
-    /// began writing into it, when the map keeps them.
-    std::optional<std::pair<std::int64_t, std::int64_t>> copyTimes;
+    std::optional<std::string> source;  ///< the file the copy was read from, when the map names it
+    std::optional<CopyState> copyState; ///< kept by a repair under way
     /// Where the first untried byte is: before it, every byte is either copied or damaged.
     std::int64_t triedUpTo() const;
     bool operator==(const MapFile&) const = default;
@@ -70,9 +76,9 @@ struct MapFile {
 /// ddrescuelog skip it as any comment.
 void AddMapfileSource(std::string& text, const std::string& source);
 
-/// Keeps a copy's access and modification times (ns since the epoch) in a mapfile's text, on a
-/// comment line after the first ("# Copy times: ACCESSED MODIFIED"), while a repair writes into it.
-void AddMapfileCopyTimes(std::string& text, std::int64_t accessedNs, std::int64_t modifiedNs);
+/// Keeps a copy's state in a mapfile's text, on a comment line after the first ("# Copy state:
+/// MODE ACCESSED MODIFIED", the mode in octal), while a repair writes into it.
+void AddMapfileCopyState(std::string& text, const CopyState& state);
 
 /// Reads a ddrescue mapfile. Comments, blank lines and decimal, hex and octal numbers are accepted.
 /// Nothing when the text is not a well-formed mapfile (no status line, an unknown status, areas with

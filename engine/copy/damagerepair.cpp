@@ -9,7 +9,6 @@
 #include "engine/io/uniquefd.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -142,7 +141,7 @@ struct DamageRepair::Job {
     std::string mapPath;
     std::optional<SourceStamp> stamp; ///< the map's mark: what the source was when it was copied
     unsigned mapMode = 0600;
-    std::array<timespec, 2> times{}; ///< the target's access and modification times, kept
+    CopyState before; ///< the copy's mode and times, given back to it at the end
 };
 
 DamageRepair::DamageRepair(BlockIo& io, RescueSettings settings, Hooks hooks)
@@ -215,7 +214,8 @@ RepairResult DamageRepair::run(Job& job) {
     case TargetLock::Result::Failed:
         return fail(job, RepairEnd::Failed, claim.error());
     }
-    const UniqueFd target(::open(job.target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
+    // Read-only until everything is checked: a copy that is refused is not touched.
+    const UniqueFd target(::open(job.target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
     if (!target)
         return fail(job, RepairEnd::Failed, errno);
     struct stat targetStat {};
@@ -230,10 +230,11 @@ RepairResult DamageRepair::run(Job& job) {
     if (::stat(job.mapPath.c_str(), &mapStat) == 0)
         job.mapMode = mapStat.st_mode & 0666;
     job.stamp = mark.source;
-    // A repair under way kept the times the copy had before it began writing into it.
-    job.times = {targetStat.st_atim, targetStat.st_mtim};
-    if (file->copyTimes && map->phase != RescuePhase::Finished)
-        job.times = {TimeOf(file->copyTimes->first), TimeOf(file->copyTimes->second)};
+    // A repair under way kept what the copy was like before it began writing into it.
+    job.before = {static_cast<unsigned>(targetStat.st_mode & 07777), NanosecondsOf(targetStat.st_atim),
+                  NanosecondsOf(targetStat.st_mtim)};
+    if (file->copyState && map->phase != RescuePhase::Finished)
+        job.before = *file->copyState;
 
     const UniqueFd from(::open(job.readFrom.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     struct stat fromStat {};
@@ -268,7 +269,19 @@ RepairResult DamageRepair::run(Job& job) {
             return RepairResult{.end = RepairEnd::NothingToCompare};
         }
     }
-    return readAgain(job, *map, from.get(), target.get());
+    // A copy of a read-only file (a disc's) is read-only too: it is writable while it is repaired.
+    if ((targetStat.st_mode & S_IWUSR) == 0 &&
+        ::fchmod(target.get(), (targetStat.st_mode & 07777) | S_IWUSR) != 0)
+        return fail(job, RepairEnd::Failed, errno);
+    const UniqueFd writable(::open(job.target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
+    struct stat writableStat {};
+    const int openError = writable ? 0 : errno;
+    if (!writable || ::fstat(writable.get(), &writableStat) != 0 ||
+        writableStat.st_ino != targetStat.st_ino || writableStat.st_dev != targetStat.st_dev) {
+        ::fchmod(target.get(), targetStat.st_mode & 07777);
+        return fail(job, RepairEnd::Failed, openError != 0 ? openError : EBUSY);
+    }
+    return readAgain(job, *map, from.get(), writable.get());
 }
 
 void DamageRepair::report(const std::string& line) const {
@@ -311,7 +324,7 @@ RepairResult DamageRepair::readAgain(const Job& job, RescueMap& map, int from, i
     hooks.keepGoing = [&] { return !mapFailed && (!m_hooks.keepGoing || m_hooks.keepGoing()); };
     hooks.checkpoint = [&](const RescueMap& m) {
         std::string text = m.format(job.source);
-        AddMapfileCopyTimes(text, NanosecondsOf(job.times[0]), NanosecondsOf(job.times[1]));
+        AddMapfileCopyState(text, job.before);
         mapFailed = mapFailed || !saveMap(text);
     };
     hooks.step = [&](RescuePhase phase, std::size_t step, std::size_t steps) {
@@ -323,8 +336,12 @@ RepairResult DamageRepair::readAgain(const Job& job, RescueMap& map, int from, i
     RescuePass pass(m_io, from, target, map, m_settings, std::move(hooks));
     const RescuePass::End end = pass.run();
 
-    // The copy keeps the times it was given when it was made.
-    int error = ::futimens(target, job.times.data()) == 0 && ::fsync(target) == 0 ? 0 : errno;
+    // The copy keeps the mode and times it had.
+    const timespec times[2] = {TimeOf(job.before.accessedNs), TimeOf(job.before.modifiedNs)};
+    int error =
+        ::futimens(target, times) == 0 && ::fchmod(target, job.before.mode) == 0 && ::fsync(target) == 0
+            ? 0
+            : errno;
     std::int64_t recovered = 0;
     for (std::size_t phase = 0; phase < pass.recovered().size(); ++phase) {
         recovered += pass.recovered()[phase];

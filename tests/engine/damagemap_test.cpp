@@ -254,21 +254,22 @@ TEST(DamageMapFormat, NamesItsSourceOnOneCommentLine) {
     EXPECT_EQ(ParseDamageMap(FormatDamageMap({}, 10, 10))->source, std::nullopt) << "a map naming none";
 }
 
-TEST(DamageMapFormat, KeepsACopysTimesWhileARepairIsUnderWay) {
-    const std::pair<std::int64_t, std::int64_t> times[] = {
-        {0, 0}, {1'700'000'000'123'456'789, 981'173'106'789'000'000}, {-1'500'000'000, 5}};
-    for (const auto& [accessed, modified] : times) {
+TEST(DamageMapFormat, KeepsACopysStateWhileARepairIsUnderWay) {
+    const CopyState states[] = {
+        {0, 0, 0}, {0444, 1'700'000'000'123'456'789, 981'173'106'789'000'000}, {04755, -1'500'000'000, 5}};
+    for (const CopyState& state : states) {
         std::string text = FormatDamageMap(MapOf({{0, 512}}), 1024, 1024);
-        AddMapfileCopyTimes(text, accessed, modified);
+        AddMapfileCopyState(text, state);
         const auto parsed = ParseDamageMap(text);
         ASSERT_TRUE(parsed.has_value()) << text;
-        EXPECT_EQ(parsed->copyTimes, std::make_pair(accessed, modified)) << text;
+        EXPECT_EQ(parsed->copyState, state) << text;
     }
     for (const char* line :
-         {"# Copy times: 1", "# Copy times: 1 2 3", "# Copy times: a b", "# Copy times: 1  2"}) {
+         {"# Copy state: 0444 1", "# Copy state: 0444 1 2 3", "# Copy state: 0999 1 2",
+          "# Copy state: 17777 1 2", "# Copy state: 0444 a b", "# Copy state: 0444 1  2"}) {
         const std::string text = std::string("# Mapfile\n") + line + "\n0x0 +\n0x0 0x10 +\n";
         ASSERT_TRUE(ParseDamageMap(text).has_value()) << line << ": a comment never spoils a map";
-        EXPECT_EQ(ParseDamageMap(text)->copyTimes, std::nullopt) << line;
+        EXPECT_EQ(ParseDamageMap(text)->copyState, std::nullopt) << line;
     }
 }
 

@@ -179,6 +179,34 @@ TEST(DamageRepairRetry, SectorsThatReadNowAreWrittenInPlaceAndTheMapFollows) {
     }
 }
 
+TEST(DamageRepairRetry, AReadOnlyCopyOfADiscIsRepairedAndStaysReadOnly) {
+    DamagedCopy copy({{4096, 1024}});
+    ::chmod(copy.target.c_str(), 0444);
+    SectorIo io(kSector);
+    io.failAlways(4096, 4608);
+    const Outcome run = Retry(io, copy.target);
+    EXPECT_EQ(run.result.end, RepairEnd::StillDamaged) << Joined(run.report);
+    EXPECT_TRUE(ReadFile(copy.target) == copy.zeroed({{4096, 512}}));
+    struct stat st {};
+    ::stat(copy.target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(ModifiedNs(copy.target), kCopyTime);
+
+    // Stopped halfway, the copy is read-only again at once; its map keeps its mode and times for a
+    // repair that a kill cut short.
+    DamagedCopy halfway({{4096, 4096}});
+    ::chmod(halfway.target.c_str(), 0444);
+    SectorIo disk(kSector);
+    disk.failAlways(4096, 8192);
+    int asked = 0;
+    EXPECT_EQ(Retry(disk, halfway.target, 1, [&] { return ++asked < 2; }).result.end, RepairEnd::Stopped);
+    ::stat(halfway.target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    const auto map = ReadDamageMap(halfway.map);
+    ASSERT_TRUE(map.has_value() && map->copyState.has_value());
+    EXPECT_EQ(*map->copyState, (CopyState{0444, map->copyState->accessedNs, kCopyTime}));
+}
+
 TEST(DamageRepairRetry, ASecondRetryGetsWhatTheFirstLeftWhenTheDiskGivesIn) {
     DamagedCopy copy({{8192, 4096}});
     SectorIo io(kSector);

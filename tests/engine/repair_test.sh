@@ -101,4 +101,5 @@ copy_pid=
 cmp "$work/straight.bin" "$target" || fail "killed and run again: other bytes"
 cmp "$work/straight.map" "$map" || fail "killed and run again: another map"
 [ "$(mtime_of "$target")" = "$copied_at" ] || fail "a killed --retry changed the copy's time"
+[ "$(stat -c %a "$target")" = 444 ] || fail "the copy of a read-only file is not read-only again: $(stat -c %a "$target")"
 echo "ok"
