@@ -123,14 +123,19 @@ void RepairTally::add(const RepairResult& result) {
 }
 
 std::string FormatRepairSummary(const RepairTally& tally) {
-    std::string text = "Done: " + std::to_string(tally.whole) + " whole now, " +
-                       std::to_string(tally.stillDamaged) + " still damaged";
-    if (tally.stillDamaged > 0)
-        text += " (" + std::to_string(tally.stillUnreadable) + " bytes unreadable)";
-    text += ", " + std::to_string(tally.leftAlone) + " left alone";
-    if (tally.stopped > 0)
-        text += ", " + std::to_string(tally.stopped) + " stopped";
-    return text + ", " + std::to_string(tally.recovered) + " bytes recovered";
+    std::string text;
+    const auto part = [&text](int count, const std::string& what) {
+        if (count > 0)
+            text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+    };
+    part(tally.whole, "whole now");
+    part(tally.stillDamaged,
+         "still damaged (" + std::to_string(tally.stillUnreadable) + " bytes unreadable)");
+    part(tally.leftAlone, "left alone");
+    part(tally.stopped, "stopped");
+    if (text.empty())
+        text = "nothing repaired";
+    return "Done: " + text + ", " + std::to_string(tally.recovered) + " bytes recovered";
 }
 
 struct DamageRepair::Job {

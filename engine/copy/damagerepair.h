@@ -43,8 +43,8 @@ struct RepairTally {
     void add(const RepairResult& result);
 };
 
-/// "Done: 1 whole now, 1 still damaged (512 bytes unreadable), 0 left alone, 2560 bytes recovered",
-/// with ", 1 stopped" when some repair was stopped.
+/// "Done: 1 whole now, 1 still damaged (512 bytes unreadable), 2 left alone, 1 stopped, 2560 bytes
+/// recovered", naming only the counts that are not zero.
 std::string FormatRepairSummary(const RepairTally& tally);
 
 /// Reads the damaged areas of a finished copy again and writes what it gets in place: the copy's

@@ -259,7 +259,6 @@ void BatchController::repairCommand(const QList<RepairRequest>& requests) {
         return;
     m_repairing = true;
     m_repairStop = false;
-    m_window.setDockMode(true);
     m_window.showBatchRunning(true);
     m_window.showStatus(QString());
     const platform::WindowOptions& o = m_window.options();

@@ -388,16 +388,22 @@ TEST(DamageRepairSummary, CountsEachCopyByHowItsRepairEnded) {
         std::vector<RepairResult> results;
         const char* text;
     } cases[] = {
-        {{}, "Done: 0 whole now, 0 still damaged, 0 left alone, 0 bytes recovered"},
+        {{}, "Done: nothing repaired, 0 bytes recovered"},
         {{{.end = RepairEnd::Whole, .recovered = 4096}, {.end = RepairEnd::Whole, .recovered = 512}},
-         "Done: 2 whole now, 0 still damaged, 0 left alone, 4608 bytes recovered"},
+         "Done: 2 whole now, 4608 bytes recovered"},
         {{{.end = RepairEnd::StillDamaged, .recovered = 100, .stillDamaged = 512},
           {.end = RepairEnd::StillDamaged, .stillDamaged = 1024},
           {.end = RepairEnd::Disagrees},
           {.end = RepairEnd::NoMap}},
-         "Done: 0 whole now, 2 still damaged (1536 bytes unreadable), 2 left alone, 100 bytes recovered"},
+         "Done: 2 still damaged (1536 bytes unreadable), 2 left alone, 100 bytes recovered"},
         {{{.end = RepairEnd::Stopped, .recovered = 7, .stillDamaged = 9}},
-         "Done: 0 whole now, 0 still damaged, 0 left alone, 1 stopped, 7 bytes recovered"},
+         "Done: 1 stopped, 7 bytes recovered"},
+        {{{.end = RepairEnd::Whole},
+          {.end = RepairEnd::StillDamaged, .stillDamaged = 1},
+          {.end = RepairEnd::InUse},
+          {.end = RepairEnd::Stopped}},
+         "Done: 1 whole now, 1 still damaged (1 bytes unreadable), 1 left alone, 1 stopped, 0 bytes "
+         "recovered"},
     };
     for (const auto& c : cases) {
         RepairTally tally;

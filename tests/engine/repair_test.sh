@@ -55,7 +55,7 @@ status=$?
 [ $status = 1 ] || { echo "$report"; fail "--retry with a sector left unreadable: exit status $status"; }
 grep -q "Unreadable data is still in 512 bytes of $target" <<<"$report" || { echo "$report"; fail "no word of what stays"; }
 grep -q "Retrying recovered" <<<"$report" || { echo "$report"; fail "no word of what the retry passes got"; }
-[ "$(tail -1 <<<"$report" | sed "s/^\[[0-9:]*\] //")" = "Done: 0 whole now, 1 still damaged (512 bytes unreadable), 0 left alone, 2560 bytes recovered" ] ||
+[ "$(tail -1 <<<"$report" | sed "s/^\[[0-9:]*\] //")" = "Done: 1 still damaged (512 bytes unreadable), 2560 bytes recovered" ] ||
     { echo "$report"; fail "the summary is not the last line"; }
 [ "$(blocks_of "$map")" = "$((bad / 512)) " ] || fail "after --retry the map lists $(blocks_of "$map")"
 grep -q "^# Source: $work/mnt/src.bin\$" "$map" || fail "the map no longer names its source"

@@ -97,9 +97,9 @@ TEST_F(DamageCommandsTest, RetryReadsTheSelectedDamagedCopiesAgainFromTheSourceT
     EXPECT_NE(Read(untouched), m_data);
     EXPECT_TRUE(report().contains(first + QStringLiteral(" is now whole"))) << report().toStdString();
     EXPECT_TRUE(report().contains(second + QStringLiteral(" is now whole"))) << report().toStdString();
-    EXPECT_EQ(status(),
-              QStringLiteral("Done: 2 whole now, 0 still damaged, 0 left alone, 8192 bytes recovered"));
+    EXPECT_EQ(status(), QStringLiteral("Done: 2 whole now, 8192 bytes recovered"));
     EXPECT_EQ(m_window.copyButton()->text(), QStringLiteral("Copy"));
+    EXPECT_FALSE(m_window.isDockMode()) << "the file pane the copies were chosen in stays in view";
     EXPECT_TRUE(m_dialogs.messages.isEmpty());
 }
 
@@ -132,8 +132,7 @@ TEST_F(DamageCommandsTest, FillAsksForTheOtherCopyAndReadsTheDamagedAreasFromIt)
     // The source must still be there for its size and date to be checked.
     EXPECT_NE(Read(copy), m_data);
     EXPECT_TRUE(report().contains(QStringLiteral("Can't read ") + m_source)) << report().toStdString();
-    EXPECT_EQ(status(),
-              QStringLiteral("Done: 0 whole now, 0 still damaged, 1 left alone, 0 bytes recovered"));
+    EXPECT_EQ(status(), QStringLiteral("Done: 1 left alone, 0 bytes recovered"));
 
     Write(m_source, m_data); // a later date now: no longer the file the copy was made from
     m_dialogs.files = {backup};
