@@ -87,16 +87,7 @@ cp "$map" "$work/straight.map"
 copy_damaged 40
 "$vxn" --retry --retry-passes 3 "$target" >"$work/first.txt" 2>&1 &
 copy_pid=$!
-seen=
-for _ in $(seq 1000); do
-    grep -v '^#' "$map" | head -1 | grep -q -- ' -  *[0-9]*$' && { seen=1; break; }
-    kill -0 "$copy_pid" 2>/dev/null || break
-    sleep 0.01
-done
-kill -9 "$copy_pid" 2>/dev/null
-wait "$copy_pid" 2>/dev/null
-copy_pid=
-[ -n "$seen" ] || { cat "$work/first.txt" "$map"; fail "the retry was never seen retrying"; }
+kill_in_phase "$map" - || { cat "$work/first.txt" "$map"; fail "the retry was never seen retrying"; }
 "$vxn" --retry --retry-passes 3 "$target" >"$work/again.txt" 2>&1
 cmp "$work/straight.bin" "$target" || fail "killed and run again: other bytes"
 cmp "$work/straight.map" "$map" || fail "killed and run again: another map"

@@ -62,23 +62,14 @@ ours_bad=$(wc -l <<<"$bad")
 [ "$ours_bad" -le "$dd_bad" ] || fail "$ours_bad blocks stay unreadable here, $dd_bad with ddrescue -r1"
 
 # Killed in each phase, then resumed: the same bytes and the same map.
-status_of() { grep -v '^#' "$1" 2>/dev/null | head -1 | awk '{ print $2 }'; }
 for phase in '?' '*' '/' '-'; do
     serve
     rm -rf "$work/out" "$work/j2.vxn"
     mkdir "$work/out"
     "$vxn" --journal "$work/j2.vxn" "$work/mnt/src.bin" "$work/out" >"$work/first.txt" 2>&1 &
     copy_pid=$!
-    seen=
-    for _ in $(seq 1000); do
-        [ "$(status_of "$work/out/src.bin.vxmap")" = "$phase" ] && { seen=1; break; }
-        kill -0 "$copy_pid" 2>/dev/null || break
-        sleep 0.01
-    done
-    kill -9 "$copy_pid" 2>/dev/null
-    wait "$copy_pid" 2>/dev/null
-    copy_pid=
-    [ -n "$seen" ] || { cat "$work/first.txt"; fail "the copy was never seen in phase '$phase'"; }
+    kill_in_phase "$work/out/src.bin.vxmap" "$phase" ||
+        { cat "$work/first.txt"; fail "the copy was never seen in phase '$phase'"; }
     [ -e "$work/out/src.bin" ] && fail "killed in phase '$phase', the copy has its name"
     report=$("$vxn" --journal "$work/j2.vxn" --default-action resume "$work/mnt/src.bin" "$work/out")
     status=$?
