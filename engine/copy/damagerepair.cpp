@@ -156,9 +156,7 @@ RepairResult DamageRepair::retry(const std::string& target) {
     Job job;
     job.target = target;
     job.mapPath = DamageMapPathOf(target);
-    if (const auto map = ReadDamageMap(job.mapPath); map && map->source)
-        job.source = job.readFrom = *map->source;
-    return run(job);
+    return run(job); // from the source its map names
 }
 
 RepairResult DamageRepair::fill(const std::string& other, const std::string& source,
@@ -203,13 +201,6 @@ RepairResult DamageRepair::run(Job& job) {
     struct stat st {};
     if (::lstat(PartialPathOf(job.target).c_str(), &st) == 0)
         return fail(job, RepairEnd::NoMap);
-    const CopyMark mark = ReadCopyMark(job.mapPath);
-    const std::optional<MapFile> file = ReadDamageMap(job.mapPath);
-    if (mark.state == CopyMark::State::Unmarked || !file)
-        return fail(job, RepairEnd::NoMap);
-    if (job.readFrom.empty())
-        return fail(job, RepairEnd::NoSource);
-
     TargetLock claim;
     switch (claim.tryLock(job.target)) {
     case TargetLock::Result::Held:
@@ -219,6 +210,16 @@ RepairResult DamageRepair::run(Job& job) {
     case TargetLock::Result::Failed:
         return fail(job, RepairEnd::Failed, claim.error());
     }
+    // The map is read under the claim: one read before it could be one another repair has since
+    // replaced, and reading an area it calls bad could then write zeros over data read meanwhile.
+    const CopyMark mark = ReadCopyMark(job.mapPath);
+    const std::optional<MapFile> file = ReadDamageMap(job.mapPath);
+    if (mark.state == CopyMark::State::Unmarked || !file)
+        return fail(job, RepairEnd::NoMap);
+    if (job.other.empty() && file->source)
+        job.source = job.readFrom = *file->source;
+    if (job.readFrom.empty())
+        return fail(job, RepairEnd::NoSource);
     // Read-only until everything is checked: a copy that is refused is not touched.
     const UniqueFd target(::open(job.target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
     if (!target)
@@ -241,10 +242,13 @@ RepairResult DamageRepair::run(Job& job) {
     if (file->copyState && map->phase != RescuePhase::Finished)
         job.before = *file->copyState;
 
-    const UniqueFd from(::open(job.readFrom.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    // Not blocking: a FIFO or a device given as the file to read must not hang the open.
+    const UniqueFd from(::open(job.readFrom.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat fromStat {};
     if (!from || ::fstat(from.get(), &fromStat) != 0)
         return fail(job, RepairEnd::NoSource, errno);
+    if (!S_ISREG(fromStat.st_mode))
+        return fail(job, RepairEnd::NoSource, EINVAL);
     struct stat sourceStat = fromStat;
     if (!job.other.empty() && ::stat(job.source.c_str(), &sourceStat) != 0)
         return fail(job, RepairEnd::NoSource, errno, job.source);

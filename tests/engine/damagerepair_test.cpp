@@ -358,6 +358,13 @@ TEST(DamageRepairFill, AnOtherFileThatDiffersIsRefusedBeforeAnythingIsWritten) {
         {"the copy itself", [](const DamagedCopy& c) { return c.target; }, RepairEnd::Disagrees, "itself"},
         {"a missing file", [](const DamagedCopy& c) { return c.dir.file("nothing"); }, RepairEnd::NoSource,
          "Can't read"},
+        {"a FIFO, which must not hang the fill",
+         [](const DamagedCopy& c) {
+             ::mkfifo(c.dir.file("fifo").c_str(), 0600);
+             return c.dir.file("fifo");
+         },
+         RepairEnd::NoSource, "Can't read"},
+        {"a folder", [](const DamagedCopy& c) { return c.dir.path(); }, RepairEnd::NoSource, "Can't read"},
     };
     for (const auto& c : cases) {
         DamagedCopy copy(damaged);
