@@ -89,6 +89,7 @@ const QStringList& SettingsStore::optionKeys() {
         QStringLiteral("WaitForSource"),
         QStringLiteral("SafeNames"),
         QStringLiteral("RetryPasses"),
+        QStringLiteral("KeepAwake"),
     };
     return keys;
 }
@@ -129,6 +130,7 @@ StoredSettings SettingsStore::loadSettings(const StoredSettings& defaults) const
     flag(QStringLiteral("DamageMaps"), s.options.damageMaps);
     flag(QStringLiteral("VerifyAfterCopy"), s.options.verifyAfterCopy);
     flag(QStringLiteral("SafeNames"), s.options.safeNames);
+    flag(QStringLiteral("KeepAwake"), s.options.keepAwake);
     if (const auto wait = ReadText(settings, QStringLiteral("WaitForSource"))) {
         bool ok = false;
         const int seconds = wait->toInt(&ok);
@@ -195,6 +197,7 @@ bool SettingsStore::saveSettings(const StoredSettings& s) {
         {QStringLiteral("WaitForSource"), QString::number(o.waitForSource)},
         {QStringLiteral("SafeNames"), BoolText(o.safeNames)},
         {QStringLiteral("RetryPasses"), QString::number(o.retryPasses)},
+        {QStringLiteral("KeepAwake"), BoolText(o.keepAwake)},
     };
     if (!s.windowSize.isEmpty())
         values.append({kWindowSize, windowSizeText(s.windowSize)});

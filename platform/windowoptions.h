@@ -22,6 +22,7 @@ struct WindowOptions {
     bool safeNames = false;  // "Safe Names on FAT and NTFS": visible substitutes for refused characters
     int waitForSource = 600; // "Wait for a network source", seconds (0: no wait)
     int retryPasses = 1;     // "Retry unreadable sectors": passes after a damaged file is scraped
+    bool keepAwake = true;   // "Keep the Computer Awake While Copying": a sleep inhibitor while a batch runs
 
     bool operator==(const WindowOptions&) const = default;
 };

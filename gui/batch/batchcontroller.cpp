@@ -55,6 +55,15 @@ BatchController::BatchController(BatchWindow& window, CopyListModel& list, vxn::
     makeSession(nullptr);
 
     connect(m_timer, &QTimer::timeout, this, &BatchController::tick);
+    connect(&m_inhibitor, &platform::SleepInhibitor::problem, this, [this](const QString& message) {
+        if (!std::exchange(m_inhibitorProblemTold, true))
+            m_session->addReportLine(message.toStdString());
+    });
+    // A shutdown ends the batch as the close box does: the journal saved, finished files committed.
+    connect(&m_inhibitor, &platform::SleepInhibitor::shutdownComing, this, [this] {
+        stopAndWait();
+        m_inhibitor.release();
+    });
     window.widget()->installEventFilter(this);
 
     if (m_journal) {
@@ -144,6 +153,7 @@ void BatchController::applyOptions() {
     m_session->setSafeNames(o.safeNames);
     m_session->setWaitForSource(o.waitForSource);
     m_session->setRetryPasses(o.retryPasses);
+    m_inhibitor.setEnabled(o.keepAwake);
 }
 
 QString BatchController::reportLogPath() const {
@@ -188,6 +198,7 @@ void BatchController::setUp() {
     m_window.setDockMode(true);
     m_window.showBatchRunning(true);
     m_window.speedIndicator()->setVisible(m_session->speedBudget().limited());
+    m_inhibitor.hold(m_list.checkedCount());
     emit started();
     m_timer->start();
 }
@@ -231,6 +242,7 @@ void BatchController::finish() {
     if (!m_window.options().lockDock && m_list.count() == 0)
         m_window.setDockMode(false);
     m_timer->stop();
+    m_inhibitor.release();
     m_host->forgetTrayTip();
     // The first batch may have made the log: an open report window can offer it now.
     if (m_report)
@@ -260,6 +272,7 @@ void BatchController::repairCommand(const QList<RepairRequest>& requests) {
     m_repairing = true;
     m_repairStop = false;
     m_window.showBatchRunning(true);
+    m_inhibitor.hold(int(requests.size()));
     m_window.showStatus(QString());
     const platform::WindowOptions& o = m_window.options();
     vxn::RescueSettings settings;
@@ -290,6 +303,7 @@ void BatchController::repairCommand(const QList<RepairRequest>& requests) {
 
 void BatchController::repairDone() {
     m_repairing = false;
+    m_inhibitor.release();
     m_window.showBatchRunning(false);
     // Its summary, the last report line, stays on the status line.
     if (m_report)

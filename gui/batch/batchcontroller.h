@@ -5,6 +5,7 @@
 #include "engine/copy/copysession.h"
 #include "gui/batch/reportwindow.h"
 #include "gui/batch/windowcopyhost.h"
+#include "platform/sleepinhibitor.h"
 
 #include <QObject>
 #include <QPointer>
@@ -63,6 +64,8 @@ class BatchController : public QObject {
     void applyOptions();
     // The block size for the next file copied.
     void setBlockSize(int blockSize);
+    // The sleep inhibitor held while a batch runs (for tests).
+    platform::SleepInhibitor& inhibitor() { return m_inhibitor; }
     // Ticks every 500 ms while a batch runs: the progress strip and the status line follow the copy.
     QTimer* progressTimer() const { return m_timer; }
 
@@ -146,6 +149,9 @@ class BatchController : public QObject {
     std::atomic<bool> m_repairStop{false};
     bool m_abandoned = false;
     QPointer<ReportWindow> m_report;
+    // Held while a batch or a repair runs; a problem with it is told once per run of the program.
+    platform::SleepInhibitor m_inhibitor;
+    bool m_inhibitorProblemTold = false;
     WindowServices* m_services = nullptr;
 };
 

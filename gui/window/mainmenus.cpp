@@ -105,6 +105,8 @@ MainMenus MainMenus::build(QMainWindow* window) {
         NewCheckable(m.optionsAdvancedMenu, QStringLiteral("&Verify After Copy"), "mnuOpVerify");
     m.safeNames =
         NewCheckable(m.optionsAdvancedMenu, QStringLiteral("Safe &Names on FAT and NTFS"), "mnuOpSafeNames");
+    m.keepAwake = NewCheckable(m.optionsAdvancedMenu,
+                               QStringLiteral("&Keep the Computer Awake While Copying"), "mnuOpKeepAwake");
     m.defaultActionMenu = NewMenu(m.optionsAdvancedMenu, QStringLiteral("&Default action"), "mnuDA");
     m.defaultActions[0] = NewCheckable(m.defaultActionMenu, QStringLiteral("&Ask"), "mnuo5_0");
     m.defaultActions[1] = m.defaultActionMenu->addSeparator();

@@ -54,6 +54,7 @@ struct MainMenus {
     QAction* writeDamageMaps = nullptr; // Write Damage Maps
     QAction* verifyAfterCopy = nullptr; // Verify After Copy
     QAction* safeNames = nullptr;       // Safe Names on FAT and NTFS
+    QAction* keepAwake = nullptr;       // Keep the Computer Awake While Copying
     QMenu* defaultActionMenu = nullptr; // Default action
     QMenu* waitForSourceMenu = nullptr; // Wait for a network source
     /// Its choices: no wait, 1 minute, 10 minutes, 1 hour (kWaitChoices).

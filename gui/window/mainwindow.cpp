@@ -339,6 +339,8 @@ void MainWindow::connectMenus() {
             [this] { switchOption(&platform::WindowOptions::verifyAfterCopy); });
     connect(m.safeNames, &QAction::triggered, this,
             [this] { switchOption(&platform::WindowOptions::safeNames); });
+    connect(m.keepAwake, &QAction::triggered, this,
+            [this] { switchOption(&platform::WindowOptions::keepAwake); });
     auto* waits = new QActionGroup(this);
     waits->setExclusive(true);
     for (std::size_t i = 0; i < m.waitForSource.size(); ++i) {
@@ -394,6 +396,7 @@ void MainWindow::syncOptionMarks() {
     m.writeDamageMaps->setChecked(m_options.damageMaps);
     m.verifyAfterCopy->setChecked(m_options.verifyAfterCopy);
     m.safeNames->setChecked(m_options.safeNames);
+    m.keepAwake->setChecked(m_options.keepAwake);
     for (const auto& [place, action] : MainMenus::kDefaultActionPlaces)
         if (action == m_options.defaultAction)
             m.defaultActions[place]->setChecked(true);

@@ -87,6 +87,22 @@ TEST_F(CopyOptionsWindowTest, EachItemSwitchesItsOptionAloneAndTheSessionFollows
     }
 }
 
+TEST_F(CopyOptionsWindowTest, KeepTheComputerAwakeIsOnByDefaultAndTheInhibitorFollowsIt) {
+    QAction* item = menus().keepAwake;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->objectName(), QStringLiteral("mnuOpKeepAwake"));
+    EXPECT_EQ(item->text(), QStringLiteral("&Keep the Computer Awake While Copying"));
+    EXPECT_TRUE(menus().optionsAdvancedMenu->actions().contains(item));
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(m_window.options().keepAwake);
+    EXPECT_TRUE(batch()->inhibitor().enabled());
+    item->trigger();
+    EXPECT_FALSE(m_window.options().keepAwake);
+    EXPECT_FALSE(batch()->inhibitor().enabled());
+    item->trigger();
+    EXPECT_TRUE(batch()->inhibitor().enabled());
+}
+
 TEST_F(CopyOptionsWindowTest, LoadedOptionsSetTheMarksAndTheNextBatchCopiesWithThem) {
     MakeFiles(m_driveA, {QStringLiteral("d.txt")});
     m_window.refresh();

@@ -103,6 +103,8 @@ TEST_F(CopyOptionsSettingsTest, HandWrittenValuesReadLikeTheOtherSwitches) {
         {"VerifyAfterCopy", "", &WindowOptions::verifyAfterCopy, false},
         {"SafeNames", "True", &WindowOptions::safeNames, true},
         {"SafeNames", "no", &WindowOptions::safeNames, false},
+        {"KeepAwake", "False", &WindowOptions::keepAwake, false},
+        {"KeepAwake", "True", &WindowOptions::keepAwake, true},
     };
     for (const Case& c : cases) {
         writeRaw(QByteArray("[Settings]\n") + c.key + "=" + c.text + "\n");

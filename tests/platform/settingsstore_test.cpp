@@ -108,14 +108,14 @@ TEST_F(SettingsStoreTest, SaveWritesEveryOptionKeyInItsTextForm) {
     const QString text = fileText();
     for (const char* line :
          {"ToTray=True", "Autostart=False", "OnTop=True", "Autoclose=False", "DA=3", "Hidden=False",
-          "LockDock=False", "DEE=True", "RetryPasses=1", "Drive=/data", "Dir=/data/in"})
+          "LockDock=False", "DEE=True", "RetryPasses=1", "KeepAwake=True", "Drive=/data", "Dir=/data/in"})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line << "\n" << text.toStdString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Settings]")));
     QSettings raw(iniPath(), QSettings::IniFormat);
     raw.beginGroup(QStringLiteral("Settings"));
     for (const QString& key : SettingsStore::optionKeys())
         EXPECT_TRUE(raw.contains(key)) << key.toStdString();
-    EXPECT_EQ(SettingsStore::optionKeys().size(), 16);
+    EXPECT_EQ(SettingsStore::optionKeys().size(), 17);
 
     EXPECT_EQ(store.loadSettings(Defaults()), s);
 }

@@ -14,6 +14,9 @@ int main(int argc, char* argv[]) {
     // The report log and anything else kept as state; programs a test starts inherit these too.
     qputenv("XDG_STATE_HOME", home.filePath(QStringLiteral("state")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toLocal8Bit());
+    // No system bus: a batch in a test takes no sleep lock of the machine it runs on, and says so
+    // alike everywhere. The tests of the lock bring a bus of their own.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/vxn-test-system-bus");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
