@@ -77,10 +77,10 @@ bool SleepInhibitor::holdWithLogind(const QString& why) {
     m_sleepLock = sleep.value();
     // A shutdown waits (a few seconds at most, as logind allows) until the batch has stopped.
     if (!m_listening)
-        m_listening = bus.connect(kLogind, kLogindPath, kLogindManager, QStringLiteral("PrepareForShutdown"), this,
-                                  SLOT(onPrepareForShutdown(bool)));
-    const QDBusReply<QDBusUnixFileDescriptor> shutdown =
-        manager.call(QStringLiteral("Inhibit"), QStringLiteral("shutdown"), kWho, why, QStringLiteral("delay"));
+        m_listening = bus.connect(kLogind, kLogindPath, kLogindManager, QStringLiteral("PrepareForShutdown"),
+                                  this, SLOT(onPrepareForShutdown(bool)));
+    const QDBusReply<QDBusUnixFileDescriptor> shutdown = manager.call(
+        QStringLiteral("Inhibit"), QStringLiteral("shutdown"), kWho, why, QStringLiteral("delay"));
     if (shutdown.isValid())
         m_shutdownLock = shutdown.value();
     return true;
@@ -90,8 +90,8 @@ bool SleepInhibitor::holdWithPortal(const QString& why) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     QDBusInterface portal(kPortal, kPortalPath, kPortalInhibit, bus);
     portal.setTimeout(kCallTimeoutMs);
-    const QDBusReply<QDBusObjectPath> request = portal.call(QStringLiteral("Inhibit"), QString(), kPortalSuspend,
-                                                            QVariantMap{{QStringLiteral("reason"), why}});
+    const QDBusReply<QDBusObjectPath> request = portal.call(
+        QStringLiteral("Inhibit"), QString(), kPortalSuspend, QVariantMap{{QStringLiteral("reason"), why}});
     if (!request.isValid()) {
         emit problem(QStringLiteral("Can't keep the computer from sleeping while copying: ") +
                      request.error().message());

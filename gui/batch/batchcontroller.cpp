@@ -243,6 +243,7 @@ void BatchController::finish() {
         m_window.setDockMode(false);
     m_timer->stop();
     m_inhibitor.release();
+    m_taskbar.clear();
     m_host->forgetTrayTip();
     // The first batch may have made the log: an open report window can offer it now.
     if (m_report)
@@ -263,6 +264,10 @@ void BatchController::tick() {
     if (!result.overall.empty())
         m_host->setOverallTip(
             vxn::FormatBatchProgressShort(result.batch, QLocale().decimalPoint().toStdString()));
+    if (result.batch.totalBytes > 0)
+        m_taskbar.show(double(result.batch.bytes) / double(result.batch.totalBytes));
+    else if (result.batch.totalFiles > 0)
+        m_taskbar.show(double(result.batch.filesDone) / double(result.batch.totalFiles));
     m_list.queue().saveJournalIfDue();
 }
 

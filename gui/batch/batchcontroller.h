@@ -6,6 +6,7 @@
 #include "gui/batch/reportwindow.h"
 #include "gui/batch/windowcopyhost.h"
 #include "platform/sleepinhibitor.h"
+#include "platform/taskbarprogress.h"
 
 #include <QObject>
 #include <QPointer>
@@ -152,6 +153,8 @@ class BatchController : public QObject {
     // Held while a batch or a repair runs; a problem with it is told once per run of the program.
     platform::SleepInhibitor m_inhibitor;
     bool m_inhibitorProblemTold = false;
+    // The batch's progress on the program's dock or taskbar entry.
+    platform::TaskbarProgress m_taskbar{QStringLiteral("vexanor.desktop")};
     WindowServices* m_services = nullptr;
 };
 

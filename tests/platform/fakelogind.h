@@ -52,8 +52,8 @@ class FakeLogind : public QObject {
     bool refuse = false; // answer Inhibit with an error, as a logind that says no
 
   public slots:
-    QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why, const QString& mode,
-                                    const QDBusMessage& message) {
+    QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
+                                    const QString& mode, const QDBusMessage& message) {
         if (refuse) {
             message.setDelayedReply(true);
             QDBusConnection(m_connection)
@@ -92,9 +92,10 @@ class StandInLogind {
         m_bus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"), kName);
         logind.m_connection = kName;
         // Registered first: the bus gives the object helpers of its own, made on this thread.
-        registered = m_bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &logind,
-                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
-                     m_bus.registerService(QStringLiteral("org.freedesktop.login1"));
+        registered =
+            m_bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &logind,
+                                 QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+            m_bus.registerService(QStringLiteral("org.freedesktop.login1"));
         logind.moveToThread(&m_thread);
         m_thread.start();
     }

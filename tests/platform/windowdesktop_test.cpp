@@ -1,10 +1,12 @@
-// The window's batch holds the sleep inhibitor of a stand-in logind exactly while it runs, and a
-// shutdown that logind announces stops it as the close box does.
+// The window's batch and the desktop: it holds the sleep inhibitor of a stand-in logind exactly
+// while it runs, a shutdown that logind announces stops it as the close box does, and its progress
+// shows on the program's dock entry.
 
 #include "gui/batch/batchcontroller.h"
 #include "gui/batch/conflictdialog.h"
 #include "tests/gui/windowfixture.h"
 #include "tests/platform/fakelogind.h"
+#include "tests/platform/launcherlistener.h"
 #include "tests/support/qttesttools.h"
 
 #include <QFile>
@@ -16,9 +18,9 @@ namespace {
 
 using platform::test::StandInLogind;
 
-class WindowInhibitorTest : public WindowTest {
+class WindowDesktopTest : public WindowTest {
   public:
-    WindowInhibitorTest() {
+    WindowDesktopTest() {
         EXPECT_TRUE(m_standIn.registered);
         m_out = m_tmp.filePath(QStringLiteral("out"));
         QDir().mkpath(m_out);
@@ -37,7 +39,8 @@ class WindowInhibitorTest : public WindowTest {
         Write(m_out + QStringLiteral("/b.txt"), "an older b");
         selectFiles({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
         QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([] { return qobject_cast<ConflictDialog*>(QApplication::activeModalWidget()); }, 10000));
+        ASSERT_TRUE(
+            WaitFor([] { return qobject_cast<ConflictDialog*>(QApplication::activeModalWidget()); }, 10000));
     }
 
     StandInLogind m_standIn;
@@ -46,7 +49,7 @@ class WindowInhibitorTest : public WindowTest {
 
 } // namespace
 
-TEST_F(WindowInhibitorTest, TheLockIsHeldWhileTheBatchRunsAndGivenBackAtItsEnd) {
+TEST_F(WindowDesktopTest, TheLockIsHeldWhileTheBatchRunsAndGivenBackAtItsEnd) {
     EXPECT_EQ(held("sleep"), 0);
     startBatchThatAsks();
     EXPECT_TRUE(batch()->running());
@@ -61,7 +64,7 @@ TEST_F(WindowInhibitorTest, TheLockIsHeldWhileTheBatchRunsAndGivenBackAtItsEnd) 
     EXPECT_EQ(m_standIn.logind.locks().size(), 2u);
 }
 
-TEST_F(WindowInhibitorTest, AShutdownStopsTheBatchWithItsJournalSavedAndThenLetsTheMachineGo) {
+TEST_F(WindowDesktopTest, AShutdownStopsTheBatchWithItsJournalSavedAndThenLetsTheMachineGo) {
     startBatchThatAsks();
     m_standIn.announceShutdown();
     ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }, 10000));
@@ -71,10 +74,11 @@ TEST_F(WindowInhibitorTest, AShutdownStopsTheBatchWithItsJournalSavedAndThenLets
     // The file the question was about and the one not reached wait in the journal for the next start.
     QStringList pending = journalSources();
     pending.sort();
-    EXPECT_EQ(pending, (QStringList{m_driveA + QStringLiteral("/b.txt"), m_driveA + QStringLiteral("/c.txt")}));
+    EXPECT_EQ(pending,
+              (QStringList{m_driveA + QStringLiteral("/b.txt"), m_driveA + QStringLiteral("/c.txt")}));
 }
 
-TEST_F(WindowInhibitorTest, TurnedOffInTheOptionsTheBatchTakesNoLock) {
+TEST_F(WindowDesktopTest, TurnedOffInTheOptionsTheBatchTakesNoLock) {
     platform::WindowOptions options = m_window.options();
     options.keepAwake = false;
     m_window.setOptions(options);
@@ -82,6 +86,21 @@ TEST_F(WindowInhibitorTest, TurnedOffInTheOptionsTheBatchTakesNoLock) {
     EXPECT_TRUE(m_standIn.logind.locks().empty());
     qobject_cast<ConflictDialog*>(QApplication::activeModalWidget())->reject();
     ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }, 10000));
+}
+
+TEST_F(WindowDesktopTest, TheDockEntryShowsTheBatchsProgressWhileItRunsAndNothingAfter) {
+    platform::test::LauncherListener dock;
+    ASSERT_TRUE(dock.listening);
+    startBatchThatAsks();
+    ASSERT_TRUE(WaitFor([&] { return !dock.updates.isEmpty(); }, 5000)) << "the 500 ms tick shows it";
+    EXPECT_EQ(dock.updates[0].appUri, QStringLiteral("application://vexanor.desktop"));
+    EXPECT_TRUE(dock.updates[0].visible);
+    EXPECT_GT(dock.updates[0].progress, 0.0) << "a.txt is copied";
+    EXPECT_LT(dock.updates[0].progress, 1.0);
+
+    qobject_cast<ConflictDialog*>(QApplication::activeModalWidget())->reject();
+    ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !dock.updates.last().visible; }, 5000)) << "the bar goes at the end";
 }
 
 } // namespace vxn::gui
