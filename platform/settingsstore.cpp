@@ -90,6 +90,7 @@ const QStringList& SettingsStore::optionKeys() {
         QStringLiteral("SafeNames"),
         QStringLiteral("RetryPasses"),
         QStringLiteral("KeepAwake"),
+        QStringLiteral("Notify"),
     };
     return keys;
 }
@@ -131,6 +132,7 @@ StoredSettings SettingsStore::loadSettings(const StoredSettings& defaults) const
     flag(QStringLiteral("VerifyAfterCopy"), s.options.verifyAfterCopy);
     flag(QStringLiteral("SafeNames"), s.options.safeNames);
     flag(QStringLiteral("KeepAwake"), s.options.keepAwake);
+    flag(QStringLiteral("Notify"), s.options.notify);
     if (const auto wait = ReadText(settings, QStringLiteral("WaitForSource"))) {
         bool ok = false;
         const int seconds = wait->toInt(&ok);
@@ -198,6 +200,7 @@ bool SettingsStore::saveSettings(const StoredSettings& s) {
         {QStringLiteral("SafeNames"), BoolText(o.safeNames)},
         {QStringLiteral("RetryPasses"), QString::number(o.retryPasses)},
         {QStringLiteral("KeepAwake"), BoolText(o.keepAwake)},
+        {QStringLiteral("Notify"), BoolText(o.notify)},
     };
     if (!s.windowSize.isEmpty())
         values.append({kWindowSize, windowSizeText(s.windowSize)});

@@ -13,7 +13,7 @@ namespace {
 // Updates come no closer than this.
 constexpr qint64 kMinIntervalMs = 500;
 // The path the signal is sent from: any object path of the program's own.
-const QString kPath = QStringLiteral("/com/canonical/unity/launcherentry/vexanor");
+const QString kLauncherEntryPath = QStringLiteral("/com/canonical/unity/launcherentry/vexanor");
 
 } // namespace
 
@@ -40,7 +40,7 @@ void TaskbarProgress::send(double done, bool visible) {
     if (!bus.isConnected())
         return;
     QDBusMessage update = QDBusMessage::createSignal(
-        kPath, QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
+        kLauncherEntryPath, QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
     update << m_appUri
            << QVariantMap{{QStringLiteral("progress"), done}, {QStringLiteral("progress-visible"), visible}};
     bus.send(update);

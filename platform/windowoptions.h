@@ -23,6 +23,7 @@ struct WindowOptions {
     int waitForSource = 600; // "Wait for a network source", seconds (0: no wait)
     int retryPasses = 1;     // "Retry unreadable sectors": passes after a damaged file is scraped
     bool keepAwake = true;   // "Keep the Computer Awake While Copying": a sleep inhibitor while a batch runs
+    bool notify = true;      // "Notify When the Window Is Behind": a long batch's end, a question that waits
 
     bool operator==(const WindowOptions&) const = default;
 };

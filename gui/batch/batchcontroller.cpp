@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLocale>
 #include <QThread>
 #include <QTimer>
@@ -59,6 +60,7 @@ BatchController::BatchController(BatchWindow& window, CopyListModel& list, vxn::
         if (!std::exchange(m_inhibitorProblemTold, true))
             m_session->addReportLine(message.toStdString());
     });
+    connect(&m_notifier, &platform::DesktopNotifier::actionInvoked, this, &BatchController::noticeClicked);
     // A shutdown ends the batch as the close box does: the journal saved, finished files committed.
     connect(&m_inhibitor, &platform::SleepInhibitor::shutdownComing, this, [this] {
         stopAndWait();
@@ -135,6 +137,39 @@ void BatchController::askConflict(const vxn::ConflictQuestion& question,
     // A question closed with its window, unanswered, skips the file as its close box does.
     connect(dialog, &QObject::destroyed, [answer] { answer({}); });
     dialog->open();
+    // A question that waits while the window is behind others is told by a notification.
+    QTimer::singleShot(m_noticeAfterQuestionMs, dialog, [this, dialog] {
+        if (dialog->isVisible())
+            m_questionNotice = notifyIfBehind(QStringLiteral("Vexanor is waiting for an answer"),
+                                              dialog->findChild<QLabel*>(QStringLiteral("Label2"))->text(),
+                                              {QStringLiteral("default"), QStringLiteral("Answer")});
+    });
+}
+
+uint BatchController::notifyIfBehind(const QString& summary, const QString& body,
+                                     const QStringList& actions) {
+    if (!m_window.options().notify || m_window.widget()->isActiveWindow())
+        return 0;
+    return m_notifier.notify(summary, body, actions);
+}
+
+void BatchController::noticeClicked(uint id, const QString& key) {
+    if (id == 0)
+        return;
+    if (id == m_summaryNotice && key == QLatin1String("report")) {
+        bringWindowForward();
+        viewReport();
+    } else if (id == m_questionNotice) {
+        bringWindowForward();
+    }
+}
+
+void BatchController::bringWindowForward() {
+    QWidget* window = m_window.widget();
+    window->show();
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->raise();
+    window->activateWindow();
 }
 
 void BatchController::setConflictAsker(WindowCopyHost::ConflictAsker asker) {
@@ -199,6 +234,7 @@ void BatchController::setUp() {
     m_window.showBatchRunning(true);
     m_window.speedIndicator()->setVisible(m_session->speedBudget().limited());
     m_inhibitor.hold(m_list.checkedCount());
+    m_batchClock.start();
     emit started();
     m_timer->start();
 }
@@ -249,6 +285,12 @@ void BatchController::finish() {
     if (m_report)
         m_report->refreshLogButton();
     emit progressTip(QStringLiteral("Vexanor"));
+    // A long batch that ends while nobody looks says so, with its summary.
+    if (m_batchClock.isValid() && m_batchClock.elapsed() >= m_noticeAfterBatchMs)
+        m_summaryNotice =
+            notifyIfBehind(QStringLiteral("Vexanor has finished copying"),
+                           QString::fromStdString(vxn::FormatBatchSummary(m_session->summary())),
+                           {QStringLiteral("report"), QStringLiteral("Show report")});
     emit finished();
 }
 

@@ -5,9 +5,11 @@
 #include "engine/copy/copysession.h"
 #include "gui/batch/reportwindow.h"
 #include "gui/batch/windowcopyhost.h"
+#include "platform/desktopnotifier.h"
 #include "platform/sleepinhibitor.h"
 #include "platform/taskbarprogress.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -65,6 +67,12 @@ class BatchController : public QObject {
     void applyOptions();
     // The block size for the next file copied.
     void setBlockSize(int blockSize);
+    // For tests: how long a batch must have run for its end to be notified, and how long a question
+    // waits before it is (30 s and 10 s).
+    void setNoticeDelays(int batchMs, int questionMs) {
+        m_noticeAfterBatchMs = batchMs;
+        m_noticeAfterQuestionMs = questionMs;
+    }
     // The sleep inhibitor held while a batch runs (for tests).
     platform::SleepInhibitor& inhibitor() { return m_inhibitor; }
     // Ticks every 500 ms while a batch runs: the progress strip and the status line follow the copy.
@@ -129,6 +137,10 @@ class BatchController : public QObject {
     void tick();
     void makeSession(vxn::BlockIo* io);
     void repairDone();
+    // A notification while the window is behind others and the option allows it; its id, or 0.
+    uint notifyIfBehind(const QString& summary, const QString& body, const QStringList& actions);
+    void noticeClicked(uint id, const QString& key);
+    void bringWindowForward();
     void requestStop();
     WindowCopyHost::TipHandler tipHandler();
 
@@ -155,6 +167,13 @@ class BatchController : public QObject {
     bool m_inhibitorProblemTold = false;
     // The batch's progress on the program's dock or taskbar entry.
     platform::TaskbarProgress m_taskbar{QStringLiteral("vexanor.desktop")};
+    // Notifications while the window is behind others: a long batch's end, a question that waits.
+    platform::DesktopNotifier m_notifier;
+    QElapsedTimer m_batchClock;
+    int m_noticeAfterBatchMs = 30000;
+    int m_noticeAfterQuestionMs = 10000;
+    uint m_summaryNotice = 0;
+    uint m_questionNotice = 0;
     WindowServices* m_services = nullptr;
 };
 

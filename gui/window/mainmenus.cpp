@@ -107,6 +107,8 @@ MainMenus MainMenus::build(QMainWindow* window) {
         NewCheckable(m.optionsAdvancedMenu, QStringLiteral("Safe &Names on FAT and NTFS"), "mnuOpSafeNames");
     m.keepAwake = NewCheckable(m.optionsAdvancedMenu,
                                QStringLiteral("&Keep the Computer Awake While Copying"), "mnuOpKeepAwake");
+    m.notify = NewCheckable(m.optionsAdvancedMenu, QStringLiteral("N&otify When the Window Is Behind"),
+                            "mnuOpNotify");
     m.defaultActionMenu = NewMenu(m.optionsAdvancedMenu, QStringLiteral("&Default action"), "mnuDA");
     m.defaultActions[0] = NewCheckable(m.defaultActionMenu, QStringLiteral("&Ask"), "mnuo5_0");
     m.defaultActions[1] = m.defaultActionMenu->addSeparator();

@@ -55,6 +55,7 @@ struct MainMenus {
     QAction* verifyAfterCopy = nullptr; // Verify After Copy
     QAction* safeNames = nullptr;       // Safe Names on FAT and NTFS
     QAction* keepAwake = nullptr;       // Keep the Computer Awake While Copying
+    QAction* notify = nullptr;          // Notify When the Window Is Behind
     QMenu* defaultActionMenu = nullptr; // Default action
     QMenu* waitForSourceMenu = nullptr; // Wait for a network source
     /// Its choices: no wait, 1 minute, 10 minutes, 1 hour (kWaitChoices).

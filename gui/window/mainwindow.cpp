@@ -341,6 +341,7 @@ void MainWindow::connectMenus() {
             [this] { switchOption(&platform::WindowOptions::safeNames); });
     connect(m.keepAwake, &QAction::triggered, this,
             [this] { switchOption(&platform::WindowOptions::keepAwake); });
+    connect(m.notify, &QAction::triggered, this, [this] { switchOption(&platform::WindowOptions::notify); });
     auto* waits = new QActionGroup(this);
     waits->setExclusive(true);
     for (std::size_t i = 0; i < m.waitForSource.size(); ++i) {
@@ -397,6 +398,7 @@ void MainWindow::syncOptionMarks() {
     m.verifyAfterCopy->setChecked(m_options.verifyAfterCopy);
     m.safeNames->setChecked(m_options.safeNames);
     m.keepAwake->setChecked(m_options.keepAwake);
+    m.notify->setChecked(m_options.notify);
     for (const auto& [place, action] : MainMenus::kDefaultActionPlaces)
         if (action == m_options.defaultAction)
             m.defaultActions[place]->setChecked(true);

@@ -87,6 +87,21 @@ TEST_F(CopyOptionsWindowTest, EachItemSwitchesItsOptionAloneAndTheSessionFollows
     }
 }
 
+TEST_F(CopyOptionsWindowTest, NotifyIsOnByDefaultAndSwitchesItsOptionAlone) {
+    QAction* item = menus().notify;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->objectName(), QStringLiteral("mnuOpNotify"));
+    EXPECT_EQ(item->text(), QStringLiteral("N&otify When the Window Is Behind"));
+    EXPECT_TRUE(menus().optionsAdvancedMenu->actions().contains(item));
+    EXPECT_TRUE(item->isChecked());
+    const platform::WindowOptions before = m_window.options();
+    EXPECT_TRUE(before.notify);
+    item->trigger();
+    platform::WindowOptions expected = before;
+    expected.notify = false;
+    EXPECT_EQ(m_window.options(), expected);
+}
+
 TEST_F(CopyOptionsWindowTest, KeepTheComputerAwakeIsOnByDefaultAndTheInhibitorFollowsIt) {
     QAction* item = menus().keepAwake;
     ASSERT_NE(item, nullptr);

@@ -105,6 +105,8 @@ TEST_F(CopyOptionsSettingsTest, HandWrittenValuesReadLikeTheOtherSwitches) {
         {"SafeNames", "no", &WindowOptions::safeNames, false},
         {"KeepAwake", "False", &WindowOptions::keepAwake, false},
         {"KeepAwake", "True", &WindowOptions::keepAwake, true},
+        {"Notify", "False", &WindowOptions::notify, false},
+        {"Notify", "1", &WindowOptions::notify, true},
     };
     for (const Case& c : cases) {
         writeRaw(QByteArray("[Settings]\n") + c.key + "=" + c.text + "\n");

@@ -106,16 +106,16 @@ TEST_F(SettingsStoreTest, SaveWritesEveryOptionKeyInItsTextForm) {
     ASSERT_TRUE(store.saveSettings(s));
 
     const QString text = fileText();
-    for (const char* line :
-         {"ToTray=True", "Autostart=False", "OnTop=True", "Autoclose=False", "DA=3", "Hidden=False",
-          "LockDock=False", "DEE=True", "RetryPasses=1", "KeepAwake=True", "Drive=/data", "Dir=/data/in"})
+    for (const char* line : {"ToTray=True", "Autostart=False", "OnTop=True", "Autoclose=False", "DA=3",
+                             "Hidden=False", "LockDock=False", "DEE=True", "RetryPasses=1", "KeepAwake=True",
+                             "Notify=True", "Drive=/data", "Dir=/data/in"})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line << "\n" << text.toStdString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Settings]")));
     QSettings raw(iniPath(), QSettings::IniFormat);
     raw.beginGroup(QStringLiteral("Settings"));
     for (const QString& key : SettingsStore::optionKeys())
         EXPECT_TRUE(raw.contains(key)) << key.toStdString();
-    EXPECT_EQ(SettingsStore::optionKeys().size(), 17);
+    EXPECT_EQ(SettingsStore::optionKeys().size(), 18);
 
     EXPECT_EQ(store.loadSettings(Defaults()), s);
 }

@@ -1,16 +1,23 @@
 // The window's batch and the desktop: it holds the sleep inhibitor of a stand-in logind exactly
-// while it runs, a shutdown that logind announces stops it as the close box does, and its progress
-// shows on the program's dock entry.
+// while it runs, a shutdown that logind announces stops it as the close box does, its progress
+// shows on the program's dock entry, and what happens while the window is behind others is told by
+// notifications.
 
+#include "engine/io/blockio.h"
 #include "gui/batch/batchcontroller.h"
 #include "gui/batch/conflictdialog.h"
+#include "gui/batch/reportwindow.h"
 #include "tests/gui/windowfixture.h"
 #include "tests/platform/fakelogind.h"
+#include "tests/platform/fakenotifications.h"
 #include "tests/platform/launcherlistener.h"
 #include "tests/support/qttesttools.h"
 
 #include <QFile>
 #include <QSignalSpy>
+
+#include <chrono>
+#include <thread>
 
 namespace vxn::gui {
 
@@ -36,7 +43,10 @@ class WindowDesktopTest : public WindowTest {
     // Starts a batch of the three files of driveA whose second meets a target that is already
     // there: the conflict question keeps the batch running until it is answered.
     void startBatchThatAsks() {
+        for (const char* name : {"/a.txt", "/c.txt"}) // left by an earlier batch of the test
+            QFile::remove(m_out + QLatin1String(name));
         Write(m_out + QStringLiteral("/b.txt"), "an older b");
+        pane()->clearSelection();
         selectFiles({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
         QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
         ASSERT_TRUE(
@@ -101,6 +111,112 @@ TEST_F(WindowDesktopTest, TheDockEntryShowsTheBatchsProgressWhileItRunsAndNothin
     qobject_cast<ConflictDialog*>(QApplication::activeModalWidget())->reject();
     ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }, 10000));
     ASSERT_TRUE(WaitFor([&] { return !dock.updates.last().visible; }, 5000)) << "the bar goes at the end";
+}
+
+namespace {
+
+// Data calls that take their time, so that a batch of three small files lasts about a second.
+class SlowIo : public vxn::BlockIo {
+  public:
+    ssize_t pread(int fd, void* buffer, std::size_t count, std::int64_t offset) override {
+        std::this_thread::sleep_for(kWait);
+        return BlockIo::pread(fd, buffer, count, offset);
+    }
+    ssize_t copyRange(int in, std::int64_t inOffset, int out, std::int64_t outOffset,
+                      std::size_t count) override {
+        std::this_thread::sleep_for(kWait);
+        return BlockIo::copyRange(in, inOffset, out, outOffset, count);
+    }
+    static constexpr std::chrono::milliseconds kWait{40};
+};
+
+// The window behind another one, as when the user works in another program.
+class BehindTest : public WindowDesktopTest {
+  public:
+    BehindTest() { batch()->setBlockIo(&m_slowIo); }
+    void putBehind() {
+        m_other.resize(200, 100);
+        m_other.show();
+        m_other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_other));
+        ASSERT_FALSE(m_window.isActiveWindow());
+    }
+    // Copies three files of 1 MiB, which takes a while; with `behind`, another window is in front
+    // meanwhile.
+    void runSlowBatch(bool behind) {
+        const QStringList names{QStringLiteral("s1.bin"), QStringLiteral("s2.bin"), QStringLiteral("s3.bin")};
+        for (const QString& name : names) {
+            Write(m_driveA + QLatin1Char('/') + name, QByteArray(1 << 20, 'v')); // past the small files' path
+            QFile::remove(m_out + QLatin1Char('/') + name);
+        }
+        m_window.refresh();
+        pane()->clearSelection();
+        selectFiles(names);
+        QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
+        QElapsedTimer clock;
+        clock.start();
+        if (behind)
+            putBehind();
+        ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }, 20000));
+        ASSERT_GE(clock.elapsed(), 400) << "the data calls were not slowed down";
+        ASSERT_TRUE(QFile::exists(m_out + QStringLiteral("/s3.bin")));
+    }
+    ConflictDialog* question() const {
+        return qobject_cast<ConflictDialog*>(QApplication::activeModalWidget());
+    }
+    std::vector<platform::test::FakeNotifications::Shown> shown() const { return m_notices.server.shown(); }
+
+    SlowIo m_slowIo;
+    platform::test::StandInNotifications m_notices;
+    QWidget m_other;
+};
+
+} // namespace
+
+TEST_F(BehindTest, ALongBatchThatEndsBehindOtherWindowsIsNotifiedWithItsSummaryAndTheReportAction) {
+    ASSERT_TRUE(m_notices.registered);
+    batch()->setNoticeDelays(300, 60000);
+    runSlowBatch(true);
+    ASSERT_TRUE(WaitFor([&] { return shown().size() == 1; }, 5000));
+    const auto notice = shown()[0];
+    EXPECT_EQ(notice.app, QStringLiteral("Vexanor"));
+    EXPECT_EQ(notice.summary, QStringLiteral("Vexanor has finished copying"));
+    EXPECT_EQ(notice.body, QString::fromStdString(vxn::FormatBatchSummary(batch()->lastSummary())));
+    EXPECT_TRUE(notice.body.startsWith(QStringLiteral("Done: 3 copied"))) << notice.body.toStdString();
+    EXPECT_EQ(notice.actions, (QStringList{QStringLiteral("report"), QStringLiteral("Show report")}));
+
+    m_notices.click(notice.id, QStringLiteral("report"));
+    ASSERT_TRUE(WaitFor([&] { return batch()->reportWindow() != nullptr; }, 5000)) << "the report opens";
+    EXPECT_TRUE(batch()->reportWindow()->isVisible());
+}
+
+TEST_F(BehindTest, NoNoticeForAShortBatchForAWindowInFrontOrWithTheOptionOff) {
+    runSlowBatch(true); // the default: a batch under 30 s is not told
+    batch()->setNoticeDelays(300, 60000);
+    m_other.hide();
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    runSlowBatch(false); // in front: the user sees it end
+    platform::WindowOptions options = m_window.options();
+    options.notify = false;
+    m_window.setOptions(options);
+    runSlowBatch(true);
+    QTest::qWait(300);
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(BehindTest, AQuestionThatWaitsBehindOtherWindowsIsNotifiedAndItsActionBringsTheWindowBack) {
+    batch()->setNoticeDelays(60000, 300);
+    startBatchThatAsks();
+    putBehind();
+    ASSERT_TRUE(WaitFor([&] { return shown().size() == 1; }, 5000));
+    const auto notice = shown()[0];
+    EXPECT_EQ(notice.summary, QStringLiteral("Vexanor is waiting for an answer"));
+    EXPECT_TRUE(notice.body.contains(QStringLiteral("b.txt"))) << notice.body.toStdString();
+    m_notices.click(notice.id, QStringLiteral("default"));
+    EXPECT_TRUE(WaitFor([&] { return !m_other.isActiveWindow(); }, 5000)) << "the window comes to the front";
+    question()->reject();
+    ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }, 10000));
 }
 
 } // namespace vxn::gui
