@@ -23,14 +23,15 @@ uint DesktopNotifier::notify(const QString& summary, const QString& body, const 
     if (!bus.isConnected())
         return 0;
     if (!m_listening)
-        m_listening = bus.connect(kNotifications, kNotificationsPath, kNotifications, QStringLiteral("ActionInvoked"), this,
-                                  SLOT(onActionInvoked(uint, QString)));
+        m_listening =
+            bus.connect(kNotifications, kNotificationsPath, kNotifications, QStringLiteral("ActionInvoked"),
+                        this, SLOT(onActionInvoked(uint, QString)));
     QDBusInterface server(kNotifications, kNotificationsPath, kNotifications, bus);
     server.setTimeout(kNotifyTimeoutMs);
     // The desktop entry lets the server show the program's name and icon, and group its notifications.
-    const QDBusReply<uint> id =
-        server.call(QStringLiteral("Notify"), QStringLiteral("Vexanor"), 0u, QStringLiteral("vexanor"), summary, body,
-                    actions, QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("vexanor")}}, -1);
+    const QDBusReply<uint> id = server.call(
+        QStringLiteral("Notify"), QStringLiteral("Vexanor"), 0u, QStringLiteral("vexanor"), summary, body,
+        actions, QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("vexanor")}}, -1);
     return id.isValid() ? id.value() : 0;
 }
 

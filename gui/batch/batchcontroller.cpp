@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QLabel>
 #include <QLocale>
 #include <QThread>
 #include <QTimer>
@@ -138,12 +137,14 @@ void BatchController::askConflict(const vxn::ConflictQuestion& question,
     connect(dialog, &QObject::destroyed, [answer] { answer({}); });
     dialog->open();
     // A question that waits while the window is behind others is told by a notification.
-    QTimer::singleShot(m_noticeAfterQuestionMs, dialog, [this, dialog] {
-        if (dialog->isVisible())
-            m_questionNotice = notifyIfBehind(QStringLiteral("Vexanor is waiting for an answer"),
-                                              dialog->findChild<QLabel*>(QStringLiteral("Label2"))->text(),
-                                              {QStringLiteral("default"), QStringLiteral("Answer")});
-    });
+    QTimer::singleShot(m_noticeAfterQuestionMs, dialog,
+                       [this, dialog, source = QString::fromStdString(question.sourcePath)] {
+                           if (dialog->isVisible())
+                               m_questionNotice =
+                                   notifyIfBehind(QStringLiteral("Vexanor is waiting for an answer"),
+                                                  dialog->windowTitle() + QStringLiteral(": ") + source,
+                                                  {QStringLiteral("default"), QStringLiteral("Answer")});
+                       });
 }
 
 uint BatchController::notifyIfBehind(const QString& summary, const QString& body,

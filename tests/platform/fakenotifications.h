@@ -30,8 +30,8 @@ class FakeNotifications : public QObject {
     }
 
   public slots:
-    uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,
-                const QStringList& actions, const QVariantMap& hints, int timeout) {
+    uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout) {
         Q_UNUSED(replaces);
         Q_UNUSED(icon);
         Q_UNUSED(hints);
@@ -56,9 +56,10 @@ class StandInNotifications {
   public:
     StandInNotifications() {
         m_bus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), kName);
-        registered = m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
-                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
-                     m_bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+        registered =
+            m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                 QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+            m_bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
         server.moveToThread(&m_thread);
         m_thread.start();
     }

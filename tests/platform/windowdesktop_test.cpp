@@ -212,7 +212,8 @@ TEST_F(BehindTest, AQuestionThatWaitsBehindOtherWindowsIsNotifiedAndItsActionBri
     ASSERT_TRUE(WaitFor([&] { return shown().size() == 1; }, 5000));
     const auto notice = shown()[0];
     EXPECT_EQ(notice.summary, QStringLiteral("Vexanor is waiting for an answer"));
-    EXPECT_TRUE(notice.body.contains(QStringLiteral("b.txt"))) << notice.body.toStdString();
+    EXPECT_EQ(notice.body,
+              question()->windowTitle() + QStringLiteral(": ") + m_driveA + QStringLiteral("/b.txt"));
     m_notices.click(notice.id, QStringLiteral("default"));
     EXPECT_TRUE(WaitFor([&] { return !m_other.isActiveWindow(); }, 5000)) << "the window comes to the front";
     question()->reject();
