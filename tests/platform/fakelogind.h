@@ -1,14 +1,14 @@
 #pragma once
 
+#include "tests/platform/standinservice.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
-#include <QThread>
 
-#include <memory>
 #include <poll.h>
 #include <unistd.h>
 #include <vector>
@@ -84,50 +84,19 @@ class FakeLogind : public QObject {
     std::vector<Lock> m_locks;
 };
 
-// FakeLogind serving as org.freedesktop.login1 on the private system bus
-// (DBUS_SYSTEM_BUS_ADDRESS) while the object lives.
-class StandInLogind {
+// FakeLogind serving as org.freedesktop.login1 on the private system bus while the object lives.
+class StandInLogind : public StandInService<FakeLogind> {
   public:
-    StandInLogind() {
-        m_bus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"), kName);
-        logind.m_connection = kName;
-        // Registered first: the bus gives the object helpers of its own, made on this thread.
-        registered =
-            m_bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &logind,
-                                 QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
-            m_bus.registerService(QStringLiteral("org.freedesktop.login1"));
-        logind.moveToThread(&m_thread);
-        m_thread.start();
+    StandInLogind()
+        : StandInService("DBUS_SYSTEM_BUS_ADDRESS", QStringLiteral("org.freedesktop.login1"),
+                         QStringLiteral("/org/freedesktop/login1")) {
+        logind.m_connection = connectionName();
     }
-    ~StandInLogind() {
-        m_bus.unregisterService(QStringLiteral("org.freedesktop.login1"));
-        m_bus.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
-        // The object goes on its own thread, before the connection that watches it.
-        m_logind.release()->deleteLater();
-        m_thread.quit();
-        m_thread.wait();
-        m_bus = QDBusConnection(QString());
-        QDBusConnection::disconnectFromBus(kName);
-    }
-    StandInLogind(const StandInLogind&) = delete;
-    StandInLogind& operator=(const StandInLogind&) = delete;
-
     // Sends PrepareForShutdown(true), as logind does when the machine is about to go down.
     void announceShutdown() {
-        QMetaObject::invokeMethod(&logind, [this] { emit logind.PrepareForShutdown(true); });
+        onServiceThread([this] { emit logind.PrepareForShutdown(true); });
     }
-
-  private:
-    std::unique_ptr<FakeLogind> m_logind = std::make_unique<FakeLogind>();
-
-  public:
-    FakeLogind& logind = *m_logind;
-    bool registered = false;
-
-  private:
-    static inline const QString kName = QStringLiteral("stand-in logind");
-    QDBusConnection m_bus{QString()};
-    QThread m_thread;
+    FakeLogind& logind = service;
 };
 
 } // namespace vxn::platform::test

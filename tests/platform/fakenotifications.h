@@ -1,13 +1,13 @@
 #pragma once
 
+#include "tests/platform/standinservice.h"
+
 #include <QDBusConnection>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
-#include <QThread>
 #include <QVariantMap>
 
-#include <memory>
 #include <vector>
 
 namespace vxn::platform::test {
@@ -50,47 +50,18 @@ class FakeNotifications : public QObject {
     std::vector<Shown> m_shown;
 };
 
-// FakeNotifications serving as org.freedesktop.Notifications on the private session bus
-// (DBUS_SESSION_BUS_ADDRESS), from a thread of its own, while the object lives.
-class StandInNotifications {
+// FakeNotifications serving as org.freedesktop.Notifications on the private session bus while the
+// object lives.
+class StandInNotifications : public StandInService<FakeNotifications> {
   public:
-    StandInNotifications() {
-        m_bus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), kName);
-        registered =
-            m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
-                                 QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
-            m_bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
-        server.moveToThread(&m_thread);
-        m_thread.start();
-    }
-    ~StandInNotifications() {
-        m_bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
-        m_bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
-        m_server.release()->deleteLater();
-        m_thread.quit();
-        m_thread.wait();
-        m_bus = QDBusConnection(QString());
-        QDBusConnection::disconnectFromBus(kName);
-    }
-    StandInNotifications(const StandInNotifications&) = delete;
-    StandInNotifications& operator=(const StandInNotifications&) = delete;
-
+    StandInNotifications()
+        : StandInService("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("org.freedesktop.Notifications"),
+                         QStringLiteral("/org/freedesktop/Notifications")) {}
     // A click on the button `key` of notification `id`.
     void click(uint id, const QString& key) {
-        QMetaObject::invokeMethod(&server, [this, id, key] { emit server.ActionInvoked(id, key); });
+        onServiceThread([this, id, key] { emit server.ActionInvoked(id, key); });
     }
-
-  private:
-    std::unique_ptr<FakeNotifications> m_server = std::make_unique<FakeNotifications>();
-
-  public:
-    FakeNotifications& server = *m_server;
-    bool registered = false;
-
-  private:
-    static inline const QString kName = QStringLiteral("stand-in notifications");
-    QDBusConnection m_bus{QString()};
-    QThread m_thread;
+    FakeNotifications& server = service;
 };
 
 } // namespace vxn::platform::test
