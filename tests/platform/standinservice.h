@@ -18,9 +18,10 @@ template <typename Service> class StandInService {
         : m_name(name), m_path(path) {
         m_bus = QDBusConnection::connectToBus(qEnvironmentVariable(busVariable), connectionName());
         // Registered first: the bus gives the object helpers of its own, made on this thread.
-        registered = m_bus.registerObject(m_path, &service,
-                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
-                     m_bus.registerService(m_name);
+        registered =
+            m_bus.registerObject(m_path, &service,
+                                 QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+            m_bus.registerService(m_name);
         service.moveToThread(&m_thread);
         m_thread.start();
     }
