@@ -26,6 +26,7 @@ enum OptionCode {
     kRetry,
     kFillFrom,
     kJournal,
+    kFailedList,
     kStopOnReadError,
     kNoJournal,
     kNoMap,
@@ -50,6 +51,7 @@ constexpr option kLongOptions[] = {
     {"retry", no_argument, nullptr, kRetry},
     {"fill-from", required_argument, nullptr, kFillFrom},
     {"journal", required_argument, nullptr, kJournal},
+    {"failed-list", required_argument, nullptr, kFailedList},
     {"stop-on-read-error", no_argument, nullptr, kStopOnReadError},
     {"no-journal", no_argument, nullptr, kNoJournal},
     {"no-map", no_argument, nullptr, kNoMap},
@@ -147,6 +149,8 @@ std::string UsageText() {
            "  --limit KBPS            hold the copy to KBPS kilobytes per second (0: no limit)\n"
            "  --journal PATH          journal of pending copies (default: the user's journal)\n"
            "  --no-journal            keep no journal\n"
+           "  --failed-list FILE      write the sources that failed to FILE, each ended by a NUL\n"
+           "                          byte (xargs -0), to copy them again later\n"
            "  --no-map                write no damage map (NAME.vxmap) beside a copy with\n"
            "                          unreadable blocks\n"
            "  --verify                read each finished copy back from the disk and compare it\n"
@@ -278,6 +282,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return result;
             }
             o.journalPath = value;
+            break;
+        case kFailedList:
+            if (value.empty()) {
+                result.error = "--failed-list needs a path";
+                return result;
+            }
+            o.failedList = value;
             break;
         case kStopOnReadError:
             o.stopOnReadError = true;

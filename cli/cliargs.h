@@ -31,6 +31,7 @@ struct CliOptions {
     bool stopOnReadError = false;
     std::int64_t limitKBps = 0;
     std::optional<std::string> journalPath;
+    std::optional<std::string> failedList; ///< where the sources that failed go, NUL-separated
     bool noJournal = false;
     bool noMap = false;      ///< no damage map beside copies with zero-filled blocks
     bool verify = false;     ///< read every finished copy back from the disk and compare it

@@ -9,6 +9,8 @@
 #include "engine/copy/reportlog.h"
 #include "engine/io/fileaccess.h"
 #include "engine/io/paths.h"
+#include "engine/io/uniquefd.h"
+#include "engine/io/writeall.h"
 #include "engine/journal/journal.h"
 #include "engine/queue/copyqueue.h"
 
@@ -17,6 +19,8 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -122,6 +126,27 @@ class Ticker {
     std::thread m_thread;
 };
 
+// Names each source whose copy failed in a report line ("Failed: PATH") and, with --failed-list,
+// writes them to that file, each ended by a NUL byte: `xargs -0` hands them back unchanged.
+void ReportFailedSources(const CopyQueue& queue, CopySession& session,
+                         const std::optional<std::string>& listPath) {
+    std::string list;
+    for (const QueueEntry& e : queue.entries()) {
+        if (!e.lastOutcome || e.lastOutcome->end != CopyEnd::Failed)
+            continue;
+        session.addReportLine("Failed: " + e.source);
+        list += e.source;
+        list += '\0';
+    }
+    if (!listPath)
+        return;
+    const UniqueFd file(::open(listPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644));
+    const IoResult written = file ? WriteAll(file.get(), list.data(), list.size()) : IoResult::FromErrno();
+    if (!written)
+        session.addReportLine("Can't write the list of failed sources " + *listPath + ": " +
+                              std::strerror(written.error()));
+}
+
 // --retry and --fill-from: the damaged areas of finished copies read again, in place.
 int Repair(const CliOptions& options, StopOnSignals& signals) {
     std::unique_ptr<ReportLog> log;
@@ -222,6 +247,8 @@ int main(int argc, char** argv) {
     {
         Ticker ticker(session, host, queue);
         CopyBatch batch(session, target);
+        // The sources that failed are named last before the summary, where they are easy to find.
+        batch.setBeforeSummary([&] { ReportFailedSources(queue, session, options.failedList); });
         started = RunBatch(batch, session);
     }
     queue.saveJournal();

@@ -161,6 +161,8 @@ void CopyBatch::finish() {
     m_finished = true;
     m_session.commitCompleted();
     if (m_started) {
+        if (m_beforeSummary)
+            m_beforeSummary();
         m_session.summaryCounts().pending =
             std::max<std::int64_t>(0, m_session.queue().checkedCount() - m_session.failedStillChecked());
         m_session.addReportLine(FormatBatchSummary(m_session.summary()));

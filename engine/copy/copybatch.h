@@ -40,6 +40,8 @@ class CopyBatch {
 
     /// True once the first checked entry was met (false: "No files selected!").
     bool started() const { return m_started; }
+    /// Called by finish() once every file has its outcome, just before the summary line.
+    void setBeforeSummary(std::function<void()> beforeSummary) { m_beforeSummary = std::move(beforeSummary); }
 
   private:
     /// At the first checked entry: a fresh report, the journal's earlier copies, the count.
@@ -56,6 +58,7 @@ class CopyBatch {
     CopySession& m_session;
     std::string m_targetFolder;
     std::function<void()> m_onSetUp;
+    std::function<void()> m_beforeSummary;
     bool m_started = false;
     bool m_finished = false;
     /// The sizes found when the batch was counted, by entry.

@@ -7,9 +7,10 @@
 using namespace vxn::cli;
 
 TEST(CliArgs, AcceptsOptionsInAnyPlaceAndTakesTheLastPathAsTarget) {
-    const auto r = ParseCommandLine({"--block-size", "4096", "a", "--limit=100", "b c", "--quiet",
-                                     "--stop-on-read-error", "--default-action", "resume", "--journal", "/j",
-                                     "--retry-passes=3", "--read-timeout", "20", "/out"});
+    const auto r =
+        ParseCommandLine({"--block-size", "4096", "a", "--limit=100", "b c", "--quiet",
+                          "--stop-on-read-error", "--default-action", "resume", "--journal", "/j",
+                          "--retry-passes=3", "--read-timeout", "20", "--failed-list", "/f", "/out"});
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.options.sources, (std::vector<std::string>{"a", "b c"}));
     EXPECT_EQ(r.options.targetFolder, "/out");
@@ -21,6 +22,7 @@ TEST(CliArgs, AcceptsOptionsInAnyPlaceAndTakesTheLastPathAsTarget) {
     EXPECT_EQ(r.options.journalPath, "/j");
     EXPECT_EQ(r.options.retryPasses, 3);
     EXPECT_EQ(r.options.readTimeout, 20);
+    EXPECT_EQ(r.options.failedList, "/f");
 }
 
 TEST(CliArgs, DefaultsAreTheProgramsOwn) {
@@ -73,6 +75,7 @@ TEST(CliArgs, BadCommandLinesAreRefusedWithAReason) {
         {{"--fill-from", "o", "a"}, "needs the SOURCE and the TARGET"},
         {{"--fill-from", "o", "a", "b", "c"}, "needs the SOURCE and the TARGET"},
         {{"--fill-from="}, "--fill-from needs a path"},
+        {{"--failed-list=", "a", "/o"}, "--failed-list needs a path"},
         {{"--fill-from"}, "needs a value"},
         {{"--retry", "--fill-from", "o", "a", "b"}, "not together"},
         {{"--retry", "--retry", "a"}, "given once"},

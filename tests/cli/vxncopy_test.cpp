@@ -57,6 +57,33 @@ TEST_F(VxnCopyTest, ExitCodesTellTheOutcomesApart) {
     EXPECT_EQ(r.exitCode, 0) << r.out;
 }
 
+TEST_F(VxnCopyTest, TheSourcesThatFailedAreNamedLastAndListedForXargs) {
+    WriteFile(src + "/a", "alpha");
+    WriteFile(src + "/x", "new x");
+    ::mkdir(dst.c_str(), 0755);
+    WriteFile(dst + "/x", "old x"); // skipped without a terminal: not a failure
+    const std::string oddName = src + "/new\nline";
+    const std::string list = dir.file("failed.list");
+    Outcome r = run({"--failed-list", list, src + "/a", src + "/missing", src + "/x", oddName, dst});
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_EQ(ReadFile(list), src + "/missing" + '\0' + oddName + '\0')
+        << "exactly the failed ones, in order";
+    const std::size_t failed = r.out.find("Failed: " + src + "/missing\n");
+    const std::size_t escaped = r.out.find("Failed: " + src + "/new\\nline\n");
+    const std::size_t summary = r.out.find("Done: ");
+    ASSERT_NE(failed, std::string::npos) << r.out;
+    ASSERT_NE(escaped, std::string::npos) << "a name is shown escaped: " << r.out;
+    EXPECT_LT(failed, summary) << "the summary stays the last line";
+    EXPECT_EQ(r.out.find("Failed: " + src + "/x"), std::string::npos) << r.out;
+
+    // A run without failures leaves an empty list, not the old one.
+    r = run({"--failed-list", list, "--default-action", "rewrite", src + "/a", dst});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(Exists(list));
+    EXPECT_EQ(ReadFile(list), "");
+    EXPECT_EQ(r.out.find("Failed: "), std::string::npos) << r.out;
+}
+
 TEST_F(VxnCopyTest, BadArgumentsExitWith2AndTouchNothing) {
     WriteFile(src + "/a", "alpha");
     const Outcome r = run({"--block-size", "100", src + "/a", dst});
