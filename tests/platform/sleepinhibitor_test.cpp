@@ -2,6 +2,7 @@
 
 #include "platform/sleepinhibitor.h"
 #include "tests/platform/fakelogind.h"
+#include "tests/platform/fakeportal.h"
 #include "tests/support/qttesttools.h"
 
 #include <QDBusConnection>
@@ -102,6 +103,26 @@ TEST_F(SleepInhibitorTest, ARefusedLockIsOneProblemAndNoFailure) {
     EXPECT_TRUE(problems[0][0].toString().startsWith(
         QStringLiteral("Can't keep the computer from sleeping while copying: ")))
         << problems[0][0].toString().toStdString();
+}
+
+TEST(SleepInhibitorInASandbox, TheDesktopPortalInhibitsSuspendAndItsRequestIsClosedAtTheEnd) {
+    test::StandInPortal standIn;
+    ASSERT_TRUE(standIn.registered);
+    qputenv("SNAP", "/snap/vexanor/1"); // as inside a Snap
+    SleepInhibitor inhibitor;
+    QSignalSpy problems(&inhibitor, &SleepInhibitor::problem);
+    inhibitor.hold(7);
+    qunsetenv("SNAP");
+    EXPECT_TRUE(inhibitor.holding());
+    const auto calls = standIn.portal.calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].flags, 4u) << "suspend";
+    EXPECT_EQ(calls[0].reason, QStringLiteral("Copying 7 files"));
+    EXPECT_EQ(standIn.portal.request->closed.load(), 0);
+    inhibitor.release();
+    EXPECT_FALSE(inhibitor.holding());
+    EXPECT_EQ(standIn.portal.request->closed.load(), 1);
+    EXPECT_TRUE(problems.isEmpty());
 }
 
 TEST(SleepInhibitorWithoutLogind, AMissingServiceIsOneProblem) {

@@ -14,14 +14,13 @@ namespace vxn::platform::test {
 // their answers. It serves while the object lives.
 template <typename Service> class StandInService {
   public:
-    StandInService(const char* busVariable, const QString& name, const QString& path)
+    StandInService(const char* busVariable, const QString& name, const QString& path,
+                   QDBusConnection::RegisterOptions options = QDBusConnection::ExportAllSlots |
+                                                              QDBusConnection::ExportAllSignals)
         : m_name(name), m_path(path) {
         m_bus = QDBusConnection::connectToBus(qEnvironmentVariable(busVariable), connectionName());
         // Registered first: the bus gives the object helpers of its own, made on this thread.
-        registered =
-            m_bus.registerObject(m_path, &service,
-                                 QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
-            m_bus.registerService(m_name);
+        registered = m_bus.registerObject(m_path, &service, options) && m_bus.registerService(m_name);
         service.moveToThread(&m_thread);
         m_thread.start();
     }
