@@ -1103,13 +1103,8 @@ void CopySession::rescueRest(BlockCopy& blocks, std::optional<RescueMap> resumed
     setStatusText(RescueStatusText(copy.name, RescuePhase::Copying, 0, 0));
     RescuePass pass(m_io, copy.files.source(), copy.files.partial(), map, settings, std::move(hooks));
     const RescuePass::End end = pass.run();
-    for (const RescuePhase phase : {RescuePhase::Trimming, RescuePhase::Scraping, RescuePhase::Retrying})
-        if (const std::string line =
-                RescueRecoveredText(phase, pass.recovered()[phase == RescuePhase::Trimming   ? 1
-                                                            : phase == RescuePhase::Scraping ? 2
-                                                                                             : 3]);
-            !line.empty())
-            addReportLine(line);
+    for (const std::string& line : RescueRecoveredLines(pass))
+        addReportLine(line);
 
     switch (end) {
     case RescuePass::End::Done: {

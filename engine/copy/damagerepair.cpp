@@ -351,20 +351,14 @@ RepairResult DamageRepair::readAgain(const Job& job, RescueMap& map, int from, i
         ::futimens(target, times) == 0 && ::fchmod(target, job.before.mode) == 0 && ::fsync(target) == 0
             ? 0
             : errno;
+    // The large reads of a second copy are named after it; the later phases as in a copy's rescue.
+    if (const std::int64_t read = pass.recoveredIn(RescuePhase::Copying); read > 0)
+        report("Reading " + job.readFrom + " recovered " + std::to_string(read) + " bytes");
+    for (const std::string& line : RescueRecoveredLines(pass))
+        report(line);
     std::int64_t recovered = 0;
-    for (std::size_t phase = 0; phase < pass.recovered().size(); ++phase) {
-        recovered += pass.recovered()[phase];
-        const RescuePhase named = phase == 0   ? RescuePhase::Copying
-                                  : phase == 1 ? RescuePhase::Trimming
-                                  : phase == 2 ? RescuePhase::Scraping
-                                               : RescuePhase::Retrying;
-        if (phase == 0 && pass.recovered()[0] > 0)
-            report("Reading " + job.readFrom + " recovered " + std::to_string(pass.recovered()[0]) +
-                   " bytes");
-        else if (const std::string line = RescueRecoveredText(named, pass.recovered()[phase]);
-                 phase > 0 && !line.empty())
-            report(line);
-    }
+    for (const std::int64_t bytes : pass.recovered())
+        recovered += bytes;
     RepairResult result{.recovered = recovered,
                         .stillDamaged = map.size() - map.bytesWith(AreaStatus::Finished)};
     switch (end) {

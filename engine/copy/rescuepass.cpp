@@ -319,6 +319,30 @@ std::string RescueStatusText(const std::string& name, RescuePhase phase, std::si
     return name + "...";
 }
 
+std::int64_t RescuePass::recoveredIn(RescuePhase phase) const {
+    switch (phase) {
+    case RescuePhase::Copying:
+        return m_recovered[0];
+    case RescuePhase::Trimming:
+        return m_recovered[1];
+    case RescuePhase::Scraping:
+        return m_recovered[2];
+    case RescuePhase::Retrying:
+        return m_recovered[3];
+    case RescuePhase::Finished:
+        break;
+    }
+    return 0;
+}
+
+std::vector<std::string> RescueRecoveredLines(const RescuePass& pass) {
+    std::vector<std::string> lines;
+    for (const RescuePhase phase : {RescuePhase::Trimming, RescuePhase::Scraping, RescuePhase::Retrying})
+        if (std::string line = RescueRecoveredText(phase, pass.recoveredIn(phase)); !line.empty())
+            lines.push_back(std::move(line));
+    return lines;
+}
+
 std::string RescueRecoveredText(RescuePhase phase, std::int64_t bytes) {
     if (bytes <= 0)
         return {};

@@ -60,6 +60,8 @@ class RescuePass {
     /// The bytes each phase read that an earlier one could not, by phase: copying, trimming,
     /// scraping, retrying.
     const std::array<std::int64_t, 4>& recovered() const { return m_recovered; }
+    /// What `phase` (copying to retrying) read that an earlier one could not.
+    std::int64_t recoveredIn(RescuePhase phase) const;
 
   private:
     enum class Read { Good, Slow, Failed, Lost, Short };
@@ -95,5 +97,7 @@ class RescuePass {
 std::string RescueStatusText(const std::string& name, RescuePhase phase, std::size_t step, std::size_t steps);
 /// The report line for what one phase got back ("Trimming recovered 61440 bytes"); empty for nothing.
 std::string RescueRecoveredText(RescuePhase phase, std::int64_t bytes);
+/// The report lines of the trimming, scraping and retrying that got something back, in that order.
+std::vector<std::string> RescueRecoveredLines(const RescuePass& pass);
 
 } // namespace vxn
