@@ -185,7 +185,7 @@ std::string CliHost::progressLine(const std::string& name, std::int64_t done, st
 
 void CliHost::showProgress(const std::string& name, std::int64_t done, std::int64_t size,
                            const std::string& speed, const std::string& damaged, const std::string& overall) {
-    if (!m_showProgress || m_asking || (size <= 0 && overall.empty()))
+    if (!m_showProgress || m_asking || m_paused || (size <= 0 && overall.empty()))
         return;
     winsize window{};
     const std::size_t columns =
@@ -195,6 +195,17 @@ void CliHost::showProgress(const std::string& name, std::int64_t done, std::int6
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
     m_progressShown = true;
+}
+
+void CliHost::showPaused(bool paused) {
+    m_paused = paused;
+    if (!m_showProgress || !paused)
+        return;
+    std::lock_guard guard(m_mutex);
+    // A line of its own: the shell writes its "Stopped" after it.
+    std::fputs("\r\033[KPaused\n", stderr);
+    std::fflush(stderr);
+    m_progressShown = false;
 }
 
 void CliHost::clearProgress() {

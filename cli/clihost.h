@@ -42,6 +42,8 @@ class CliHost : public CopyHost {
                                     const std::string& speed, const std::string& damaged,
                                     const std::string& overall, std::size_t columns);
     void clearProgress();
+    /// Paused: the progress line reads "Paused" and stays so until continued (terminal only).
+    void showPaused(bool paused);
     /// At the end: clears the progress line and makes `summary` the last line on standard error,
     /// unless standard error is the file standard output goes to and the summary is already the
     /// last report line there. Nothing with --quiet.
@@ -56,6 +58,7 @@ class CliHost : public CopyHost {
     bool m_progressShown = false;
     std::string m_lastMessage; ///< of the last report line
     std::atomic<bool> m_asking{false};
+    std::atomic<bool> m_paused{false};
 
     int m_inputFd;
     std::string m_input; ///< bytes read from the input after the last whole line

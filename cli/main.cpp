@@ -53,8 +53,9 @@ std::string Absolute(const std::string& path) {
     return error ? path : absolute.string();
 }
 
-// SIGINT, SIGTERM and SIGHUP (the terminal went away) act as Stop!. They are taken by a thread of
-// their own with sigwait, so the stop runs as ordinary code instead of inside a signal handler.
+// SIGINT, SIGTERM and SIGHUP (the terminal went away) act as Stop!; SIGTSTP (Ctrl+Z) pauses and
+// SIGCONT continues. They are taken by a thread of their own with sigwait, so that they run as
+// ordinary code instead of inside a signal handler.
 class StopOnSignals {
   public:
     StopOnSignals() {
@@ -62,18 +63,38 @@ class StopOnSignals {
         sigaddset(&m_set, SIGINT);
         sigaddset(&m_set, SIGTERM);
         sigaddset(&m_set, SIGHUP);
+        sigaddset(&m_set, SIGTSTP);
+        sigaddset(&m_set, SIGCONT);
         sigaddset(&m_set, SIGUSR1); // our own wake-up at the end
         pthread_sigmask(SIG_BLOCK, &m_set, nullptr);
     }
-    /// Calls `stop` on the signal thread at each of the signals.
-    void start(std::function<void()> stop) {
-        m_thread = std::thread([this, stop = std::move(stop)] {
+    /// What the signal thread does: `stop` at each stopping signal, `pause` at SIGTSTP and `resume`
+    /// at SIGCONT. Without a `pause` SIGTSTP stops the process as it would without this thread.
+    struct Actions {
+        std::function<void()> stop;
+        std::function<void()> pause;
+        std::function<void()> resume;
+    };
+    void start(std::function<void()> stop) { start(Actions{std::move(stop), {}, {}}); }
+    void start(Actions actions) {
+        m_thread = std::thread([this, actions = std::move(actions)] {
             for (;;) {
                 int signal = 0;
                 if (sigwait(&m_set, &signal) != 0 || signal == SIGUSR1)
                     return;
-                m_interrupted = true;
-                stop();
+                if (signal == SIGCONT) {
+                    if (actions.resume)
+                        actions.resume();
+                } else if (signal == SIGTSTP) {
+                    if (actions.pause)
+                        actions.pause();
+                    // Stopped as the shell expects of Ctrl+Z, once the copy waits at the pause;
+                    // SIGCONT (fg, bg, kill -CONT) wakes the process and continues the copy.
+                    ::kill(::getpid(), SIGSTOP);
+                } else {
+                    m_interrupted = true;
+                    actions.stop();
+                }
             }
         });
     }
@@ -125,6 +146,16 @@ class Ticker {
     bool m_done = false;
     std::thread m_thread;
 };
+
+// Ctrl+Z: the copy waits at its next block, with its file kept. A read hanging on a failing disk is
+// not waited for long: the process stops all the same, and the copy pauses when the read returns.
+void PauseBatch(CopySession& session, CliHost& host) {
+    session.pause();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!session.pauseHolding() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    host.showPaused(true);
+}
 
 // Names each source whose copy failed in a report line ("Failed: PATH") and, with --failed-list,
 // writes them to that file, each ended by a NUL byte: `xargs -0` hands them back unchanged.
@@ -223,9 +254,18 @@ int main(int argc, char** argv) {
     session.speedBudget().setBudget(options.limitKBps * 512);
     // A conflict question waiting for the terminal ends at once, as Skip: the engine then sees
     // the stop and leaves the file as it was.
-    signals.start([&session, &host] {
-        session.requestStop();
-        host.interruptQuestion();
+    signals.start(StopOnSignals::Actions{
+        .stop =
+            [&session, &host] {
+                session.requestStop();
+                host.interruptQuestion();
+            },
+        .pause = [&session, &host] { PauseBatch(session, host); },
+        .resume =
+            [&session, &host] {
+                session.resume();
+                host.showPaused(false);
+            },
     });
     // A save that fails is retried with the next change; the user hears of each problem as a report
     // line. With --quiet the journal's own default, standard error, still tells it.

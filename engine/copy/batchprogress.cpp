@@ -13,20 +13,26 @@ void BatchProgress::begin(std::int64_t files, std::int64_t bytes, Clock::time_po
     m_currentSize = -1;
     m_moved = 0;
     m_begin = now.time_since_epoch().count();
-    m_pausedSince = 0;
-    m_pausedFor = 0;
+    {
+        std::lock_guard guard(m_clockMutex);
+        m_pausedSince = 0;
+        m_pausedFor = 0;
+        m_waits = 0;
+    }
     m_active = true;
 }
 
 void BatchProgress::pauseClock(Clock::time_point now) {
-    if (m_pausedSince.load() == 0)
+    std::lock_guard guard(m_clockMutex);
+    if (m_waits++ == 0)
         m_pausedSince = now.time_since_epoch().count();
 }
 
 void BatchProgress::resumeClock(Clock::time_point now) {
-    const Clock::rep since = m_pausedSince.exchange(0);
-    if (since != 0)
-        m_pausedFor += now.time_since_epoch().count() - since;
+    std::lock_guard guard(m_clockMutex);
+    if (m_waits == 0 || --m_waits > 0)
+        return;
+    m_pausedFor += now.time_since_epoch().count() - m_pausedSince.exchange(0);
 }
 
 void BatchProgress::end() {

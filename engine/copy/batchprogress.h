@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace vxn {
@@ -40,10 +41,11 @@ class BatchProgress {
     void fileFinished(std::int64_t bytes);
     /// Bytes the copy moved: the batch's average speed is these over the time since it began.
     void addMoved(std::int64_t bytes) { m_moved += bytes; }
-    /// From `now` on the batch waits (for a share that stopped answering): its clock stands still,
-    /// so that the wait counts neither against its speed nor in the time left.
+    /// From `now` on the batch waits (for a share that stopped answering, or paused): its clock
+    /// stands still, so that the wait counts neither against its speed nor in the time left. Waits
+    /// may overlap (a pause during a wait for a share); the clock runs again when the last ends.
     void pauseClock(Clock::time_point now);
-    /// The wait is over at `now`.
+    /// A wait is over at `now`.
     void resumeClock(Clock::time_point now);
 
     std::int64_t filesDone() const { return m_filesDone.load(); }
@@ -65,6 +67,8 @@ class BatchProgress {
     std::atomic<Clock::rep> m_begin{0};
     std::atomic<Clock::rep> m_pausedSince{0}; ///< 0: the clock runs
     std::atomic<Clock::rep> m_pausedFor{0};
+    std::mutex m_clockMutex; ///< for the waits' count and the two times above it
+    int m_waits = 0;
 };
 
 /// "2,999": whole numbers grouped by threes, with "," (or "." where the decimal separator is ",").

@@ -177,6 +177,32 @@ void CopySession::requestStop() {
     m_stopPending = true;
     m_stopRequested = true;
     m_speed.wake();
+    m_pause.wake();
+}
+
+void CopySession::pause() {
+    if (m_pause.paused())
+        return;
+    m_batchProgress.pauseClock(Clock::now());
+    m_pause.pause();
+}
+
+void CopySession::resume() {
+    if (!m_pause.paused())
+        return;
+    m_batchProgress.resumeClock(Clock::now());
+    m_pause.resume();
+}
+
+bool CopySession::waitOutPause() {
+    if (!m_pause.paused())
+        return !m_stopRequested;
+    // What the copy said so far is on record before it waits, perhaps for hours.
+    flushReport();
+    const bool goOn = m_pause.waitWhilePaused(m_stopRequested);
+    // The time paused is no silence of the source.
+    noteData(Clock::now());
+    return goOn;
 }
 
 void CopySession::clearStop() {
@@ -392,7 +418,7 @@ void CopySession::copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const 
                               bool partialLooked) {
     setStatusText(copy.name + "...");
     m_host.yieldTurn();
-    if (m_stopRequested) {
+    if (!waitOutPause()) {
         addReportLine("Copying has been interrupted!");
         return;
     }
@@ -951,7 +977,7 @@ bool CopySession::spendWindow(BlockCopy& blocks, std::int64_t moved) {
     m_speed.consume(moved);
     flushReportIfDue();
     m_host.yieldTurn();
-    if (m_stopRequested || !m_speed.waitWhileFull(m_stopRequested)) {
+    if (!waitOutPause() || !m_speed.waitWhileFull(m_stopRequested)) {
         endEarly(blocks, "Copying has been interrupted!");
         return false;
     }
@@ -974,6 +1000,11 @@ bool CopySession::passCheckpoint(BlockCopy& blocks) {
          copy.carried.damagedBytes() + transfer.damage().damagedBytes() != copy.mapBytes))
         saveDamageMap(copy, blocks.damage(), transfer.writePosition());
     commitIfDue();
+    // A pause waits after the checkpoint: a kill during a long pause resumes from here.
+    if (!waitOutPause()) {
+        endEarly(blocks, "Copying has been interrupted!");
+        return false;
+    }
     return true;
 }
 
@@ -1084,6 +1115,8 @@ void CopySession::rescueRest(BlockCopy& blocks, std::optional<RescueMap> resumed
         // Every read that came back, failed or not, shows that the source answers.
         noteData(Clock::now());
         m_host.yieldTurn();
+        if (!waitOutPause())
+            return false;
         // The speed limit holds for the rescue too, between its reads.
         if (m_speed.limited() && !m_stopRequested && !m_speed.waitWhileFull(m_stopRequested))
             return false;

@@ -10,6 +10,7 @@
 #include "engine/copy/copyreport.h"
 #include "engine/copy/damagemap.h"
 #include "engine/copy/listedmaps.h"
+#include "engine/copy/pausegate.h"
 #include "engine/copy/rescuepass.h"
 #include "engine/io/copymark.h"
 #include "engine/io/fileaccess.h"
@@ -92,6 +93,16 @@ class CopySession {
     int lastCopyError() const { return m_lastCopyError.load(); }
     void clearLastCopyError() { m_lastCopyError = 0; }
     bool fileFailed() const { return m_fileFailed.load(); }
+
+    // --- pause -----------------------------------------------------------------------------------
+    /// Pause: the copy stops at its next block (or between files) and waits there, its files and
+    /// claims kept; the batch's clock stands still, so that the time left does not grow.
+    void pause();
+    /// Continue after `pause`.
+    void resume();
+    bool paused() const { return m_pause.paused(); }
+    /// True once the copy waits at the pause.
+    bool pauseHolding() const { return m_pause.holding(); }
 
     // --- options -------------------------------------------------------------------------------
     /// Takes effect with the next file; the running one keeps its block size and checkpoints.
@@ -232,6 +243,8 @@ class CopySession {
     bool shareGone(const std::string& source, int error) const;
     /// Waits `length`, looking at Stop! every 50 ms; false when it came.
     bool pauseUnlessStopped(Clock::duration length);
+    /// Between blocks and files: waits while the batch is paused. Returns false when stopped.
+    bool waitOutPause();
     void stopForLostSource(int error);
     void addFileLine(std::uint64_t copyNumber, const std::string& message);
     void reportCopied(std::uint64_t copyNumber, const std::string& target);
@@ -314,6 +327,7 @@ class CopySession {
     CommitQueue m_commits;
 
     std::atomic<bool> m_stopRequested{false};
+    PauseGate m_pause;
     std::atomic<bool> m_stopPending{false}; ///< a stop was requested during this batch
     std::atomic<int> m_lastCopyError{0};
     std::atomic<bool> m_fileFailed{false};

@@ -208,6 +208,27 @@ void BatchController::requestStop() {
     m_repairStop = true;
 }
 
+void BatchController::pauseCommand() {
+    if (!m_batch || !m_batch->started())
+        return;
+    if (m_session->paused()) {
+        m_session->resume();
+        m_inhibitor.hold(m_list.checkedCount());
+        m_window.showPaused(false);
+        m_window.showStatus(QString());
+        return;
+    }
+    m_session->pause();
+    m_inhibitor.release();
+    m_window.showPaused(true);
+    showPausedStatus();
+}
+
+void BatchController::showPausedStatus() {
+    m_host->setStatusHeld(true);
+    m_window.showStatus(QStringLiteral("Paused"));
+}
+
 void BatchController::copyCommand() {
     if (running()) {
         requestStop();
@@ -269,6 +290,8 @@ void BatchController::finish() {
     m_host->setStatusHeld(false);
     m_batch->finish();
     m_batch.reset();
+    // A batch stopped while paused leaves no pause for the next one.
+    m_session->resume();
     m_window.speedIndicator()->setVisible(false);
     if (!started) {
         m_window.showStatus(QStringLiteral("No files selected!"));
@@ -296,6 +319,11 @@ void BatchController::finish() {
 }
 
 void BatchController::tick() {
+    if (m_session->paused()) {
+        showPausedStatus();
+        m_list.queue().saveJournalIfDue();
+        return;
+    }
     const vxn::CopySession::TickResult result =
         m_session->progressTick(QLocale().decimalPoint().toStdString());
     if (const qint64 units = StripUnitsFor(result.fileDone, result.fileSize); units >= 0)
@@ -320,6 +348,8 @@ void BatchController::repairCommand(const QList<RepairRequest>& requests) {
     m_repairing = true;
     m_repairStop = false;
     m_window.showBatchRunning(true);
+    // A repair reads on until it is stopped; it has no pause.
+    m_window.pauseItem()->setEnabled(false);
     m_inhibitor.hold(int(requests.size()));
     m_window.showStatus(QString());
     const platform::WindowOptions& o = m_window.options();
@@ -353,6 +383,7 @@ void BatchController::repairDone() {
     m_repairing = false;
     m_inhibitor.release();
     m_window.showBatchRunning(false);
+    m_window.pauseItem()->setEnabled(true);
     // Its summary, the last report line, stays on the status line.
     if (m_report)
         m_report->refreshLogButton();

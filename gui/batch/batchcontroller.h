@@ -62,6 +62,10 @@ class BatchController : public QObject {
     // one after the other on the worker, with the window showing a running batch (Stop! ends it).
     // Nothing happens while a batch runs.
     void repairCommand(const QList<RepairRequest>& requests);
+    // Pause / Continue: the batch waits at its next block with its file kept, the sleep inhibitor is
+    // given back and the status line says "Paused" until Continue. Nothing while no batch runs.
+    void pauseCommand();
+    bool paused() const { return m_session->paused(); }
     // Takes the window's options that steer a copy ("Don't ignore errors", the default action,
     // damage maps, verify after copy).
     void applyOptions();
@@ -142,6 +146,7 @@ class BatchController : public QObject {
     void noticeClicked(uint id, const QString& key);
     void bringWindowForward();
     void requestStop();
+    void showPausedStatus();
     WindowCopyHost::TipHandler tipHandler();
 
     BatchWindow& m_window;

@@ -41,13 +41,17 @@ class BatchWindow {
     virtual void setProgressVisible(bool visible) = 0;
     virtual void setProgressWidth(int units) = 0;
     // While a batch runs the Copy button reads "Stop!", and the Add button, the target field and
-    // the File, Actions, Options and Help menus are off. Afterwards the Add button works again in
-    // standard mode only.
+    // the File, Actions, Options and Help menus are off; the Pause button stands where the Add
+    // button was. Afterwards the Add button works again in standard mode only.
     virtual void showBatchRunning(bool running) = 0;
     // "Set speed limit..." in the Actions menu and the speed indicator on the menu bar: both
     // captions show the limit, and the indicator is up while a limited batch runs.
     virtual QAction* speedLimitItem() const = 0;
     virtual QAction* speedIndicator() const = 0;
+    // Pause / Continue: the list menu's item (with its keys) and, while a batch runs, the button in
+    // the Add button's place trigger it. `showPaused` sets both captions.
+    virtual QAction* pauseItem() const = 0;
+    virtual void showPaused(bool paused) = 0;
 };
 
 } // namespace vxn::gui

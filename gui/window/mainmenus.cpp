@@ -161,6 +161,16 @@ MainMenus MainMenus::build(QMainWindow* window) {
     m.removeSelected = NewAction(m.copyListMenu, QStringLiteral("Remove Selected"), "mnuRC");
     m.listSelectByPattern = NewAction(m.copyListMenu, QStringLiteral("Select by Pattern"), "mnuSBP");
     m.listDeselectByPattern = NewAction(m.copyListMenu, QStringLiteral("Deselect by Pattern"), "mnuDBP");
+    m.pauseSeparator = m.copyListMenu->addSeparator();
+    m.pauseSeparator->setVisible(false);
+    m.pauseBatch = NewAction(m.copyListMenu, QStringLiteral("&Pause"), "mnuPause");
+    // Many laptop keyboards have no Pause key.
+    m.pauseBatch->setShortcuts({QKeySequence(Qt::Key_Pause), QKeySequence(Qt::CTRL | Qt::Key_P)});
+    m.pauseBatch->setShortcutContext(Qt::WindowShortcut);
+    m.pauseBatch->setVisible(false);
+    // The window holds it too: its keys work while the list's menu is closed and the bar's menus
+    // are off.
+    window->addAction(m.pauseBatch);
 
     m.filePaneMenu = NewMenu(window, QString(), "mnuC2");
     m.filePaneMenu->setAccessibleName(QStringLiteral("File menu"));

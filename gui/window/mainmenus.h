@@ -90,6 +90,10 @@ struct MainMenus {
     QAction* removeSelected = nullptr;        // Remove Selected
     QAction* listSelectByPattern = nullptr;   // Select by Pattern
     QAction* listDeselectByPattern = nullptr; // Deselect by Pattern
+    // Pause / Continue, at the list menu's end and on the Pause key or Ctrl+P anywhere in the
+    // window; there only while a batch runs.
+    QAction* pauseBatch = nullptr;
+    QAction* pauseSeparator = nullptr;
 
     QMenu* filePaneMenu = nullptr; // the file pane's menu; its captions are made when it opens
     QAction* filePaneInformation = nullptr;

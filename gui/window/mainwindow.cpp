@@ -203,7 +203,10 @@ void MainWindow::buildControls() {
     m_copy->setFont(bold);
     m_add = Place(new QPushButton(QStringLiteral("Add files to list"), m_client), "Command2",
                   QStringLiteral("Add files to list"), {192, 192, 145, 25}, kBottomRight);
-    for (QPushButton* button : {m_copy, m_add})
+    m_pause = Place(new QPushButton(QStringLiteral("&Pause"), m_client), "cmdPause", QStringLiteral("Pause"),
+                    {192, 192, 145, 25}, kBottomRight);
+    m_pause->hide();
+    for (QPushButton* button : {m_copy, m_add, m_pause})
         button->setAutoDefault(false); // Enter in the target field is handled as Copy by the window
 
     // The status text lies over the progress strip, so it stays readable while the strip grows.
@@ -221,7 +224,8 @@ void MainWindow::buildControls() {
     m_status->setAttribute(Qt::WA_TranslucentBackground);
     m_status->raise();
 
-    for (QWidget* w : std::initializer_list<QWidget*>{m_drive, m_dir, m_file, m_target, m_copy, m_add})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_drive, m_dir, m_file, m_target, m_copy, m_add, m_pause})
         UseLightFace(w);
 }
 
@@ -230,7 +234,8 @@ void MainWindow::setTabOrders() {
     QWidget::setTabOrder(m_file, m_target);
     QWidget::setTabOrder(m_target, m_copy);
     QWidget::setTabOrder(m_copy, m_add);
-    QWidget::setTabOrder(m_add, m_drive);
+    QWidget::setTabOrder(m_add, m_pause);
+    QWidget::setTabOrder(m_pause, m_drive);
     QWidget::setTabOrder(m_drive, m_list);
 }
 
@@ -249,6 +254,8 @@ void MainWindow::connectPanes() {
             m_file->setToolTip(m_file->list(m_file->listIndex()));
     });
     connect(m_copy, &QPushButton::clicked, this, &MainWindow::copyRequested);
+    connect(m_pause, &QPushButton::clicked, m_menus.pauseBatch, &QAction::trigger);
+    connect(m_menus.pauseBatch, &QAction::enabledChanged, m_pause, &QPushButton::setEnabled);
     connect(m_add, &QPushButton::clicked, this, [this] {
         addPaneSelection();
         // A subfolder highlighted in the folder pane goes on top as one row, copied whole.
@@ -280,6 +287,7 @@ void MainWindow::connectBatch() {
     connect(this, &MainWindow::copyRequested, m_batch, &BatchController::copyCommand);
     connect(m.setSpeedLimit, &QAction::triggered, m_batch, &BatchController::speedLimitCommand);
     connect(m.speedLimitIndicator, &QAction::triggered, m_batch, &BatchController::speedLimitCommand);
+    connect(m.pauseBatch, &QAction::triggered, m_batch, &BatchController::pauseCommand);
     connect(m.viewReport, &QAction::triggered, m_batch, &BatchController::viewReport);
     connect(this, &MainWindow::optionsChanged, m_batch, &BatchController::applyOptions);
     connect(this, &MainWindow::blockSizeChanged, m_batch, &BatchController::setBlockSize);
@@ -450,6 +458,7 @@ void MainWindow::setSendToChecked(bool checked) {
 void MainWindow::useFlatButtons() {
     UseFlatLook(m_copy);
     UseFlatLook(m_add);
+    UseFlatLook(m_pause);
 }
 
 void MainWindow::pressCopy() {
@@ -505,7 +514,11 @@ void MainWindow::showBatchRunning(bool running) {
         m_copy->setText(QStringLiteral("Stop!"));
         m_copy->setAccessibleDescription(QStringLiteral("Stops the copy in progress"));
         m_add->setEnabled(false);
+        m_add->hide();
+        m_pause->show();
     } else {
+        m_pause->hide();
+        m_add->show();
         m_copy->setText(m_idleCaption);
         m_copy->setAccessibleDescription(QString());
         if (!isDockMode())
@@ -514,8 +527,19 @@ void MainWindow::showBatchRunning(bool running) {
             menu->menuAction()->setEnabled(true);
     }
     m_target->setEnabled(!running);
+    m_menus.pauseBatch->setVisible(running);
+    m_menus.pauseSeparator->setVisible(running);
+    showPaused(false);
     // A screen reader says what the button does now, not what it said when the window was built.
     m_copy->setAccessibleName(m_copy->text());
+}
+
+void MainWindow::showPaused(bool paused) {
+    const QString caption = paused ? QStringLiteral("&Continue") : QStringLiteral("&Pause");
+    m_pause->setText(caption);
+    m_pause->setAccessibleName(m_pause->text().remove(QLatin1Char('&')));
+    m_menus.pauseBatch->setText(caption);
+    m_menus.pauseBatch->setStatusTip(m_pause->accessibleName());
 }
 
 // --- views and stacking ---------------------------------------------------------------------------

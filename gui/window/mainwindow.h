@@ -103,6 +103,7 @@ class MainWindow : public AppWindow, public BatchWindow {
     QLineEdit* targetField() const { return m_target; }
     QPushButton* copyButton() const { return m_copy; }
     QPushButton* addButton() const { return m_add; }
+    QPushButton* pauseButton() const { return m_pause; }
     QLabel* statusLine() const { return m_status; }
     QLabel* progressStrip() const { return m_progress; }
     QToolButton* browseIcon() const { return m_browse; }
@@ -148,6 +149,8 @@ class MainWindow : public AppWindow, public BatchWindow {
     void showBatchRunning(bool running) override;
     QAction* speedLimitItem() const override { return m_menus.setSpeedLimit; }
     QAction* speedIndicator() const override { return m_menus.speedLimitIndicator; }
+    QAction* pauseItem() const override { return m_menus.pauseBatch; }
+    void showPaused(bool paused) override;
 
     void buildControls();
     // The progress strip's width for the last progress and the status line's current width.
@@ -199,6 +202,7 @@ class MainWindow : public AppWindow, public BatchWindow {
     QToolButton* m_openFolder = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_add = nullptr;
+    QPushButton* m_pause = nullptr; // in the Add button's place while a batch runs
     QLabel* m_status = nullptr;
     QLabel* m_progress = nullptr;
     BatchController* m_batch = nullptr;

@@ -132,6 +132,42 @@ TEST_F(VxnCopyTest, SigintInterruptsAndTheSameCommandResumes) {
     EXPECT_TRUE(Journal(journal).journalLoad().entries.empty());
 }
 
+// The process's state letter in /proc: 'T' while it is stopped.
+char ProcessState(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+}
+
+bool WaitForState(pid_t pid, char state) {
+    for (int i = 0; i < 300 && ProcessState(pid) != state; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ProcessState(pid) == state;
+}
+
+TEST_F(VxnCopyTest, CtrlZPausesTheCopyAndContinueFinishesIt) {
+    const std::string data = test::RandomBytes(4 << 20, 7);
+    WriteFile(src + "/big", data);
+    const std::string out = dir.file("out.txt");
+    const pid_t pid = test::StartVxnCopy({"--journal", journal, "--limit", "2048", src + "/big", dst}, out);
+    ASSERT_TRUE(test::WaitForOutput(pid, out, "big..."));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGTSTP);
+    ASSERT_TRUE(WaitForState(pid, 'T')) << "Ctrl+Z stops the process, as the shell expects";
+    const std::int64_t kept = test::FileSize(dst + "/big.vx");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, std::int64_t(data.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(test::FileSize(dst + "/big.vx"), kept);
+
+    ::kill(pid, SIGCONT);
+    const Outcome r = test::WaitVxnCopy(pid, out);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out.find("interrupted"), std::string::npos) << r.out;
+    EXPECT_TRUE(ReadFile(dst + "/big") == data);
+    EXPECT_TRUE(Journal(journal).journalLoad().entries.empty());
+}
+
 TEST_F(VxnCopyTest, CopiesKilledAtRandomMomentsResumeToIdenticalFiles) {
     // 3 MiB at about 2 MB/s: a copy takes a second and a half, so a kill lands in its middle.
     const std::string data = test::RandomBytes(3 << 20, 5);

@@ -365,6 +365,25 @@ TEST(BatchProgressClock, AWaitCountsNeitherAgainstTheSpeedNorInTheTimeLeft) {
     EXPECT_EQ(p.snapshot(500, At(75)).secondsLeft, 15);
 }
 
+// A pause that begins during a wait for a share and ends after it: the clock stands still from the
+// first to the last, and only once.
+TEST(BatchProgressClock, OverlappingWaitsStopTheClockFromTheFirstToTheLast) {
+    BatchProgress p;
+    p.begin(1, 1000, At(0));
+    p.startFile(1000);
+    p.addMoved(500);
+    const std::int64_t before = p.snapshot(500, At(10)).secondsLeft;
+    p.pauseClock(At(10));  // the share stops answering
+    p.pauseClock(At(20));  // Pause
+    p.resumeClock(At(30)); // the share is back
+    EXPECT_EQ(p.snapshot(500, At(60)).secondsLeft, before) << "still paused";
+    p.resumeClock(At(70)); // Continue
+    EXPECT_EQ(p.snapshot(500, At(70)).secondsLeft, before);
+    EXPECT_EQ(p.snapshot(500, At(75)).secondsLeft, 15);
+    p.resumeClock(At(80)); // one too many changes nothing
+    EXPECT_EQ(p.snapshot(500, At(80)).secondsLeft, 20);
+}
+
 namespace vxn {
 namespace {
 

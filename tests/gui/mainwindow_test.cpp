@@ -135,9 +135,18 @@ TEST_F(WindowTest, MenusCarryTheirCaptionsShortcutsAndNames) {
         EXPECT_FALSE(m_window.menuBar()->actions().contains(popup->menuAction()));
     QStringList popupCaptions;
     for (QAction* a : menus().copyListMenu->actions())
-        popupCaptions.append(a->text());
+        if (a->isVisible())
+            popupCaptions.append(a->text());
     EXPECT_EQ(popupCaptions,
               (QStringList{"Clear List", "Remove Selected", "Select by Pattern", "Deselect by Pattern"}));
+    // Pause is there only while a batch runs; its keys work anywhere in the window.
+    QAction* pause = menus().pauseBatch;
+    EXPECT_EQ(menus().copyListMenu->actions().last(), pause);
+    EXPECT_EQ(pause->objectName(), QStringLiteral("mnuPause"));
+    EXPECT_EQ(pause->text(), QStringLiteral("&Pause"));
+    EXPECT_EQ(pause->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::Key_Pause), QKeySequence(Qt::CTRL | Qt::Key_P)}));
+    EXPECT_TRUE(m_window.actions().contains(pause));
     QStringList sizes;
     for (QAction* a : menus().blockSizeMenu->actions())
         sizes.append(a->text());

@@ -14,6 +14,7 @@
 #include "tests/support/qttesttools.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 
 #include <chrono>
@@ -130,10 +131,11 @@ class SlowIo : public vxn::BlockIo {
     static constexpr std::chrono::milliseconds kWait{40};
 };
 
-// The window behind another one, as when the user works in another program.
-class BehindTest : public WindowDesktopTest {
+// Batches slowed down so that they can be paused or put behind another window, as when the user
+// works in another program.
+class SlowBatchTest : public WindowDesktopTest {
   public:
-    BehindTest() { batch()->setBlockIo(&m_slowIo); }
+    SlowBatchTest() { batch()->setBlockIo(&m_slowIo); }
     void putBehind() {
         m_other.resize(200, 100);
         m_other.show();
@@ -144,15 +146,7 @@ class BehindTest : public WindowDesktopTest {
     // Copies three files of 1 MiB, which takes a while; with `behind`, another window is in front
     // meanwhile.
     void runSlowBatch(bool behind) {
-        const QStringList names{QStringLiteral("s1.bin"), QStringLiteral("s2.bin"), QStringLiteral("s3.bin")};
-        for (const QString& name : names) {
-            Write(m_driveA + QLatin1Char('/') + name, QByteArray(1 << 20, 'v')); // past the small files' path
-            QFile::remove(m_out + QLatin1Char('/') + name);
-        }
-        m_window.refresh();
-        pane()->clearSelection();
-        selectFiles(names);
-        QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
+        startSlowBatch();
         QElapsedTimer clock;
         clock.start();
         if (behind)
@@ -161,11 +155,23 @@ class BehindTest : public WindowDesktopTest {
         ASSERT_GE(clock.elapsed(), 400) << "the data calls were not slowed down";
         ASSERT_TRUE(QFile::exists(m_out + QStringLiteral("/s3.bin")));
     }
+    void startSlowBatch() {
+        for (const QString& name : kSlowNames) {
+            Write(m_driveA + QLatin1Char('/') + name, QByteArray(1 << 20, 'v')); // past the small files' path
+            QFile::remove(m_out + QLatin1Char('/') + name);
+        }
+        m_window.refresh();
+        pane()->clearSelection();
+        selectFiles(kSlowNames);
+        QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
+    }
     ConflictDialog* question() const {
         return qobject_cast<ConflictDialog*>(QApplication::activeModalWidget());
     }
     std::vector<platform::test::FakeNotifications::Shown> shown() const { return m_notices.server.shown(); }
 
+    const QStringList kSlowNames{QStringLiteral("s1.bin"), QStringLiteral("s2.bin"),
+                                 QStringLiteral("s3.bin")};
     SlowIo m_slowIo;
     platform::test::StandInNotifications m_notices;
     QWidget m_other;
@@ -173,7 +179,7 @@ class BehindTest : public WindowDesktopTest {
 
 } // namespace
 
-TEST_F(BehindTest, ALongBatchThatEndsBehindOtherWindowsIsNotifiedWithItsSummaryAndTheReportAction) {
+TEST_F(SlowBatchTest, ALongBatchThatEndsBehindOtherWindowsIsNotifiedWithItsSummaryAndTheReportAction) {
     ASSERT_TRUE(m_notices.registered);
     batch()->setNoticeDelays(300, 60000);
     runSlowBatch(true);
@@ -190,7 +196,7 @@ TEST_F(BehindTest, ALongBatchThatEndsBehindOtherWindowsIsNotifiedWithItsSummaryA
     EXPECT_TRUE(batch()->reportWindow()->isVisible());
 }
 
-TEST_F(BehindTest, NoNoticeForAShortBatchForAWindowInFrontOrWithTheOptionOff) {
+TEST_F(SlowBatchTest, NoNoticeForAShortBatchForAWindowInFrontOrWithTheOptionOff) {
     runSlowBatch(true); // the default: a batch under 30 s is not told
     batch()->setNoticeDelays(300, 60000);
     m_other.hide();
@@ -205,7 +211,7 @@ TEST_F(BehindTest, NoNoticeForAShortBatchForAWindowInFrontOrWithTheOptionOff) {
     EXPECT_TRUE(shown().empty());
 }
 
-TEST_F(BehindTest, AQuestionThatWaitsBehindOtherWindowsIsNotifiedAndItsActionBringsTheWindowBack) {
+TEST_F(SlowBatchTest, AQuestionThatWaitsBehindOtherWindowsIsNotifiedAndItsActionBringsTheWindowBack) {
     batch()->setNoticeDelays(60000, 300);
     startBatchThatAsks();
     putBehind();
@@ -218,6 +224,54 @@ TEST_F(BehindTest, AQuestionThatWaitsBehindOtherWindowsIsNotifiedAndItsActionBri
     EXPECT_TRUE(WaitFor([&] { return !m_other.isActiveWindow(); }, 5000)) << "the window comes to the front";
     question()->reject();
     ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }, 10000));
+}
+
+TEST_F(SlowBatchTest, APausedBatchGivesBackTheLockKeepsItsFileAndGoesOnWhenContinued) {
+    EXPECT_FALSE(m_window.pauseButton()->isVisible()) << "no pause without a batch";
+    startSlowBatch();
+    ASSERT_TRUE(WaitFor([&] { return batch()->session().progress().BytesDone.load() > 0; }, 10000));
+    ASSERT_TRUE(m_window.pauseButton()->isVisible());
+    EXPECT_FALSE(m_window.addButton()->isVisible()) << "the Pause button stands in the Add button's place";
+    EXPECT_EQ(held("sleep"), 1);
+
+    QTest::mouseClick(m_window.pauseButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return batch()->session().pauseHolding(); }, 5000));
+    EXPECT_EQ(m_window.pauseButton()->text(), QStringLiteral("&Continue"));
+    EXPECT_EQ(m_window.statusLine()->text(), QStringLiteral("Paused"));
+    EXPECT_EQ(held("sleep"), 0) << "the machine may sleep while nothing is copied";
+    const QString partial = m_out + QStringLiteral("/s1.bin.vx");
+    EXPECT_TRUE(QFile::exists(partial)) << "the file in progress stays as it is";
+    const std::int64_t done = batch()->session().progress().BytesDone.load();
+    QTest::qWait(700); // past a tick
+    EXPECT_EQ(batch()->session().progress().BytesDone.load(), done);
+    EXPECT_EQ(m_window.statusLine()->text(), QStringLiteral("Paused")) << "the tick leaves it";
+    EXPECT_TRUE(batch()->running());
+
+    QTest::keyClick(&m_window, Qt::Key_P, Qt::ControlModifier); // Continue, from the keyboard
+    EXPECT_EQ(held("sleep"), 1);
+    EXPECT_EQ(m_window.pauseButton()->text(), QStringLiteral("&Pause"));
+    ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }, 20000));
+    EXPECT_EQ(held("sleep"), 0);
+    for (const QString& name : kSlowNames) {
+        QFile copy(m_out + QLatin1Char('/') + name);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(copy.readAll(), QByteArray(1 << 20, 'v'));
+    }
+    EXPECT_FALSE(m_window.pauseButton()->isVisible());
+    EXPECT_TRUE(m_window.addButton()->isVisible());
+}
+
+TEST_F(SlowBatchTest, StopWhilePausedEndsTheBatchAndTheNextOneIsNotPaused) {
+    startSlowBatch();
+    ASSERT_TRUE(WaitFor([&] { return batch()->session().progress().BytesDone.load() > 0; }, 10000));
+    m_window.menus().pauseBatch->trigger(); // the list menu's Pause
+    ASSERT_TRUE(WaitFor([&] { return batch()->session().pauseHolding(); }, 5000));
+    QTest::mouseClick(m_window.copyButton(), Qt::LeftButton); // Stop!
+    ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }, 5000));
+    EXPECT_TRUE(journalSources().contains(m_driveA + QStringLiteral("/s1.bin"))) << "it resumes later";
+    EXPECT_FALSE(batch()->paused());
+    QFile::remove(m_out + QStringLiteral("/s1.bin.vx")); // no question about it in the next batch
+    runSlowBatch(false);
 }
 
 } // namespace vxn::gui
