@@ -18,6 +18,8 @@ void BatchProgress::begin(std::int64_t files, std::int64_t bytes, Clock::time_po
         m_pausedSince = 0;
         m_pausedFor = 0;
         m_waits = 0;
+        m_lastFileEnd = {};
+        m_timed = {};
     }
     m_active = true;
 }
@@ -49,11 +51,56 @@ void BatchProgress::startFile(std::int64_t bytes) {
     m_currentSize = std::max<std::int64_t>(0, bytes);
 }
 
-void BatchProgress::fileFinished(std::int64_t bytes) {
+void BatchProgress::fileFinished(std::int64_t bytes, bool copied, Clock::time_point now) {
+    {
+        std::lock_guard guard(m_clockMutex);
+        const Clock::duration end = runningTime(now);
+        if (copied) {
+            const double x = double(std::max<std::int64_t>(0, bytes));
+            const double y = std::chrono::duration<double>(end - m_lastFileEnd).count();
+            m_timed.n += 1;
+            m_timed.x += x;
+            m_timed.y += y;
+            m_timed.xx += x * x;
+            m_timed.xy += x * y;
+        }
+        m_lastFileEnd = end;
+    }
     // The file leaves "in progress" first, so a tick in between never counts its bytes twice.
     m_currentSize = -1;
     m_bytesDone += std::max<std::int64_t>(0, bytes);
     ++m_filesDone;
+}
+
+Clock::duration BatchProgress::runningTime(Clock::time_point now) const {
+    const Clock::rep since = m_pausedSince.load();
+    const Clock::time_point until = since != 0 ? Clock::time_point(Clock::duration(since)) : now;
+    return until - Clock::time_point(Clock::duration(m_begin.load())) - Clock::duration(m_pausedFor.load());
+}
+
+double BatchProgress::secondsLeftByFiles(std::int64_t filesLeft, std::int64_t bytesLeft) const {
+    std::lock_guard guard(m_clockMutex);
+    const FileTimes& t = m_timed;
+    // Fewer files say too little about either cost.
+    constexpr double kFewestFiles = 8;
+    if (t.n < kFewestFiles)
+        return -1;
+    const double meanX = t.x / t.n;
+    const double spread = t.xx / t.n - meanX * meanX; // the sizes' variance
+    // Sizes alike within a few percent cannot tell a cost per file from one per byte.
+    if (meanX <= 0 || spread < 0.0025 * meanX * meanX)
+        return -1;
+    double perByte = (t.xy / t.n - meanX * (t.y / t.n)) / spread;
+    double perFile = (t.y - perByte * t.x) / t.n;
+    // Noise can tilt the line below zero at either end: the other cost then takes all the time.
+    if (perByte < 0) {
+        perByte = 0;
+        perFile = t.y / t.n;
+    } else if (perFile < 0) {
+        perFile = 0;
+        perByte = t.xy / t.xx;
+    }
+    return perFile * double(filesLeft) + perByte * double(bytesLeft);
 }
 
 BatchProgress::Snapshot BatchProgress::snapshot(std::int64_t currentBytes, Clock::time_point now) const {
@@ -67,15 +114,20 @@ BatchProgress::Snapshot BatchProgress::snapshot(std::int64_t currentBytes, Clock
     s.totalBytes = std::max(s.totalBytes, s.bytes);
 
     const std::int64_t moved = m_moved.load();
-    const Clock::rep since = m_pausedSince.load();
-    const Clock::time_point until = since != 0 ? Clock::time_point(Clock::duration(since)) : now;
-    const auto elapsed =
-        until - Clock::time_point(Clock::duration(m_begin.load())) - Clock::duration(m_pausedFor.load());
+    Clock::duration elapsed;
+    {
+        std::lock_guard guard(m_clockMutex);
+        elapsed = runningTime(now);
+    }
     const std::int64_t remaining = s.totalBytes - s.bytes;
     if (elapsed >= kQuietStart && moved > 0 && remaining > 0) {
-        const double seconds = std::chrono::duration<double>(elapsed).count();
-        s.secondsLeft = static_cast<std::int64_t>(
-            std::ceil(static_cast<double>(remaining) * seconds / static_cast<double>(moved)));
+        // The file in progress has paid for its opening already.
+        const std::int64_t filesLeft = s.totalFiles - s.filesDone - (current >= 0 ? 1 : 0);
+        double seconds = secondsLeftByFiles(std::max<std::int64_t>(0, filesLeft), remaining);
+        if (seconds < 0)
+            seconds = static_cast<double>(remaining) * std::chrono::duration<double>(elapsed).count() /
+                      static_cast<double>(moved);
+        s.secondsLeft = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(seconds)));
     }
     return s;
 }

@@ -10,8 +10,14 @@
 namespace vxn {
 
 /// How far a whole batch has come: files and bytes done of what it set out to copy, and the time
-/// left at the batch's average speed. The batch counts, the 500 ms tick reads, and the two may run
-/// on different threads, so every counter is atomic. Times come from the caller (a test's clock).
+/// left. The batch counts, the 500 ms tick reads, and the two may run on different threads, so every
+/// counter is atomic or under a lock. Times come from the caller (a test's clock).
+///
+/// The time left counts a cost per file as well as per byte: each file copied is timed, from the end
+/// of the one before it, and a straight line through those times and sizes gives both. Many small
+/// files then cost what their opening, closing and naming take, which their bytes alone do not tell.
+/// Files skipped or failed are not timed. Until the copied files' sizes differ enough to tell the
+/// two costs apart, the time left goes by the batch's average speed in bytes.
 class BatchProgress {
   public:
     /// What the tick shows.
@@ -37,8 +43,8 @@ class BatchProgress {
     void addFile(std::int64_t bytes);
     /// The batch starts on a file of `bytes` bytes.
     void startFile(std::int64_t bytes);
-    /// The batch is done with a file of `bytes` bytes: copied, skipped or failed.
-    void fileFinished(std::int64_t bytes);
+    /// The batch is done with a file of `bytes` bytes at `now`: `copied`, or skipped or failed.
+    void fileFinished(std::int64_t bytes, bool copied, Clock::time_point now);
     /// Bytes the copy moved: the batch's average speed is these over the time since it began.
     void addMoved(std::int64_t bytes) { m_moved += bytes; }
     /// From `now` on the batch waits (for a share that stopped answering, or paused): its clock
@@ -57,6 +63,11 @@ class BatchProgress {
     Snapshot snapshot(std::int64_t currentBytes, Clock::time_point now) const;
 
   private:
+    /// The clock's time at `now` since the batch began, without its waits (m_clockMutex held).
+    Clock::duration runningTime(Clock::time_point now) const;
+    /// Seconds left by the cost per file and per byte; -1 until the files timed can tell them.
+    double secondsLeftByFiles(std::int64_t filesLeft, std::int64_t bytesLeft) const;
+
     std::atomic<bool> m_active{false};
     std::atomic<std::int64_t> m_totalFiles{0};
     std::atomic<std::int64_t> m_totalBytes{0};
@@ -67,8 +78,13 @@ class BatchProgress {
     std::atomic<Clock::rep> m_begin{0};
     std::atomic<Clock::rep> m_pausedSince{0}; ///< 0: the clock runs
     std::atomic<Clock::rep> m_pausedFor{0};
-    std::mutex m_clockMutex; ///< for the waits' count and the two times above it
+    mutable std::mutex m_clockMutex; ///< for the waits' count, the times above it and the sums below
     int m_waits = 0;
+    Clock::duration m_lastFileEnd{}; ///< the running time when the last file was done with
+    // The copied files' sizes x (bytes) and times y (seconds): the sums of a least-squares line.
+    struct FileTimes {
+        double n = 0, x = 0, y = 0, xx = 0, xy = 0;
+    } m_timed;
 };
 
 /// "2,999": whole numbers grouped by threes, with "," (or "." where the decimal separator is ",").

@@ -36,7 +36,7 @@ std::optional<CopyBatch::FileJob> CopyBatch::next() {
         const std::int64_t size = sizeOf(entry->id, entry->source);
         if (name.empty()) {
             queue.setChecked(entry->id, false);
-            m_session.batchProgress().fileFinished(size);
+            m_session.batchProgress().fileFinished(size, false, Clock::now());
             continue;
         }
         FileJob job{entry->id, entry->source, targetOf(*entry)};
@@ -147,7 +147,7 @@ std::int64_t CopyBatch::sizeOf(EntryId entry, const std::string& source) {
 bool CopyBatch::afterFile(const FileOutcome& outcome) {
     // A file the user stopped is still pending; any other end (copied, skipped, failed) counts.
     if (m_currentSize >= 0 && outcome.end != CopyEnd::Stopped)
-        m_session.batchProgress().fileFinished(m_currentSize);
+        m_session.batchProgress().fileFinished(m_currentSize, IsCopied(outcome.end), Clock::now());
     m_currentSize = -1;
     if (IsDiskFull(m_session.lastCopyError()))
         return false;

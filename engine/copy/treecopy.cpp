@@ -226,7 +226,7 @@ void TreeCopy::copyFile(const TreeWalk::Item& item) {
     if (::lstat(target.c_str(), &there) == 0) {
         if (S_ISDIR(there.st_mode)) {
             failed("Can't copy " + item.path + ": " + target + " is a folder, skipping!");
-            progress.fileFinished(item.info.st_size);
+            progress.fileFinished(item.info.st_size, false, Clock::now());
             return;
         }
         // Complete from an earlier run: the same size and modification time as its source. A copy
@@ -236,7 +236,7 @@ void TreeCopy::copyFile(const TreeWalk::Item& item) {
             if (m_session.startedBefore(item.path))
                 m_session.queue().forgetCopy(item.path);
             ++m_session.summaryCounts().copied;
-            progress.fileFinished(item.info.st_size);
+            progress.fileFinished(item.info.st_size, false, Clock::now());
             return;
         }
     }
@@ -247,7 +247,7 @@ void TreeCopy::copyFile(const TreeWalk::Item& item) {
     if (outcome.end == CopyEnd::Failed || outcome.end == CopyEnd::Skipped)
         ++m_missed;
     if (outcome.end != CopyEnd::Stopped)
-        progress.fileFinished(item.info.st_size);
+        progress.fileFinished(item.info.st_size, IsCopied(outcome.end), Clock::now());
 }
 
 void TreeCopy::copyLink(const TreeWalk::Item& item) {

@@ -13,6 +13,11 @@ enum class CopyEnd : std::uint8_t {
     Stopped,    ///< Stop! came: the partial file waits for the next Copy
 };
 
+/// Whether a copy ended with the file's bytes in its target (named now or with its commit group).
+inline bool IsCopied(CopyEnd end) {
+    return end == CopyEnd::Copied || end == CopyEnd::Committing;
+}
+
 /// What skipped a file or made its copy fail.
 enum class CopyFailure : std::uint8_t {
     None,

@@ -142,19 +142,19 @@ TEST(BatchProgressCounters, FilesBytesAndTimeLeftFollowTheBatch) {
         // The file's progress never counts beyond its size.
         {[&] { p.addMoved(50 * MB); }, 110, 150 * MB, 1, 0, 100 * MB, 90},
         // Between files only finished files count.
-        {[&] { p.fileFinished(100 * MB); }, 110, 100 * MB, 1, 1, 100 * MB, 90},
+        {[&] { p.fileFinished(100 * MB, true, At(110)); }, 110, 100 * MB, 1, 1, 100 * MB, 90},
         // A skipped file counts as done without moving a byte: the average stays 10 MB/s, so the
         // 600 MB left take 60 s.
         {[&] {
              p.startFile(300 * MB);
-             p.fileFinished(300 * MB);
+             p.fileFinished(300 * MB, false, At(110));
              p.startFile(600 * MB);
          },
          110, 0, 3, 2, 400 * MB, 60},
         // Ten slow seconds lower the average to 101 MB in 20 s, not to the last tick's speed:
         // 599 MB left take 119 s.
         {[&] { p.addMoved(1 * MB); }, 120, 1 * MB, 3, 2, 401 * MB, 119},
-        {[&] { p.fileFinished(600 * MB); }, 130, 0, 3, 3, 1000 * MB, -1},
+        {[&] { p.fileFinished(600 * MB, true, At(130)); }, 130, 0, 3, 3, 1000 * MB, -1},
     };
     int i = 0;
     for (const Step& s : steps) {
@@ -349,6 +349,77 @@ TEST(BlockTransferDamagedArea, TheDamagedStateLastsUntilARunMovesWholeAgain) {
     EXPECT_EQ(position.load(), -1);
     ::close(in);
     ::close(out);
+}
+
+// A batch on a medium where each file costs 20 ms besides 10 MB/s for its bytes, its files timed
+// on the test's clock. At a fifth of the files, the time left must be the real one, where the
+// batch's average speed in bytes is far off.
+TEST(BatchProgressTimeLeft, CountsACostPerFileAsWellAsPerByte) {
+    constexpr double kPerFile = 0.020;
+    constexpr double kPerByte = 1.0 / (10 * MB);
+    struct Case {
+        const char* what;
+        std::function<std::int64_t(int)> size; // of file i
+        std::function<bool(int)> skipped;      // file i is there already
+    };
+    const Case cases[] = {
+        {"small files of many sizes", [](int i) { return std::int64_t(1024 + (i * 7919) % (60 * 1024)); },
+         [](int) { return false; }},
+        {"small files first, large ones last",
+         [](int i) {
+             return i < 4000 ? std::int64_t(1024 + (i * 7919) % (15 * 1024)) : std::int64_t(8 * MB);
+         },
+         [](int) { return false; }},
+        // A batch run again after an interruption: what is there already is skipped in no time.
+        {"the first 500 files skipped", [](int i) { return std::int64_t(1024 + (i * 7919) % (60 * 1024)); },
+         [](int i) { return i < 500; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        constexpr int kFiles = 5000;
+        std::int64_t total = 0;
+        for (int i = 0; i < kFiles; ++i)
+            total += c.size(i);
+        BatchProgress p;
+        p.begin(kFiles, total, At(0));
+        double now = 0;
+        // What copying files [from, to) takes on the medium.
+        const auto cost = [&](int from, int to) {
+            double seconds = 0;
+            for (int i = from; i < to; ++i)
+                seconds += c.skipped(i) ? 0.0 : kPerFile + kPerByte * double(c.size(i));
+            return seconds;
+        };
+        std::int64_t movedBytes = 0;
+        for (int i = 0; i < kFiles / 5; ++i) {
+            p.startFile(c.size(i));
+            now += cost(i, i + 1);
+            if (!c.skipped(i)) {
+                p.addMoved(c.size(i));
+                movedBytes += c.size(i);
+            }
+            p.fileFinished(c.size(i), !c.skipped(i), At(now));
+        }
+        const BatchProgress::Snapshot s = p.snapshot(0, At(now));
+        const double truth = cost(kFiles / 5, kFiles);
+        ASSERT_GT(s.secondsLeft, 0);
+        EXPECT_NEAR(double(s.secondsLeft), truth, 0.05 * truth + 1);
+        const double byBytesOnly = double(total - s.bytes) * now / double(movedBytes);
+        if (std::string(c.what).starts_with("small files first"))
+            EXPECT_GT(byBytesOnly, 2 * truth) << "the case tells the two apart";
+    }
+}
+
+// Files all of one size cannot tell a cost per file from one per byte: the average speed decides.
+TEST(BatchProgressTimeLeft, FilesOfOneSizeGoByTheAverageSpeed) {
+    BatchProgress p;
+    p.begin(100, 100 * MB, At(0));
+    for (int i = 0; i < 20; ++i) {
+        p.startFile(MB);
+        p.addMoved(MB);
+        p.fileFinished(MB, true, At(0.5 * (i + 1)));
+    }
+    EXPECT_EQ(p.snapshot(0, At(10)).secondsLeft, 40); // 80 MB at 2 MB/s
 }
 
 TEST(BatchProgressClock, AWaitCountsNeitherAgainstTheSpeedNorInTheTimeLeft) {
