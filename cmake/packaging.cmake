@@ -69,6 +69,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VXN_PACKAGE_HOMEPAGE})
 # dpkg-shlibdeps reads the programs' libraries and writes the Depends line.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own translations: the standard buttons and dialogs of the German and French windows.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 # Control files (md5sums and the like) get 0644 whatever the umask was.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -12,14 +12,14 @@ const QString kGio = QStringLiteral("gio");
 
 QString Explain(const Launcher::RunResult& result, const QString& location) {
     if (!result.started)
-        return QStringLiteral("The program \"gio\" (package libglib2.0-bin) is needed for network drives "
-                              "and could not be started.");
+        return NetworkDrives::tr("The program \"gio\" (package libglib2.0-bin) is needed for network drives "
+                                 "and could not be started.");
     if (!result.finished)
-        return QStringLiteral("%1 did not answer within %2 seconds.")
+        return NetworkDrives::tr("%1 did not answer within %2 seconds.")
             .arg(location)
             .arg(NetworkDrives::kTimeoutMs / 1000);
     const QString said = result.errorOutput.trimmed();
-    return said.isEmpty() ? QStringLiteral("gio ended with code %1.").arg(result.exitCode) : said;
+    return said.isEmpty() ? NetworkDrives::tr("gio ended with code %1.").arg(result.exitCode) : said;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,8 @@ class Launcher;
 // Network locations (smb://, sftp://, ftp://, dav://, ...) mounted and unmounted with `gio mount`,
 // always through an argument list.
 class NetworkDrives {
+    Q_DECLARE_TR_FUNCTIONS(NetworkDrives)
+
   public:
     // How long a mount or unmount may take before it is given up.
     static constexpr int kTimeoutMs = 60000;

@@ -36,7 +36,10 @@ SleepInhibitor::~SleepInhibitor() {
 }
 
 QString SleepInhibitor::reason(int files) {
-    return files == 1 ? QStringLiteral("Copying 1 file") : QStringLiteral("Copying %1 files").arg(files);
+    // The desktop shows the reason among the programs that hold off sleep or logout. English has a
+    // sentence of its own for one file; the other is a plural message for languages that split
+    // their forms differently.
+    return files == 1 ? tr("Copying 1 file") : tr("Copying %n files", nullptr, files);
 }
 
 void SleepInhibitor::setEnabled(bool enabled) {

@@ -52,7 +52,7 @@ QByteArrayList EncodeArguments(const QStringList& arguments) {
 
 // The status when a partial file named on the command line belongs to no pending copy.
 QString NoPendingCopyText(const QByteArray& partial) {
-    return QStringLiteral("No pending copy continues into %1").arg(QFile::decodeName(partial.trimmed()));
+    return AppShell::tr("No pending copy continues into %1").arg(QFile::decodeName(partial.trimmed()));
 }
 
 } // namespace
@@ -210,7 +210,7 @@ void AppShell::restorePendingCopies() {
     if (!wanted.isEmpty() && !continuePendingCopy(wanted))
         tell(NoPendingCopyText(wanted));
     if (const int n = list->pendingCount(); n > 0)
-        tell(QStringLiteral("%1 pending: Actions > Check Pending Copies").arg(n));
+        tell(tr("%1 pending: Actions > Check Pending Copies").arg(n));
     if (restored > 0)
         m_dockRequested = true;
     m_pending = {}; // needed only during the load

@@ -1,6 +1,7 @@
 #include "platform/shellenvironment.h"
 #include "shell/appshell.h"
 #include "shell/singleinstance.h"
+#include "shell/translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,6 +14,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexanor"));
     QApplication::setApplicationVersion(vxn::platform::ProgramInfo::formatVersion());
+    // The window's language follows the system's.
+    const vxn::shell::Translations translations;
     QApplication::setWindowIcon(vxn::shell::AppShell::programIcon());
     // The program ends when its main window closes, not when the last visible window goes: the main
     // window may be hidden in the tray while a message box closes.

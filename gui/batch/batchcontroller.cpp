@@ -141,9 +141,9 @@ void BatchController::askConflict(const vxn::ConflictQuestion& question,
                        [this, dialog, source = QString::fromStdString(question.sourcePath)] {
                            if (dialog->isVisible())
                                m_questionNotice =
-                                   notifyIfBehind(QStringLiteral("Vexanor is waiting for an answer"),
+                                   notifyIfBehind(tr("Vexanor is waiting for an answer"),
                                                   dialog->windowTitle() + QStringLiteral(": ") + source,
-                                                  {QStringLiteral("default"), QStringLiteral("Answer")});
+                                                  {QStringLiteral("default"), tr("Answer")});
                        });
 }
 
@@ -226,7 +226,7 @@ void BatchController::pauseCommand() {
 
 void BatchController::showPausedStatus() {
     m_host->setStatusHeld(true);
-    m_window.showStatus(QStringLiteral("Paused"));
+    m_window.showStatus(tr("Paused"));
 }
 
 void BatchController::copyCommand() {
@@ -294,7 +294,7 @@ void BatchController::finish() {
     m_session->resume();
     m_window.speedIndicator()->setVisible(false);
     if (!started) {
-        m_window.showStatus(QStringLiteral("No files selected!"));
+        m_window.showStatus(tr("No files selected!"));
         return;
     }
     m_window.updateListSummary();
@@ -312,9 +312,9 @@ void BatchController::finish() {
     // A long batch that ends while nobody looks says so, with its summary.
     if (m_batchClock.isValid() && m_batchClock.elapsed() >= m_noticeAfterBatchMs)
         m_summaryNotice =
-            notifyIfBehind(QStringLiteral("Vexanor has finished copying"),
+            notifyIfBehind(tr("Vexanor has finished copying"),
                            QString::fromStdString(vxn::FormatBatchSummary(m_session->summary())),
-                           {QStringLiteral("report"), QStringLiteral("Show report")});
+                           {QStringLiteral("report"), tr("Show report")});
     emit finished();
 }
 

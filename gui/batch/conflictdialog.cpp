@@ -60,8 +60,7 @@ class PathLabel : public QLabel {
 };
 
 QString SizeSuffix(std::int64_t size) {
-    return size < 0 ? QStringLiteral(" - size unknown")
-                    : QStringLiteral(" - ") + QString::number(size) + QStringLiteral(" bytes");
+    return size < 0 ? ConflictDialog::tr(" - size unknown") : ConflictDialog::tr(" - %1 bytes").arg(size);
 }
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text) {
@@ -82,21 +81,21 @@ QLabel* NewPathLabel(QWidget* parent, const char* name, const std::string& path,
 
 QString ConflictDialog::readableSize(std::int64_t bytes) {
     if (bytes < 0)
-        return QStringLiteral("size unknown");
+        return tr("size unknown");
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
 QString ConflictDialog::modifiedText(std::int64_t secondsSinceEpoch) {
     if (secondsSinceEpoch < 0)
-        return QStringLiteral("date unknown");
-    return QStringLiteral("modified ") +
-           QLocale().toString(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch), QLocale::ShortFormat);
+        return tr("date unknown");
+    return tr("modified %1")
+        .arg(QLocale().toString(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch), QLocale::ShortFormat));
 }
 
 ConflictDialog::ConflictDialog(const vxn::ConflictQuestion& question, QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmEx"));
-    setWindowTitle(QStringLiteral("File with such name found on target folder"));
+    setWindowTitle(tr("File with such name found on target folder"));
     setAccessibleName(windowTitle());
     setModal(true);
 
@@ -104,7 +103,7 @@ ConflictDialog::ConflictDialog(const vxn::ConflictQuestion& question, QWidget* o
     column->setContentsMargins(12, 8, 12, 10);
     column->setSpacing(2);
 
-    QLabel* heading = NewLabel(this, "Label1", QStringLiteral("File coincidence detected!"));
+    QLabel* heading = NewLabel(this, "Label1", tr("File coincidence detected!"));
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
@@ -112,17 +111,15 @@ ConflictDialog::ConflictDialog(const vxn::ConflictQuestion& question, QWidget* o
     column->addSpacing(4);
 
     column->addWidget(NewPathLabel(this, "Label2", question.sourcePath, question.sourceSize));
-    column->addWidget(
-        NewLabel(this, "Label5",
-                 QStringLiteral("Source: %1, %2")
-                     .arg(readableSize(question.sourceSize), modifiedText(question.sourceModified))));
+    column->addWidget(NewLabel(
+        this, "Label5",
+        tr("Source: %1, %2").arg(readableSize(question.sourceSize), modifiedText(question.sourceModified))));
     column->addSpacing(6);
     column->addWidget(NewPathLabel(this, "Label3", question.partialPath, question.partialSize));
-    const QString kind =
-        question.partialIsUnfinished ? QStringLiteral("unfinished copy") : QStringLiteral("complete file");
+    const QString kind = question.partialIsUnfinished ? tr("unfinished copy") : tr("complete file");
     column->addWidget(
         NewLabel(this, "Label6",
-                 QStringLiteral("Existing: %1, %2, %3")
+                 tr("Existing: %1, %2, %3")
                      .arg(kind, readableSize(question.partialSize), modifiedText(question.partialModified))));
 
     const bool refused = !question.resumeRefusal.empty();
@@ -140,15 +137,15 @@ ConflictDialog::ConflictDialog(const vxn::ConflictQuestion& question, QWidget* o
     auto* buttons = new QGridLayout;
     buttons->setHorizontalSpacing(12);
     buttons->setVerticalSpacing(6);
-    buttons->addWidget(addButton("Command1", QStringLiteral("Rewrite"), D::Rewrite, A::None), 0, 0);
-    QPushButton* resume = addButton("Command2", QStringLiteral("Resume"), D::Resume, A::None);
+    buttons->addWidget(addButton("Command1", tr("Rewrite"), D::Rewrite, A::None), 0, 0);
+    QPushButton* resume = addButton("Command2", tr("Resume"), D::Resume, A::None);
     buttons->addWidget(resume, 0, 1);
-    QPushButton* skip = addButton("Command3", QStringLiteral("Skip"), D::Skip, A::None);
+    QPushButton* skip = addButton("Command3", tr("Skip"), D::Skip, A::None);
     buttons->addWidget(skip, 0, 2);
-    buttons->addWidget(addButton("Command6", QStringLiteral("Rewrite all"), D::Rewrite, A::RewriteAll), 1, 0);
-    QPushButton* resumeAll = addButton("Command5", QStringLiteral("Resume all"), D::Resume, A::ResumeAll);
+    buttons->addWidget(addButton("Command6", tr("Rewrite all"), D::Rewrite, A::RewriteAll), 1, 0);
+    QPushButton* resumeAll = addButton("Command5", tr("Resume all"), D::Resume, A::ResumeAll);
     buttons->addWidget(resumeAll, 1, 1);
-    buttons->addWidget(addButton("Command4", QStringLiteral("Skip all"), D::Skip, A::SkipAll), 1, 2);
+    buttons->addWidget(addButton("Command4", tr("Skip all"), D::Skip, A::SkipAll), 1, 2);
     column->addLayout(buttons);
 
     if (refused) {

@@ -31,14 +31,14 @@ ReportWindow::ReportWindow(const QString& text, const QIcon& icon, const QString
     setObjectName(QStringLiteral("frmRep"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(icon);
-    setWindowTitle(QStringLiteral("Report. Opened at ") +
-                   QString::fromStdString(vxn::FormatClock(vxn::LocalTimeNow())));
-    setAccessibleName(QStringLiteral("Report"));
+    setWindowTitle(
+        tr("Report. Opened at %1").arg(QString::fromStdString(vxn::FormatClock(vxn::LocalTimeNow()))));
+    setAccessibleName(tr("Report"));
 
     auto* box = new ReportText(this);
     m_text = box;
     m_text->setObjectName(QStringLiteral("Text1"));
-    m_text->setAccessibleName(QStringLiteral("Report text"));
+    m_text->setAccessibleName(tr("Report text"));
     m_text->setReadOnly(true);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The report's lines end in CR LF; the text box wants plain line breaks.
@@ -46,9 +46,9 @@ ReportWindow::ReportWindow(const QString& text, const QIcon& icon, const QString
     shown.remove(QLatin1Char('\r'));
     m_text->setPlainText(shown);
 
-    m_log = new QPushButton(QStringLiteral("Open &Log"), m_text);
+    m_log = new QPushButton(tr("Open &Log"), m_text);
     m_log->setObjectName(QStringLiteral("cmdLog"));
-    m_log->setAccessibleName(QStringLiteral("Open Log"));
+    m_log->setAccessibleName(tr("Open Log"));
     m_log->setAutoDefault(false);
     m_log->setToolTip(logPath);
     m_log->resize(m_log->sizeHint());

@@ -2,6 +2,7 @@
 
 #include "engine/copy/copyprogress.h"
 #include "gui/dialogs/prompt.h"
+#include "gui/window/mainmenus.h"
 
 #include <QAction>
 #include <QLocale>
@@ -34,8 +35,8 @@ std::optional<std::int64_t> SpeedLimitCommand::parseLimit(const QString& answer)
 
 void SpeedLimitCommand::run() {
     const QString answer = m_prompt.getText(
-        m_parent, QStringLiteral("Speed limit"),
-        QStringLiteral("Set speed limit:\n\nEnter maximum speed in KB/s.\nEnter 0 to remove speed limit"),
+        m_parent, tr("Speed limit"),
+        tr("Set speed limit:\n\nEnter maximum speed in KB/s.\nEnter 0 to remove speed limit"),
         QString::number(m_budget.budget() / 512));
     if (answer.isEmpty())
         return;
@@ -45,12 +46,12 @@ void SpeedLimitCommand::run() {
     if (!limit)
         return;
     m_budget.setBudget(*limit * 512);
-    m_speedLimitIndicator->setText(QStringLiteral("Limit: %1 KB/s").arg(*limit));
+    m_speedLimitIndicator->setText(tr("Limit: %1 KB/s").arg(*limit));
     if (*limit != 0) {
-        m_setSpeedLimit->setText(QStringLiteral("&Speed limit: %1 KB/s...").arg(*limit));
+        m_setSpeedLimit->setText(tr("&Speed limit: %1 KB/s...").arg(*limit));
     } else {
         m_speedLimitIndicator->setVisible(false);
-        m_setSpeedLimit->setText(QStringLiteral("&Set speed limit..."));
+        m_setSpeedLimit->setText(MainMenus::tr("&Set speed limit..."));
     }
 }
 

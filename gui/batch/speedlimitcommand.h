@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdint>
@@ -18,6 +19,8 @@ class Prompt;
 // "Set speed limit...": asks for a limit in KB/s and sets the copy's budget (KB/s × 512 bytes per
 // half-second tick) and the captions of the Actions menu item and the menu-bar indicator.
 class SpeedLimitCommand {
+    Q_DECLARE_TR_FUNCTIONS(SpeedLimitCommand)
+
   public:
     SpeedLimitCommand(Prompt& prompt, QWidget* parent, vxn::SpeedBudget& budget, QAction* setSpeedLimit,
                       QAction* speedLimitIndicator);

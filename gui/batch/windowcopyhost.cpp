@@ -70,7 +70,7 @@ void WindowCopyHost::fileEnded() {
 }
 
 void WindowCopyHost::sourceWaiting(const std::string& name) {
-    refreshTrayTip("Waiting for " + name + "...");
+    refreshTrayTip(tr("Waiting for %1...").arg(QString::fromStdString(name)).toStdString());
 }
 
 void WindowCopyHost::progressChanged(vxn::EntryId id, std::int64_t done, std::int64_t size) {

@@ -3,6 +3,7 @@
 #include "engine/copy/copyhost.h"
 #include "engine/queue/queueobserver.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 
@@ -25,6 +26,8 @@ class BatchWindow;
 // and answered later; the worker waits for the answer, never the window's thread. (The copy list
 // follows the copy queue by itself.)
 class WindowCopyHost : public vxn::CopyHost, private vxn::QueueObserver {
+    Q_DECLARE_TR_FUNCTIONS(WindowCopyHost)
+
   public:
     // Opens the question on the window's thread and returns; `answered` is called there once, when
     // the user, a stop or the question's end has answered it.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -193,11 +194,14 @@ void CopyListModel::restoreJournalEntries(std::vector<vxn::JournalEntry> entries
 }
 
 QString CopyListModel::fileWord(qint64 n) {
-    return n == 1 ? QStringLiteral("file") : QStringLiteral("files");
+    // English has its word for one; the other is a plural message, so that a language whose forms
+    // split differently (French takes the singular for 0 too) picks its own form by the count.
+    return n == 1 ? tr("file")
+                  : tr("files", nullptr, int(std::min<qint64>(n, std::numeric_limits<int>::max())));
 }
 
 QString CopyListModel::summary() const {
-    return QStringLiteral("%1 %2, %3 selected").arg(count()).arg(fileWord(count())).arg(m_checked);
+    return tr("%1 %2, %3 selected").arg(count()).arg(fileWord(count())).arg(m_checked);
 }
 
 QString CopyListModel::textAt(int row) const {
@@ -282,16 +286,16 @@ QString CopyListModel::pendingTipAt(int row) const {
     const QByteArray& target = e.target;
     if (target.isEmpty())
         return {};
-    const QString head = QStringLiteral("Continues into %1").arg(QString::fromUtf8(target));
+    const QString head = tr("Continues into %1").arg(QString::fromUtf8(target));
     const qint64 total = FileSize(e.source);
     if (total < 0)
-        return head + QStringLiteral(" - source not found");
+        return head + tr(" - source not found");
     qint64 copied = FileSize(target + ".vx");
     if (copied < 0)
         copied = FileSize(target);
     if (copied < 0)
-        return head + QStringLiteral(" - nothing copied yet");
-    return head + QStringLiteral(" - %1 % copied").arg(PercentOf(copied, total));
+        return head + tr(" - nothing copied yet");
+    return head + tr(" - %1 % copied").arg(PercentOf(copied, total));
 }
 
 int CopyListModel::checkedPendingCount() const {

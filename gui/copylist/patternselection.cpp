@@ -7,17 +7,15 @@ namespace vxn::gui {
 QString PatternSelection::promptText(const QString& message) {
     // The spacing inside the lines lines up the explanations in the input box; keep it as it is.
     static const char* const kHelp[] = {
-        "Characters in pattern:",
-        "",
-        "?   Any single character.",
-        "*   Zero or more characters.",
-        "#   Any single digit (0\u20139).",
-        "[charlist]  Any single character in charlist.",
-        "[!charlist] Any single character not in charlist.",
+        QT_TRANSLATE_NOOP("PatternSelection", "?   Any single character."),
+        QT_TRANSLATE_NOOP("PatternSelection", "*   Zero or more characters."),
+        QT_TRANSLATE_NOOP("PatternSelection", "#   Any single digit (0–9)."),
+        QT_TRANSLATE_NOOP("PatternSelection", "[charlist]  Any single character in charlist."),
+        QT_TRANSLATE_NOOP("PatternSelection", "[!charlist] Any single character not in charlist."),
     };
-    QString text = message + QStringLiteral("\n\n");
+    QString text = message + QStringLiteral("\n\n") + tr("Characters in pattern:") + QStringLiteral("\n\n");
     for (const char* line : kHelp)
-        text += QString::fromUtf8(line) + QLatin1Char('\n');
+        text += tr(line) + QLatin1Char('\n');
     return text;
 }
 

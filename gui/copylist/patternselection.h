@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,8 @@ namespace vxn::gui {
 // What the pattern commands share, apart from any widget: the text of their input box and the
 // rows of a list whose texts match the answer.
 class PatternSelection {
+    Q_DECLARE_TR_FUNCTIONS(PatternSelection)
+
   public:
     // The message, a blank line, then the explanation of the pattern language.
     static QString promptText(const QString& message);

@@ -66,7 +66,7 @@ AboutDialog::AboutDialog(platform::Launcher& launcher, DialogRunner& dialogs, co
                          QWidget* parent)
     : QDialog(parent), m_launcher(launcher), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("frmNewAbout"));
-    setWindowTitle(QStringLiteral("About \"%1\"").arg(kProduct));
+    setWindowTitle(tr("About \"%1\"").arg(kProduct));
     setWindowIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     // A fixed dialog border: no minimise or maximise button, no task-bar entry.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -78,13 +78,12 @@ AboutDialog::AboutDialog(platform::Launcher& launcher, DialogRunner& dialogs, co
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setSpacing(2);
     frameLayout->addWidget(SerifLabel(kProduct, 36, "lblmainLogo", frame));
-    frameLayout->addWidget(SerifLabel(QStringLiteral("... is now possible!"), 14, "lblTagline", frame));
+    frameLayout->addWidget(SerifLabel(tr("... is now possible!"), 14, "lblTagline", frame));
     frameLayout->addWidget(
-        SerifLabel(QStringLiteral("version ") + versionText + QLatin1Char(' '), 10, "lblversion", frame));
+        SerifLabel(tr("version %1").arg(versionText) + QLatin1Char(' '), 10, "lblversion", frame));
 
-    auto* notice = new QLabel(
-        QStringLiteral("Copyright \u00a9 %1 the %2 authors").arg(QDate::currentDate().year()).arg(kProduct),
-        this);
+    auto* notice =
+        new QLabel(tr("Copyright © %1 the %2 authors").arg(QDate::currentDate().year()).arg(kProduct), this);
     notice->setObjectName(QStringLiteral("lblNotice"));
     notice->setAlignment(Qt::AlignCenter);
     QPalette green = notice->palette();
@@ -97,21 +96,20 @@ AboutDialog::AboutDialog(platform::Launcher& launcher, DialogRunner& dialogs, co
     connect(m_mail, &QLabel::linkActivated, this,
             [this] { platform::ShellRun(m_launcher, QUrl(QStringLiteral("mailto:") + supportEmail())); });
     auto* contacts = new QGridLayout;
-    contacts->addWidget(BoldLabel(QStringLiteral("Web-site"), this), 0, 0);
+    contacts->addWidget(BoldLabel(tr("Web-site"), this), 0, 0);
     contacts->addWidget(m_web, 0, 1);
-    contacts->addWidget(BoldLabel(QStringLiteral("Support email"), this), 1, 0);
+    contacts->addWidget(BoldLabel(tr("Support email"), this), 1, 0);
     contacts->addWidget(m_mail, 1, 1);
     contacts->setColumnStretch(1, 1);
 
     m_warning = new QPlainTextEdit(this);
     m_warning->setObjectName(QStringLiteral("txtWarning"));
-    m_warning->setAccessibleName(QStringLiteral("Warning"));
-    m_warning->setPlainText(
-        QStringLiteral("Warning: this computer program is protected by copyright law and\n"
-                       "international treaties. Unauthorized reproduction or distribution of\n"
-                       "this program, or any portion of it, may result in severe civil and\n"
-                       "criminal penalties, and will be prosecuted to the maximum extent\n"
-                       "possible under the law."));
+    m_warning->setAccessibleName(tr("Warning"));
+    m_warning->setPlainText(tr("Warning: this computer program is protected by copyright law and\n"
+                               "international treaties. Unauthorized reproduction or distribution of\n"
+                               "this program, or any portion of it, may result in severe civil and\n"
+                               "criminal penalties, and will be prosecuted to the maximum extent\n"
+                               "possible under the law."));
     m_warning->setReadOnly(true);
     m_warning->setTextInteractionFlags(Qt::NoTextInteraction);
     m_warning->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -126,10 +124,10 @@ AboutDialog::AboutDialog(platform::Launcher& launcher, DialogRunner& dialogs, co
     m_warning->setFixedSize(widest + margins, 5 * metrics.lineSpacing() + margins);
     m_warning->installEventFilter(this);
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok = new QPushButton(tr("OK"), this);
     m_ok->setObjectName(QStringLiteral("cmdOK"));
     m_ok->setDefault(true);
-    m_sysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
+    m_sysInfo = new QPushButton(tr("&System Info..."), this);
     m_sysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     m_sysInfo->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -166,7 +164,7 @@ void AboutDialog::showEvent(QShowEvent* event) {
 void AboutDialog::startSystemInfo() {
     if (!platform::SystemInfo::start(m_launcher))
         m_dialogs.message(this, QMessageBox::NoIcon, kProduct,
-                          QStringLiteral("System Information Is Unavailable At This Time"));
+                          tr("System Information Is Unavailable At This Time"));
 }
 
 } // namespace vxn::gui

@@ -16,22 +16,21 @@ constexpr QSize kClientSize(303, 87);
 
 ChangeDirectoryDialog::ChangeDirectoryDialog(Apply apply, QWidget* parent)
     : QDialog(parent), m_apply(std::move(apply)), m_field(new QLineEdit(this)),
-      m_ok(new QPushButton(QStringLiteral("Ok"), this)),
-      m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
+      m_ok(new QPushButton(tr("Ok"), this)), m_cancel(new QPushButton(tr("Cancel"), this)) {
     setObjectName(QStringLiteral("frmCD"));
-    setWindowTitle(QStringLiteral("Change directory"));
+    setWindowTitle(tr("Change directory"));
     // A small fixed tool window: no minimise or maximise button, no task-bar entry.
     setWindowFlags(Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientSize);
 
-    auto* prompt = new QLabel(QStringLiteral("Choose directory (from root or current path):"), this);
+    auto* prompt = new QLabel(tr("Choose directory (from root or current path):"), this);
     prompt->setObjectName(QStringLiteral("Label1"));
     prompt->setGeometry(11, 9, 285, 17);
     prompt->setBuddy(m_field);
 
     m_field->setObjectName(QStringLiteral("Text1"));
-    m_field->setAccessibleName(QStringLiteral("Directory"));
+    m_field->setAccessibleName(tr("Directory"));
     m_field->setGeometry(8, 32, 289, 19);
 
     m_ok->setObjectName(QStringLiteral("Command1"));

@@ -11,25 +11,19 @@
 
 namespace vxn::gui {
 
-namespace {
-
-const QString kTitle = QStringLiteral("Disconnect network drive");
-
-} // namespace
-
 DisconnectDriveDialog::DisconnectDriveDialog(platform::Launcher& launcher, DialogRunner& dialogs,
                                              QWidget* parent)
     : QDialog(parent), m_launcher(launcher), m_dialogs(dialogs), m_list(new QListWidget(this)) {
     setObjectName(QStringLiteral("DisconnectDriveDialog"));
-    setWindowTitle(kTitle);
+    setWindowTitle(tr("Disconnect network drive"));
 
     const QStringList mounted = platform::NetworkDrives::mountedLocations(m_launcher);
-    auto* prompt = new QLabel(mounted.isEmpty() ? QStringLiteral("No network location is mounted.")
-                                                : QStringLiteral("&Network location to disconnect:"),
+    auto* prompt = new QLabel(mounted.isEmpty() ? tr("No network location is mounted.")
+                                                : tr("&Network location to disconnect:"),
                               this);
     prompt->setBuddy(m_list);
     m_list->setObjectName(QStringLiteral("locations"));
-    m_list->setAccessibleName(QStringLiteral("Mounted network locations"));
+    m_list->setAccessibleName(tr("Mounted network locations"));
     m_list->addItems(mounted);
     m_list->setMinimumWidth(320);
     if (!mounted.isEmpty())
@@ -37,7 +31,7 @@ DisconnectDriveDialog::DisconnectDriveDialog(platform::Launcher& launcher, Dialo
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setText(QStringLiteral("&Disconnect"));
+    m_ok->setText(tr("&Disconnect"));
     m_ok->setEnabled(!mounted.isEmpty());
     m_cancel = buttons->button(QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &DisconnectDriveDialog::accept);
@@ -66,8 +60,8 @@ void DisconnectDriveDialog::accept() {
         QDialog::accept();
         return;
     }
-    m_dialogs.message(this, QMessageBox::Critical, kTitle,
-                      QStringLiteral("Can't disconnect %1.\n\n%2").arg(location, failure));
+    m_dialogs.message(this, QMessageBox::Critical, windowTitle(),
+                      tr("Can't disconnect %1.\n\n%2").arg(location, failure));
 }
 
 void DisconnectDriveDialog::reject() {

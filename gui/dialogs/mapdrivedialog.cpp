@@ -11,30 +11,24 @@
 
 namespace vxn::gui {
 
-namespace {
-
-const QString kTitle = QStringLiteral("Map network drive");
-
-} // namespace
-
 MapDriveDialog::MapDriveDialog(platform::Launcher& launcher, DialogRunner& dialogs, QWidget* parent)
     : QDialog(parent), m_launcher(launcher), m_dialogs(dialogs), m_location(new QLineEdit(this)),
       m_state(new QLabel(this)) {
     setObjectName(QStringLiteral("MapDriveDialog"));
-    setWindowTitle(kTitle);
+    setWindowTitle(tr("Map network drive"));
 
-    auto* prompt = new QLabel(QStringLiteral("Network &location:"), this);
+    auto* prompt = new QLabel(tr("Network &location:"), this);
     prompt->setBuddy(m_location);
-    auto* example = new QLabel(
-        QStringLiteral("For example smb://server/share, sftp://user@host/folder or dav://host/path"), this);
+    auto* example =
+        new QLabel(tr("For example smb://server/share, sftp://user@host/folder or dav://host/path"), this);
     m_location->setObjectName(QStringLiteral("location"));
-    m_location->setAccessibleName(QStringLiteral("Network location"));
+    m_location->setAccessibleName(tr("Network location"));
     m_location->setMinimumWidth(320);
     m_state->setObjectName(QStringLiteral("state"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setText(QStringLiteral("&Map"));
+    m_ok->setText(tr("&Map"));
     m_cancel = buttons->button(QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &MapDriveDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &MapDriveDialog::reject);
@@ -53,14 +47,14 @@ void MapDriveDialog::accept() {
         return;
     const QString location = m_location->text().trimmed();
     if (!platform::NetworkDrives::isLocation(location)) {
-        m_dialogs.message(this, QMessageBox::Warning, kTitle,
-                          QStringLiteral("Type a network location with its kind in front, for example "
-                                         "smb://server/share, sftp://user@host/folder or dav://host/path."));
+        m_dialogs.message(this, QMessageBox::Warning, windowTitle(),
+                          tr("Type a network location with its kind in front, for example "
+                             "smb://server/share, sftp://user@host/folder or dav://host/path."));
         m_location->setFocus();
         return;
     }
     m_busy = true;
-    m_state->setText(QStringLiteral("Mounting %1...").arg(location));
+    m_state->setText(tr("Mounting %1...").arg(location));
     for (QWidget* w : std::initializer_list<QWidget*>{m_location, m_ok, m_cancel})
         w->setEnabled(false);
     const QString failure = platform::NetworkDrives::mount(m_launcher, location);
@@ -72,8 +66,8 @@ void MapDriveDialog::accept() {
         QDialog::accept();
         return;
     }
-    m_dialogs.message(this, QMessageBox::Critical, kTitle,
-                      QStringLiteral("Can't map %1.\n\n%2").arg(location, failure));
+    m_dialogs.message(this, QMessageBox::Critical, windowTitle(),
+                      tr("Can't map %1.\n\n%2").arg(location, failure));
     m_location->setFocus();
 }
 

@@ -44,8 +44,6 @@ QByteArray Unescape(const QByteArray& field) {
     return out;
 }
 
-const QString kUnavailable = QStringLiteral("unavailable");
-
 } // namespace
 
 DriveSelector::DriveSelector(QWidget* parent)
@@ -215,7 +213,7 @@ void DriveSelector::markUnanswered() {
     for (int i = 0; i < count(); ++i) {
         const QString mount = itemData(i).toString();
         if (m_probe->busy(mount))
-            setItemText(i, ItemText(mount, kUnavailable));
+            setItemText(i, ItemText(mount, tr("unavailable")));
     }
 }
 

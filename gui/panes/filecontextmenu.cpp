@@ -83,13 +83,13 @@ void FileContextMenu::fillMenu() {
     const QString fullPath = FileInfoText::fullPath(folder, name);
 
     const std::int64_t size = vxn::SizeOfFile(fullPath.toStdString());
-    m.filePaneInformation->setText(FileInfoText::caption(
-        name + QStringLiteral(" - ") + FileInfoText::groupedSize(size) + QStringLiteral(" bytes")));
+    m.filePaneInformation->setText(
+        FileInfoText::caption(tr("%1 - %2 bytes").arg(name, FileInfoText::groupedSize(size))));
     m.filePaneOpen->setData(fullPath);
-    m.filePaneOpen->setText(FileInfoText::caption(QStringLiteral("Open: ") + name));
+    m.filePaneOpen->setText(FileInfoText::caption(tr("Open: %1").arg(name)));
     m.filePaneOpenFolder->setData(folder);
     m.filePaneOpenFolder->setText(
-        FileInfoText::caption(QStringLiteral("Open folder: ") + FileInfoText::folderText(folder)));
+        FileInfoText::caption(tr("Open folder: %1").arg(FileInfoText::folderText(folder))));
     m.filePaneInformation->setVisible(!name.isEmpty());
     m.filePaneOpen->setVisible(!name.isEmpty());
 }
@@ -110,11 +110,11 @@ void FileContextMenu::showFileInformation() {
     const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
     if (modified.isValid())
         m_services->dialogs().message(
-            m_window, QMessageBox::Information, QStringLiteral("File information"),
+            m_window, QMessageBox::Information, tr("File information"),
             FileInfoText::information(fullPath, vxn::SizeOfFile(fullPath.toStdString()), modified));
     else
-        m_services->dialogs().message(m_window, QMessageBox::Critical, QStringLiteral("File information"),
-                                      QStringLiteral("Can't get file information"));
+        m_services->dialogs().message(m_window, QMessageBox::Critical, tr("File information"),
+                                      tr("Can't get file information"));
     m_window->setAlwaysOnTop(platform::OnTop::AsOption);
 }
 

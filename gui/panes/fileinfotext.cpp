@@ -26,8 +26,8 @@ QString FileInfoText::fullPath(const QString& folder, const QString& name) {
 }
 
 QString FileInfoText::information(const QString& fullPath, std::int64_t size, const QDateTime& modified) {
-    return fullPath + QStringLiteral("\n\nSize: ") + QString::number(size) +
-           QStringLiteral(" bytes\n\nDate: ") + QLocale::system().toString(modified, QLocale::ShortFormat);
+    return tr("%1\n\nSize: %2 bytes\n\nDate: %3")
+        .arg(fullPath, QString::number(size), QLocale::system().toString(modified, QLocale::ShortFormat));
 }
 
 QString FileInfoText::caption(const QString& text) {

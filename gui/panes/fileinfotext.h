@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 
@@ -9,6 +10,8 @@ namespace vxn::gui {
 
 // The texts the file pane's pop-up menu and the file information message show about one file.
 class FileInfoText {
+    Q_DECLARE_TR_FUNCTIONS(FileInfoText)
+
   public:
     // Folders longer than this are cut from the left in the menu.
     static constexpr int kFolderTextLength = 40;

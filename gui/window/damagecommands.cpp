@@ -14,13 +14,6 @@
 
 namespace vxn::gui {
 
-namespace {
-
-const QString kRetryTitle = QStringLiteral("Retry damaged areas");
-const QString kFillTitle = QStringLiteral("Fill damaged areas");
-
-} // namespace
-
 DamageCommands::DamageCommands(MainWindow* window, WindowServices* services)
     : QObject(window), m_window(window), m_services(services) {
     const MainMenus& m = window->menus();
@@ -44,16 +37,15 @@ QStringList DamageCommands::selectedDamagedCopies() const {
 bool DamageCommands::anySelected(const QStringList& copies, const QString& title) const {
     if (!copies.isEmpty())
         return true;
-    m_services->dialogs().message(
-        m_window, QMessageBox::Information, title,
-        QStringLiteral("No damaged copy is selected. Select copies that have a damage "
-                       "map (NAME.vxmap) beside them in the file list."));
+    m_services->dialogs().message(m_window, QMessageBox::Information, title,
+                                  tr("No damaged copy is selected. Select copies that have a damage "
+                                     "map (NAME.vxmap) beside them in the file list."));
     return false;
 }
 
 void DamageCommands::retryDamagedAreas() {
     const QStringList copies = selectedDamagedCopies();
-    if (!anySelected(copies, kRetryTitle))
+    if (!anySelected(copies, tr("Retry damaged areas")))
         return;
     QList<BatchController::RepairRequest> requests;
     for (const QString& copy : copies)
@@ -63,7 +55,7 @@ void DamageCommands::retryDamagedAreas() {
 
 void DamageCommands::fillDamagedAreas() {
     const QStringList copies = selectedDamagedCopies();
-    if (!anySelected(copies, kFillTitle))
+    if (!anySelected(copies, tr("Fill damaged areas")))
         return;
     // One copy at a time: each has its own second copy.
     const QString copy = copies.first();
@@ -72,13 +64,13 @@ void DamageCommands::fillDamagedAreas() {
     QString source = map && map->source ? QFile::decodeName(map->source->c_str()) : QString();
     if (source.isEmpty()) {
         // A map of an older copy does not name its source: the user does.
-        source = m_services->dialogs().chooseFile(
-            m_window, QStringLiteral("The file %1 was copied from").arg(name), m_window->filePane()->path());
+        source = m_services->dialogs().chooseFile(m_window, tr("The file %1 was copied from").arg(name),
+                                                  m_window->filePane()->path());
         if (source.isEmpty())
             return;
     }
-    const QString other = m_services->dialogs().chooseFile(
-        m_window, QStringLiteral("Another copy of %1").arg(name), QFileInfo(source).absolutePath());
+    const QString other = m_services->dialogs().chooseFile(m_window, tr("Another copy of %1").arg(name),
+                                                           QFileInfo(source).absolutePath());
     if (other.isEmpty())
         return;
     m_window->batch()->repairCommand({{copy, other, source}});

@@ -39,7 +39,7 @@ void FolderCommands::selectFolder() {
     if (start.trimmed().isEmpty())
         return;
     const QString chosen =
-        m_services->dialogs().chooseFolder(m_window, QStringLiteral("Select a folder"), start).trimmed();
+        m_services->dialogs().chooseFolder(m_window, tr("Select a folder"), start).trimmed();
     if (!chosen.isEmpty())
         m_window->setTargetFolder(chosen);
 }

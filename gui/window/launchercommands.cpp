@@ -52,9 +52,9 @@ QString LauncherCommands::findHelpFile(const QString& programFolder) {
 }
 
 QString LauncherCommands::helpNotOpenedText(const QString& helpFile) {
-    return QStringLiteral("The manual could not be opened: no web browser or viewer for it was found.\n\n"
-                          "You can open it yourself from\n") +
-           QDir::toNativeSeparators(helpFile);
+    return tr("The manual could not be opened: no web browser or viewer for it was found.\n\n"
+              "You can open it yourself from\n%1")
+        .arg(QDir::toNativeSeparators(helpFile));
 }
 
 void LauncherCommands::openHelp() {
@@ -65,7 +65,7 @@ void LauncherCommands::openHelp() {
     // A desktop with nothing to show HTML would otherwise swallow F1 without a word; the path lets
     // the user open the manual some other way.
     if (platform::ShellRun(m_services->launcher(), platform::LocalTarget(help)) < kShellTookIt)
-        m_services->dialogs().message(m_window, QMessageBox::Information, QStringLiteral("Help"),
+        m_services->dialogs().message(m_window, QMessageBox::Information, tr("Help"),
                                       helpNotOpenedText(help));
 }
 
@@ -76,8 +76,8 @@ void LauncherCommands::copyPartOfFile() {
     const QString path = FileInfoText::fullPath(pane->path(), pane->fileName());
     const QString program = QDir(m_services->programFolder()).filePath(kPartCopier);
     if (!m_services->launcher().startDetached(program, {path}))
-        m_services->dialogs().message(m_window, QMessageBox::Critical, QStringLiteral("Error"),
-                                      QStringLiteral("Module Resizer not found"));
+        m_services->dialogs().message(m_window, QMessageBox::Critical, tr("Error"),
+                                      tr("Module Resizer not found"));
 }
 
 void LauncherCommands::mapNetworkDrive() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 class QWidget;
@@ -14,6 +15,8 @@ class Prompt;
 // when any are among what would go, the user is asked first (default No). Without pending
 // entries the commands act at once, as they always did.
 class ListCommands {
+    Q_DECLARE_TR_FUNCTIONS(ListCommands)
+
   public:
     // Empties the list unless the user keeps the pending copies. Returns whether it was emptied.
     static bool clearList(CopyListModel& model, Prompt& prompt, QWidget* parent);

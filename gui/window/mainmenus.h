@@ -2,6 +2,8 @@
 
 #include "engine/copy/conflictrule.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -16,6 +18,9 @@ namespace vxn::gui {
 // shortcut and object name. Building them is all this does; the window connects the entries it
 // handles and leaves the others for the parts of the program that own them.
 struct MainMenus {
+    Q_DECLARE_TR_FUNCTIONS(MainMenus)
+
+  public:
     // Builds the menus on `window`'s menu bar (pop-ups are parented to the window, never on the bar).
     static MainMenus build(QMainWindow* window);
 

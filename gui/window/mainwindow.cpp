@@ -97,7 +97,7 @@ MainWindow::MainWindow(vxn::Journal* journal, Prompt* prompt, QWidget* parent)
         m_prompt = m_ownPrompt.get();
     }
     setObjectName(QStringLiteral("frmBC"));
-    setAccessibleName(QStringLiteral("Vexanor main window"));
+    setAccessibleName(tr("Vexanor main window"));
     setWindowTitle(QStringLiteral("Vexanor"));
     // A sizeable border with a maximise button: the window grows from its smallest size, which is
     // also the size it starts with.
@@ -162,63 +162,58 @@ void MainWindow::buildControls() {
             m_normalSize = m_client->size();
     });
 
-    m_drive = Place(new DriveSelector(m_client), "Drive1", QStringLiteral("Drive"), {8, 8, 159, 21},
-                    kFolderColumnTop);
-    m_dir =
-        Place(new FolderPane(m_client), "Dir1", QStringLiteral("Folders"), {8, 29, 159, 111}, kFolderColumn);
-    m_file = Place(new FilePane(m_client), "File1", QStringLiteral("Files"), {176, 8, 169, 132}, kFileColumn);
+    m_drive = Place(new DriveSelector(m_client), "Drive1", tr("Drive"), {8, 8, 159, 21}, kFolderColumnTop);
+    m_dir = Place(new FolderPane(m_client), "Dir1", tr("Folders"), {8, 29, 159, 111}, kFolderColumn);
+    m_file = Place(new FilePane(m_client), "File1", tr("Files"), {176, 8, 169, 132}, kFileColumn);
 
     m_model = new CopyListModel(*m_queue, this);
     m_model->setObjectName(QStringLiteral("List1Model"));
-    m_list = Place(new CopyListView(m_client), "List1", QStringLiteral("Copy list"), {8, 8, 337, 137}, kFill);
+    m_list = Place(new CopyListView(m_client), "List1", tr("Copy list"), {8, 8, 337, 137}, kFill);
     m_list->setModel(m_model);
     m_list->hide();
 
-    m_targetCaption = Place(new QLabel(QStringLiteral("Copy to "), m_client), "Label1",
-                            QStringLiteral("Copy to"), {-18, 160, 80, 17}, kBottomLeft);
+    m_targetCaption =
+        Place(new QLabel(tr("Copy to "), m_client), "Label1", tr("Copy to"), {-18, 160, 80, 17}, kBottomLeft);
     m_targetCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_targetCaption->setAttribute(Qt::WA_TranslucentBackground);
-    m_target = Place(new QLineEdit(m_client), "Text1", QStringLiteral("Target folder"), {68, 159, 219, 18},
-                     kBottomWide);
+    m_target = Place(new QLineEdit(m_client), "Text1", tr("Target folder"), {68, 159, 219, 18}, kBottomWide);
     m_targetCaption->setBuddy(m_target);
 
-    m_browse = Place(new QToolButton(m_client), "Image1", QStringLiteral("Select a folder"),
-                     {292, 160, 16, 16}, kBottomRight);
+    m_browse =
+        Place(new QToolButton(m_client), "Image1", tr("Select a folder"), {292, 160, 16, 16}, kBottomRight);
     m_browse->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
-    m_browse->setToolTip(QStringLiteral("Select a folder"));
-    m_openFolder = Place(new QToolButton(m_client), "Image3", QStringLiteral("Open folder with Explorer"),
+    m_browse->setToolTip(tr("Select a folder"));
+    m_openFolder = Place(new QToolButton(m_client), "Image3", tr("Open folder with Explorer"),
                          {313, 159, 16, 16}, kBottomRight);
     m_openFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    m_openFolder->setToolTip(QStringLiteral("Open folder with Explorer"));
+    m_openFolder->setToolTip(tr("Open folder with Explorer"));
     for (QToolButton* icon : {m_browse, m_openFolder}) {
         icon->setAutoRaise(true);
         icon->setIconSize(QSize(16, 16));
         icon->setFocusPolicy(Qt::NoFocus); // icons are not in the keyboard order
     }
 
-    m_copy = Place(new QPushButton(QStringLiteral("Copy"), m_client), "Command1", QStringLiteral("Copy"),
-                   {16, 192, 145, 25}, kBottomLeft);
+    m_copy =
+        Place(new QPushButton(tr("Copy"), m_client), "Command1", tr("Copy"), {16, 192, 145, 25}, kBottomLeft);
     QFont bold = m_copy->font();
     bold.setBold(true);
     m_copy->setFont(bold);
-    m_add = Place(new QPushButton(QStringLiteral("Add files to list"), m_client), "Command2",
-                  QStringLiteral("Add files to list"), {192, 192, 145, 25}, kBottomRight);
-    m_pause = Place(new QPushButton(QStringLiteral("&Pause"), m_client), "cmdPause", QStringLiteral("Pause"),
-                    {192, 192, 145, 25}, kBottomRight);
+    m_add = Place(new QPushButton(tr("Add files to list"), m_client), "Command2", tr("Add files to list"),
+                  {192, 192, 145, 25}, kBottomRight);
+    m_pause = Place(new QPushButton(tr("&Pause"), m_client), "cmdPause", tr("Pause"), {192, 192, 145, 25},
+                    kBottomRight);
     m_pause->hide();
     for (QPushButton* button : {m_copy, m_add, m_pause})
         button->setAutoDefault(false); // Enter in the target field is handled as Copy by the window
 
     // The status text lies over the progress strip, so it stays readable while the strip grows.
-    m_progress =
-        Place(new QLabel(m_client), "Label3", QStringLiteral("Progress"), {26, 223, 300, 17}, kBottomWide);
+    m_progress = Place(new QLabel(m_client), "Label3", tr("Progress"), {26, 223, 300, 17}, kBottomWide);
     m_progress->setAutoFillBackground(true);
     QPalette strip = m_progress->palette();
     strip.setColor(QPalette::Window, strip.color(QPalette::Inactive, QPalette::Highlight));
     m_progress->setPalette(strip);
     m_progress->hide();
-    m_status =
-        Place(new StatusLabel(m_client), "Label2", QStringLiteral("Status"), {25, 223, 302, 17}, kBottomWide);
+    m_status = Place(new StatusLabel(m_client), "Label2", tr("Status"), {25, 223, 302, 17}, kBottomWide);
     m_status->setFrameShape(QFrame::Box);
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setAttribute(Qt::WA_TranslucentBackground);
@@ -317,13 +312,12 @@ void MainWindow::connectMenus() {
     connect(m.removeSelected, &QAction::triggered, this,
             [this] { ListCommands::removeSelected(*m_model, *m_prompt, this); });
     connect(m.listSelectByPattern, &QAction::triggered, this, [this] {
-        selectByPattern(QStringLiteral("Select items by pattern"), QStringLiteral("Select in list"), true,
-                        PatternTarget::CopyList);
+        selectByPattern(tr("Select items by pattern"), tr("Select in list"), true, PatternTarget::CopyList);
         updateListSummary();
     });
     connect(m.listDeselectByPattern, &QAction::triggered, this, [this] {
-        selectByPattern(QStringLiteral("Deselect items by pattern"), QStringLiteral("Deselect in list"),
-                        false, PatternTarget::CopyList);
+        selectByPattern(tr("Deselect items by pattern"), tr("Deselect in list"), false,
+                        PatternTarget::CopyList);
         updateListSummary();
     });
 
@@ -511,8 +505,8 @@ void MainWindow::showBatchRunning(bool running) {
         for (QMenu* menu : menus)
             menu->menuAction()->setEnabled(false);
         m_idleCaption = m_copy->text();
-        m_copy->setText(QStringLiteral("Stop!"));
-        m_copy->setAccessibleDescription(QStringLiteral("Stops the copy in progress"));
+        m_copy->setText(tr("Stop!"));
+        m_copy->setAccessibleDescription(tr("Stops the copy in progress"));
         m_add->setEnabled(false);
         m_add->hide();
         m_pause->show();
@@ -535,7 +529,7 @@ void MainWindow::showBatchRunning(bool running) {
 }
 
 void MainWindow::showPaused(bool paused) {
-    const QString caption = paused ? QStringLiteral("&Continue") : QStringLiteral("&Pause");
+    const QString caption = paused ? tr("&Continue") : tr("&Pause");
     m_pause->setText(caption);
     m_pause->setAccessibleName(m_pause->text().remove(QLatin1Char('&')));
     m_menus.pauseBatch->setText(caption);
@@ -556,8 +550,8 @@ void MainWindow::setDockMode(bool dock) {
     // A batch may switch views while the window sits in the tray; focus moves only when it is shown.
     if (isVisible())
         (dock ? static_cast<QWidget*>(m_list) : m_file)->setFocus();
-    m_menus.switchDockMode->setText(dock ? QStringLiteral("Switch to Standard Mode")
-                                         : QStringLiteral("Switch to Dock Mode"));
+    m_menus.switchDockMode->setText(dock ? MainMenus::tr("Switch to Standard Mode")
+                                         : MainMenus::tr("Switch to Dock Mode"));
     for (QAction* a : {m_menus.selectByPattern, m_menus.deselectByPattern, m_menus.invertSelection,
                        m_menus.fileInformation})
         a->setEnabled(!dock);
@@ -683,10 +677,9 @@ void MainWindow::selectFilesByPattern(bool select) {
     // The input box must not end up behind an always-on-top window.
     setAlwaysOnTop(platform::OnTop::Never);
     if (select)
-        selectByPattern(QStringLiteral("Enter pattern to select"), QStringLiteral("Select files"), true,
-                        PatternTarget::FilePane);
+        selectByPattern(tr("Enter pattern to select"), tr("Select files"), true, PatternTarget::FilePane);
     else
-        selectByPattern(QStringLiteral("Enter pattern to deselect"), QStringLiteral("Deselect files"), false,
+        selectByPattern(tr("Enter pattern to deselect"), tr("Deselect files"), false,
                         PatternTarget::FilePane);
     setAlwaysOnTop(platform::OnTop::AsOption);
 }
@@ -705,7 +698,7 @@ void MainWindow::chooseBlockSize(int position) {
     if (position < 1 || position > int(vxn::kBlockSizes.size()))
         return; // "Nothing, thanks!"
     m_blockSize = vxn::kBlockSizes[std::size_t(position - 1)];
-    m_menus.saveBlockSizeAsDefault->setText(QStringLiteral("Save %1 as default").arg(m_blockSize));
+    m_menus.saveBlockSizeAsDefault->setText(MainMenus::tr("Save %1 as default").arg(m_blockSize));
     emit blockSizeChanged(m_blockSize);
 }
 

@@ -17,19 +17,25 @@ std::optional<std::string> PositionRule::hexReplacement(std::string_view text) {
     return std::to_string(*value);
 }
 
-std::string PositionRule::partSizeText(std::string_view changed, std::string_view from, std::string_view to) {
+std::optional<std::int64_t> PositionRule::partSize(std::string_view changed, std::string_view from,
+                                                   std::string_view to) {
     // Text without a leading number counts as 0.
     if (!(NumberText::leadingNumber(changed).value_or(0) > 0))
-        return kNoPartSize;
+        return std::nullopt;
     // "to" is read by its leading number, "from" only when it is a number as a whole.
     const auto first = NumberText::wholeNumber(from);
     if (!first)
-        return kNoPartSize;
+        return std::nullopt;
     const auto last = NumberText::leadingNumber(to).value_or(0);
     const auto size = NumberText::roundToWhole(last - *first + 1);
     if (!size || *size < 1)
-        return kNoPartSize;
-    return "Part size: " + std::to_string(*size);
+        return std::nullopt;
+    return *size;
+}
+
+std::string PositionRule::partSizeText(std::string_view changed, std::string_view from, std::string_view to) {
+    const auto size = partSize(changed, from, to);
+    return size ? "Part size: " + std::to_string(*size) : kNoPartSize;
 }
 
 std::optional<FilePart> PositionRule::partFromFields(std::string_view from, std::string_view to) {

@@ -2,6 +2,7 @@
 
 #include "resizer/core/filepart.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,11 @@ class PositionRule {
     // text has no suffix or its digits do not convert, in which case the text stays as it is.
     static std::optional<std::string> hexReplacement(std::string_view text);
 
-    // The part-size hint after a change of one field: "Part size: N" or "no part size". `changed` is
-    // the text of the field that changed, `from` and `to` the texts of both fields.
+    // The part size the hint shows after a change of one field; nullopt for "no part size".
+    // `changed` is the text of the field that changed, `from` and `to` the texts of both fields.
+    static std::optional<std::int64_t> partSize(std::string_view changed, std::string_view from,
+                                                std::string_view to);
+    // The same hint as English text: "Part size: N" or "no part size".
     static std::string partSizeText(std::string_view changed, std::string_view from, std::string_view to);
 
     // The part "Ok" adds from the two fields; nullopt when start, end or size would be below 1 or a

@@ -1,4 +1,5 @@
 #include "resizer/window/resizerwindow.h"
+#include "resizer/window/translations.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -12,6 +13,8 @@ int main(int argc, char* argv[]) {
         words << QString::fromLocal8Bit(argv[i]);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    // The window's language follows the system's.
+    const resizer::Translations translations;
 
     resizer::ResizerWindow window(words.join(' '));
     window.show();

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <limits>
 
 namespace resizer {
 
@@ -43,6 +44,15 @@ QPushButton* MakeButton(const QString& name, const QString& accessibleName, cons
     return button;
 }
 
+// The part-size hint and a part list entry, in the window's language.
+QString PartSizeText(std::int64_t size) {
+    return ResizerWindow::tr("Part size: %1").arg(size);
+}
+
+QString PartText(const FilePart& part) {
+    return ResizerWindow::tr("from %1 to %2 with size %3").arg(part.start).arg(part.end).arg(part.size);
+}
+
 void MakeGrey(QLabel* label) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText));
@@ -56,7 +66,7 @@ ResizerWindow::ResizerWindow(const QString& commandLine, SplitOptions splitOptio
                           Qt::MSWindowsFixedSizeDialogHint),
       m_splitOptions(std::move(splitOptions)) {
     setObjectName("frmRs");
-    setWindowTitle("Copy Part of file");
+    setWindowTitle(tr("Copy Part of file"));
     buildControls();
 
     m_text1->setText(commandLine);
@@ -77,39 +87,41 @@ ResizerWindow::~ResizerWindow() = default; // a running SplitJob is a child: its
 void ResizerWindow::buildControls() {
     m_text1 = new QLineEdit(this);
     m_text1->setObjectName("Text1");
-    m_text1->setAccessibleName("Source file path");
+    m_text1->setAccessibleName(tr("Source file path"));
 
     m_list1 = new QListWidget(this);
     m_list1->setObjectName("List1");
-    m_list1->setAccessibleName("Parts to copy");
+    m_list1->setAccessibleName(tr("Parts to copy"));
     m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
 
     m_picture1 = new QFrame(this);
     m_picture1->setObjectName("Picture1");
-    m_picture1->setAccessibleName("Part entry");
+    m_picture1->setAccessibleName(tr("Part entry"));
     m_picture1->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
 
-    m_label2 = MakeLabel("Label2", "Hint: the file begins from byte 1", "File begins from 1", m_picture1);
+    m_label2 =
+        MakeLabel("Label2", tr("Hint: the file begins from byte 1"), tr("File begins from 1"), m_picture1);
     MakeGrey(m_label2);
-    m_label4 = MakeLabel("Label4", "First byte caption", " Make part from", m_picture1);
-    m_label5 = MakeLabel("Label5", "Last byte caption", " to", m_picture1);
+    m_label4 = MakeLabel("Label4", tr("First byte caption"), tr(" Make part from"), m_picture1);
+    m_label5 = MakeLabel("Label5", tr("Last byte caption"), tr(" to"), m_picture1);
     for (int i = 0; i < 2; ++i) {
         m_tent[i] = new QLineEdit("1", m_picture1);
         m_tent[i]->setObjectName(QString("tent%1").arg(i));
     }
-    m_tent[0]->setAccessibleName("First byte of the next part");
-    m_tent[1]->setAccessibleName("Last byte of the next part");
+    m_tent[0]->setAccessibleName(tr("First byte of the next part"));
+    m_tent[1]->setAccessibleName(tr("Last byte of the next part"));
     m_label4->setBuddy(m_tent[0]);
     m_label5->setBuddy(m_tent[1]);
-    m_command3 = MakeButton("Command3", "Add part", "Ok", m_picture1);
-    m_label6 = MakeLabel("Label6", "Size of the next part", "Part size: 1", m_picture1);
+    m_command3 = MakeButton("Command3", tr("Add part"), tr("Ok"), m_picture1);
+    m_label6 = MakeLabel("Label6", tr("Size of the next part"), PartSizeText(1), m_picture1);
     m_label6->setAlignment(Qt::AlignCenter);
-    m_label3 = MakeLabel("Label3", "Hint: hexadecimal values", "To enter HEX value type H", m_picture1);
+    m_label3 =
+        MakeLabel("Label3", tr("Hint: hexadecimal values"), tr("To enter HEX value type H"), m_picture1);
     m_label3->setAlignment(Qt::AlignCenter);
     MakeGrey(m_label3);
-    m_command1 = MakeButton("Command1", "Delete selected part", "Delete selected part", m_picture1);
-    m_command4 = MakeButton("Command4", "Delete all parts", "Delete All parts", m_picture1);
-    m_command2 = MakeButton("Command2", "Start splitting", "Start Spltting", m_picture1);
+    m_command1 = MakeButton("Command1", tr("Delete selected part"), tr("Delete selected part"), m_picture1);
+    m_command4 = MakeButton("Command4", tr("Delete all parts"), tr("Delete All parts"), m_picture1);
+    m_command2 = MakeButton("Command2", tr("Start splitting"), tr("Start Spltting"), m_picture1);
     QFont bold = m_command2->font();
     bold.setBold(true);
     m_command2->setFont(bold);
@@ -117,10 +129,13 @@ void ResizerWindow::buildControls() {
     // The panel is as wide as its longest text, the largest part size included, so a long number
     // never widens the fixed window.
     const QFontMetrics metrics(font());
-    int panelText = metrics.horizontalAdvance("Part size: 9223372036854775807");
-    for (const QString& text : {QString("To enter HEX value type H"), QString("Delete selected part")})
-        panelText = std::max(panelText, metrics.horizontalAdvance(text));
-    panelText = std::max(panelText, QFontMetrics(bold).horizontalAdvance("Start Spltting"));
+    // The texts are measured as shown, so a translation that runs longer still fits.
+    int panelText = metrics.horizontalAdvance(PartSizeText(std::numeric_limits<std::int64_t>::max()));
+    for (const QLabel* label : {m_label2, m_label3, m_label4, m_label5})
+        panelText = std::max(panelText, metrics.horizontalAdvance(label->text()));
+    for (const QPushButton* button : {m_command1, m_command3, m_command4})
+        panelText = std::max(panelText, metrics.horizontalAdvance(button->text()));
+    panelText = std::max(panelText, QFontMetrics(bold).horizontalAdvance(m_command2->text()));
 
     auto* panel = new QVBoxLayout(m_picture1);
     panel->addWidget(m_label2);
@@ -141,13 +156,13 @@ void ResizerWindow::buildControls() {
     m_picture1->setFixedWidth(panelText + margins.left() + margins.right() + 2 * m_picture1->frameWidth() +
                               24);
 
-    m_label1 = MakeLabel("Label1", "Status", QString(), this);
+    m_label1 = MakeLabel("Label1", tr("Status"), QString(), this);
     m_label1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     // A long status is cut rather than widening the window; its tooltip has it all.
     m_label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_label1->setMinimumHeight(metrics.height() + 6);
 
-    m_list1->setMinimumWidth(metrics.horizontalAdvance("from 2147483648 to 4294967296 with size 2147483649") +
+    m_list1->setMinimumWidth(metrics.horizontalAdvance(PartText({2147483648LL, 4294967296LL, 2147483649LL})) +
                              30);
 
     auto* middle = new QHBoxLayout;
@@ -176,10 +191,10 @@ void ResizerWindow::onPathChanged() {
     const QString text = m_text1->text();
     m_chosenFileSize = MeasureFile(QFile::encodeName(text).toStdString());
     if (m_chosenFileSize <= -1) {
-        setStatus("no file");
+        setStatus(tr("no file"));
         m_chosenFilePath.clear();
     } else {
-        setStatus(QString::number(m_chosenFileSize) + " bytes");
+        setStatus(tr("%1 bytes").arg(m_chosenFileSize));
         m_chosenFilePath = text;
     }
 }
@@ -190,8 +205,9 @@ void ResizerWindow::onPositionChanged(int index) {
         m_tent[index]->setText(FromStd(*decimal)); // runs this rule again on the decimal text
         return;
     }
-    m_label6->setText(FromStd(
-        PositionRule::partSizeText(text, m_tent[0]->text().toStdString(), m_tent[1]->text().toStdString())));
+    const auto size =
+        PositionRule::partSize(text, m_tent[0]->text().toStdString(), m_tent[1]->text().toStdString());
+    m_label6->setText(size ? PartSizeText(*size) : tr("no part size"));
 }
 
 void ResizerWindow::onOk() {
@@ -200,7 +216,7 @@ void ResizerWindow::onOk() {
     if (!part)
         return;
     m_parts.push_back(*part);
-    m_list1->addItem(FromStd(part->displayText()));
+    m_list1->addItem(PartText(*part));
     showPartsStatus();
 }
 
@@ -222,16 +238,15 @@ void ResizerWindow::onDeleteAll() {
 
 void ResizerWindow::showPartsStatus() {
     // Without a file there is no size to show; "-1 bytes" would read as a measurement.
-    const QString file =
-        m_chosenFileSize < 0 ? QString("no file") : QString::number(m_chosenFileSize) + " bytes";
-    setStatus(file + "   " + QString::number(m_parts.size()) + " parts");
+    const QString file = m_chosenFileSize < 0 ? tr("no file") : tr("%1 bytes").arg(m_chosenFileSize);
+    setStatus(file + QStringLiteral("   ") + tr("%n parts", nullptr, int(m_parts.size())));
 }
 
 void ResizerWindow::splitFile() {
     if (m_job)
         return;
     if (m_chosenFileSize == -1) {
-        setStatus("No file");
+        setStatus(tr("No file"));
         return;
     }
     m_job = new SplitJob(QFile::encodeName(m_chosenFilePath).toStdString(), m_parts, m_splitOptions, this);
@@ -243,7 +258,7 @@ void ResizerWindow::splitFile() {
 }
 
 void ResizerWindow::onPartStarted(int part, int count) {
-    m_lastProgress = QString("Copying block %1 from %2").arg(part).arg(count);
+    m_lastProgress = tr("Copying block %1 from %2").arg(part).arg(count);
     setStatus(m_lastProgress);
 }
 
@@ -260,23 +275,22 @@ void ResizerWindow::onSplitFinished(const SplitResult& result) {
         QStringList shortParts;
         for (std::size_t i = 0; i < result.written.size(); ++i) {
             if (result.written[i] < parts[i].size)
-                shortParts << QString("part %1 has %2 of %3 bytes")
-                                  .arg(i + 1)
-                                  .arg(result.written[i])
-                                  .arg(parts[i].size);
+                shortParts
+                    << tr("part %1 has %2 of %3 bytes").arg(i + 1).arg(result.written[i]).arg(parts[i].size);
         }
         if (!shortParts.isEmpty())
-            setStatus(m_lastProgress + " - the file ends early: " + shortParts.join(", "));
+            setStatus(tr("%1 - the file ends early: %2")
+                          .arg(m_lastProgress, shortParts.join(QStringLiteral(", "))));
         break;
     }
     case SplitResult::Status::Failed: {
         const QString cause = QString::fromLocal8Bit(std::strerror(result.error));
-        const QString detail =
-            result.part == 0 ? "Cannot open the source: " + cause
-                             : QString("Part %1: %2; part files before it are complete, it was not written")
-                                   .arg(result.part)
-                                   .arg(cause);
-        setStatus("Error reading file", detail);
+        const QString detail = result.part == 0
+                                   ? tr("Cannot open the source: %1").arg(cause)
+                                   : tr("Part %1: %2; part files before it are complete, it was not written")
+                                         .arg(result.part)
+                                         .arg(cause);
+        setStatus(tr("Error reading file"), detail);
         break;
     }
     case SplitResult::Status::Stopped:
