@@ -288,6 +288,10 @@ Datum: %3</translation>
         <source>Switch to Standard Mode</source>
         <translation>Zum Standardmodus wechseln</translation>
     </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
 </context>
 <context>
     <name>NetworkDrives</name>
@@ -439,6 +443,10 @@ rechtlich zulässigen Umfang verfolgt.</translation>
     <message>
         <source>Show report</source>
         <translation>Bericht anzeigen</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Angehalten</translation>
     </message>
 </context>
 <context>
@@ -783,6 +791,22 @@ Sie können es selbst öffnen unter
         <source>Deselect files</source>
         <translation>Dateien abwählen</translation>
     </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>&amp;Continue</source>
+        <translation>&amp;Weiter</translation>
+    </message>
+    <message>
+        <source>Retry failed (%1)</source>
+        <translation>Fehlgeschlagene wiederholen (%1)</translation>
+    </message>
 </context>
 <context>
     <name>vxn::gui::MapDriveDialog</name>
@@ -844,6 +868,14 @@ Sie können es selbst öffnen unter
     <message>
         <source>Open Log</source>
         <translation>Protokoll öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Retry failed (%1)</source>
+        <translation>Fehlgeschlagene &amp;wiederholen (%1)</translation>
+    </message>
+    <message>
+        <source>Retry failed (%1)</source>
+        <translation>Fehlgeschlagene wiederholen (%1)</translation>
     </message>
 </context>
 <context>

@@ -288,6 +288,10 @@ Date : %3</translation>
         <source>Switch to Standard Mode</source>
         <translation>Passer en mode standard</translation>
     </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
 </context>
 <context>
     <name>NetworkDrives</name>
@@ -439,6 +443,10 @@ fera l&apos;objet de poursuites dans toute la mesure permise par la loi.</transl
     <message>
         <source>Show report</source>
         <translation>Afficher le rapport</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>En pause</translation>
     </message>
 </context>
 <context>
@@ -783,6 +791,22 @@ Vous pouvez l&apos;ouvrir vous-même depuis
         <source>Deselect files</source>
         <translation>Désélectionner des fichiers</translation>
     </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>&amp;Continue</source>
+        <translation>&amp;Continuer</translation>
+    </message>
+    <message>
+        <source>Retry failed (%1)</source>
+        <translation>Réessayer les échecs (%1)</translation>
+    </message>
 </context>
 <context>
     <name>vxn::gui::MapDriveDialog</name>
@@ -844,6 +868,14 @@ Vous pouvez l&apos;ouvrir vous-même depuis
     <message>
         <source>Open Log</source>
         <translation>Ouvrir le journal</translation>
+    </message>
+    <message>
+        <source>&amp;Retry failed (%1)</source>
+        <translation>&amp;Réessayer les échecs (%1)</translation>
+    </message>
+    <message>
+        <source>Retry failed (%1)</source>
+        <translation>Réessayer les échecs (%1)</translation>
     </message>
 </context>
 <context>

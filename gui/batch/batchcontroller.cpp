@@ -229,11 +229,39 @@ void BatchController::showPausedStatus() {
     m_window.showStatus(tr("Paused"));
 }
 
+std::vector<vxn::EntryId> BatchController::failedEntries() const {
+    std::vector<vxn::EntryId> failed;
+    for (const vxn::QueueEntry& e : m_list.queue().entries())
+        if (e.lastOutcome && e.lastOutcome->end == vxn::CopyEnd::Failed)
+            failed.push_back(e.id);
+    return failed;
+}
+
+void BatchController::offerRetry(int failed) {
+    m_window.offerRetryFailed(failed);
+    if (m_report)
+        m_report->offerRetry(failed);
+}
+
+void BatchController::retryFailedCommand() {
+    if (running())
+        return;
+    const std::vector<vxn::EntryId> failed = failedEntries();
+    if (failed.empty()) {
+        offerRetry(0);
+        return;
+    }
+    for (const vxn::QueueEntry& e : m_list.queue().entries())
+        m_list.setChecked(e.id, std::find(failed.begin(), failed.end(), e.id) != failed.end());
+    copyCommand();
+}
+
 void BatchController::copyCommand() {
     if (running()) {
         requestStop();
         return;
     }
+    offerRetry(0);
     const bool listVisible = m_window.isDockMode();
     m_window.showStatus(QString());
     vxn::CreateTargetFolders(m_window.targetFolder().toStdString());
@@ -309,6 +337,7 @@ void BatchController::finish() {
     if (m_report)
         m_report->refreshLogButton();
     emit progressTip(QStringLiteral("Vexanor"));
+    offerRetry(int(failedEntries().size()));
     // A long batch that ends while nobody looks says so, with its summary.
     if (m_batchClock.isValid() && m_batchClock.elapsed() >= m_noticeAfterBatchMs)
         m_summaryNotice =
@@ -347,6 +376,7 @@ void BatchController::repairCommand(const QList<RepairRequest>& requests) {
         return;
     m_repairing = true;
     m_repairStop = false;
+    offerRetry(0);
     m_window.showBatchRunning(true);
     // A repair reads on until it is stopped; it has no pause.
     m_window.pauseItem()->setEnabled(false);
@@ -406,6 +436,8 @@ void BatchController::viewReport() {
     const QString text = QString::fromStdString(m_session->report().text());
     QWidget* window = m_window.widget();
     m_report = new ReportWindow(text, window->windowIcon(), reportLogPath(), window);
+    m_report->offerRetry(running() ? 0 : int(failedEntries().size()));
+    connect(m_report, &ReportWindow::retryFailedRequested, this, &BatchController::retryFailedCommand);
     connect(m_report, &ReportWindow::openLogRequested, this, [this](const QString& path) {
         if (m_services)
             platform::ShellRun(m_services->launcher(), platform::LocalTarget(path));

@@ -66,6 +66,11 @@ class BatchController : public QObject {
     // given back and the status line says "Paused" until Continue. Nothing while no batch runs.
     void pauseCommand();
     bool paused() const { return m_session->paused(); }
+    // "Retry failed (N)": checks exactly the list's entries whose last copy failed, and copies them.
+    // Nothing while a batch runs or when none failed.
+    void retryFailedCommand();
+    // The entries of the list whose last copy failed.
+    std::vector<vxn::EntryId> failedEntries() const;
     // Takes the window's options that steer a copy ("Don't ignore errors", the default action,
     // damage maps, verify after copy).
     void applyOptions();
@@ -147,6 +152,8 @@ class BatchController : public QObject {
     void bringWindowForward();
     void requestStop();
     void showPausedStatus();
+    // Offers "Retry failed (N)" on the status line and in the report for the failed entries.
+    void offerRetry(int failed);
     WindowCopyHost::TipHandler tipHandler();
 
     BatchWindow& m_window;

@@ -52,6 +52,9 @@ class BatchWindow {
     // the Add button's place trigger it. `showPaused` sets both captions.
     virtual QAction* pauseItem() const = 0;
     virtual void showPaused(bool paused) = 0;
+    // "Retry failed (N)" at the status line's end after a batch in which N files failed; 0 takes
+    // it away. Pressed, it asks the controller to retry them.
+    virtual void offerRetryFailed(int failed) = 0;
 };
 
 } // namespace vxn::gui

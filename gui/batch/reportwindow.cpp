@@ -59,6 +59,11 @@ ReportWindow::ReportWindow(const QString& text, const QIcon& icon, const QString
             emit openLogRequested(m_logPath);
     });
     refreshLogButton();
+    m_retry = new QPushButton(m_text);
+    m_retry->setObjectName(QStringLiteral("cmdRetryFailed"));
+    m_retry->setAutoDefault(false);
+    m_retry->hide();
+    connect(m_retry, &QPushButton::clicked, this, &ReportWindow::retryFailedRequested);
     m_text->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -81,6 +86,14 @@ void ReportWindow::refreshLogButton() {
     m_log->setEnabled(!m_logPath.isEmpty() && QFileInfo(m_logPath).isFile());
 }
 
+void ReportWindow::offerRetry(int failed) {
+    m_retry->setText(tr("&Retry failed (%1)").arg(failed));
+    m_retry->setAccessibleName(tr("Retry failed (%1)").arg(failed));
+    m_retry->resize(m_retry->sizeHint());
+    m_retry->setVisible(failed > 0);
+    placeLogButton();
+}
+
 void ReportWindow::placeLogButton() {
     // Bottom right, left of the scroll bar that runs down the text box's whole height.
     const QRect inside = m_text->contentsRect();
@@ -89,6 +102,7 @@ void ReportWindow::placeLogButton() {
                               : 0;
     m_log->move(inside.right() - scrollBar - kButtonGap - m_log->width() + 1,
                 inside.bottom() - kButtonGap - m_log->height() + 1);
+    m_retry->move(m_log->x() - kButtonGap - m_retry->width(), m_log->y());
 }
 
 bool ReportWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -24,10 +24,15 @@ class ReportWindow : public QWidget {
 
     // "Open Log" works only while the log file exists: a first batch makes it.
     void refreshLogButton();
+    // "Retry failed (N)" beside it after a batch in which N files failed; 0 takes it away.
+    void offerRetry(int failed);
+    QPushButton* retryButton() const { return m_retry; }
 
   signals:
     // "Open Log" was pressed: the log file at `path` should be shown.
     void openLogRequested(const QString& path);
+    // "Retry failed (N)" was pressed.
+    void retryFailedRequested();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,6 +44,7 @@ class ReportWindow : public QWidget {
 
     QPlainTextEdit* m_text;
     QPushButton* m_log;
+    QPushButton* m_retry;
     QString m_logPath;
     bool m_placed = false;
 };

@@ -283,6 +283,7 @@ void MainWindow::connectBatch() {
     connect(m.setSpeedLimit, &QAction::triggered, m_batch, &BatchController::speedLimitCommand);
     connect(m.speedLimitIndicator, &QAction::triggered, m_batch, &BatchController::speedLimitCommand);
     connect(m.pauseBatch, &QAction::triggered, m_batch, &BatchController::pauseCommand);
+    connect(m_status->offerButton(), &QPushButton::clicked, m_batch, &BatchController::retryFailedCommand);
     connect(m.viewReport, &QAction::triggered, m_batch, &BatchController::viewReport);
     connect(this, &MainWindow::optionsChanged, m_batch, &BatchController::applyOptions);
     connect(this, &MainWindow::blockSizeChanged, m_batch, &BatchController::setBlockSize);
@@ -526,6 +527,10 @@ void MainWindow::showBatchRunning(bool running) {
     showPaused(false);
     // A screen reader says what the button does now, not what it said when the window was built.
     m_copy->setAccessibleName(m_copy->text());
+}
+
+void MainWindow::offerRetryFailed(int failed) {
+    m_status->offer(failed > 0 ? tr("Retry failed (%1)").arg(failed) : QString());
 }
 
 void MainWindow::showPaused(bool paused) {

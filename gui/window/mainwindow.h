@@ -4,6 +4,7 @@
 #include "gui/copylist/copylistmodel.h"
 #include "gui/window/appwindow.h"
 #include "gui/window/mainmenus.h"
+#include "gui/window/statuslabel.h"
 #include "platform/windowoptions.h"
 
 #include <QHash>
@@ -104,7 +105,7 @@ class MainWindow : public AppWindow, public BatchWindow {
     QPushButton* copyButton() const { return m_copy; }
     QPushButton* addButton() const { return m_add; }
     QPushButton* pauseButton() const { return m_pause; }
-    QLabel* statusLine() const { return m_status; }
+    StatusLabel* statusLine() const { return m_status; }
     QLabel* progressStrip() const { return m_progress; }
     QToolButton* browseIcon() const { return m_browse; }
     QToolButton* openFolderIcon() const { return m_openFolder; }
@@ -151,6 +152,7 @@ class MainWindow : public AppWindow, public BatchWindow {
     QAction* speedIndicator() const override { return m_menus.speedLimitIndicator; }
     QAction* pauseItem() const override { return m_menus.pauseBatch; }
     void showPaused(bool paused) override;
+    void offerRetryFailed(int failed) override;
 
     void buildControls();
     // The progress strip's width for the last progress and the status line's current width.
@@ -203,7 +205,7 @@ class MainWindow : public AppWindow, public BatchWindow {
     QPushButton* m_copy = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_pause = nullptr; // in the Add button's place while a batch runs
-    QLabel* m_status = nullptr;
+    StatusLabel* m_status = nullptr;
     QLabel* m_progress = nullptr;
     BatchController* m_batch = nullptr;
     WindowServices* m_services = nullptr;

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+class QPushButton;
+
 namespace vxn::gui {
 
 // The status line: a label that keeps its whole text (text() and the accessible description say it
@@ -12,14 +14,25 @@ class StatusLabel : public QLabel {
     Q_OBJECT
 
   public:
-    using QLabel::QLabel;
+    explicit StatusLabel(QWidget* parent = nullptr);
 
     // What the line shows at its present width.
     QString shownText() const;
 
+    // A command the line offers at its right end ("Retry failed (3)"); the text gives way to it.
+    // An empty caption takes it away.
+    void offer(const QString& caption);
+    QPushButton* offerButton() const { return m_offer; }
+
   protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void placeOffer();
+
+    QPushButton* m_offer;
 };
 
 } // namespace vxn::gui

@@ -145,6 +145,43 @@ TEST_F(BatchWindowTest, AFolderOnTheListIsCopiedWholeAndItsRowLeaves) {
     EXPECT_EQ(status(), QStringLiteral("Done: 2 files in 2 folders copied, 0 skipped, 0 failed, 0 pending"));
 }
 
+// Files that failed are offered again at the batch's end, on the status line and in the report;
+// the offer checks exactly them and copies them, leaving the list's other entries as they were.
+TEST_F(BatchWindowTest, RetryFailedCopiesExactlyTheFilesThatFailed) {
+    makeSources({{"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}, {"d.txt", "delta"}});
+    list()->addPaths({source("a.txt"), source("b.txt"), source("c.txt")}, -1,
+                     CopyListModel::AddMode::AddCheckedAndRecord);
+    list()->addPaths({source("d.txt")}, -1, CopyListModel::AddMode::AddOnly); // waits, unchecked
+    m_window.setDockMode(true);
+    QFile::remove(source("b.txt")); // gone when the batch comes to them
+    QFile::remove(source("c.txt"));
+    QTest::mouseClick(m_window.copyButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }, 20000));
+    EXPECT_EQ(Read(target("a.txt")), "alpha");
+    QPushButton* offer = m_window.statusLine()->offerButton();
+    ASSERT_TRUE(offer->isVisible());
+    EXPECT_EQ(offer->text(), QStringLiteral("Retry failed (2)"));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Done: 1 copied"))) << status().toStdString();
+    batch()->viewReport();
+    ASSERT_NE(batch()->reportWindow(), nullptr);
+    EXPECT_TRUE(batch()->reportWindow()->retryButton()->isVisible());
+    EXPECT_EQ(batch()->reportWindow()->retryButton()->text(), QStringLiteral("&Retry failed (2)"));
+
+    Write(source("b.txt"), "beta");
+    Write(source("c.txt"), "gamma");
+    QSignalSpy started(batch(), &BatchController::started);
+    QTest::mouseClick(offer, Qt::LeftButton);
+    ASSERT_EQ(started.count(), 1);
+    EXPECT_FALSE(offer->isVisible()) << "the offer goes with the new batch";
+    ASSERT_TRUE(WaitFor([&] { return !batch()->running(); }, 20000));
+    EXPECT_EQ(Read(target("b.txt")), "beta");
+    EXPECT_EQ(Read(target("c.txt")), "gamma");
+    EXPECT_FALSE(QFile::exists(target("d.txt"))) << "an entry that had not failed is left alone";
+    EXPECT_EQ(list()->count(), 1);
+    EXPECT_FALSE(offer->isVisible()) << "nothing failed this time";
+    EXPECT_FALSE(batch()->reportWindow()->retryButton()->isVisible());
+}
+
 TEST_F(BatchWindowTest, NothingCheckedSaysSoAndChangesNothing) {
     QSignalSpy started(batch(), &BatchController::started);
     batch()->session().report().addReportLine("earlier");
