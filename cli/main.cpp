@@ -255,9 +255,11 @@ int main(int argc, char** argv) {
         mode = ::isatty(STDIN_FILENO) ? ConflictMode::Ask : ConflictMode::Skip;
     session.setDefaultAction(DefaultActionOf(mode));
     session.speedBudget().setBudget(options.limitKBps * 512);
-    std::unique_ptr<KeepAwake> keepAwake = std::make_unique<KeepAwake>(
-        static_cast<int>(options.sources.size()), options.quiet,
-        [&session](const std::string& message) { session.addReportLine(message); });
+    std::unique_ptr<KeepAwake> keepAwake;
+    if (!options.noInhibit)
+        keepAwake = std::make_unique<KeepAwake>(
+            static_cast<int>(options.sources.size()), options.quiet,
+            [&session](const std::string& message) { session.addReportLine(message); });
     // A conflict question waiting for the terminal ends at once, as Skip: the engine then sees
     // the stop and leaves the file as it was.
     signals.start(StopOnSignals::Actions{
