@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -19,13 +18,17 @@ const char kKeepAwakeHelper[] = "vxn-keepawake";
 // (its end gives the locks back as well).
 constexpr std::chrono::seconds kKeepAwakeStopWait{2};
 
+// The folder `path` lies in: "/usr/bin" for "/usr/bin/vxn-copy", "" for "/vxn-copy".
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
 // The folder of the running program, from the kernel: never looked up through PATH.
 std::string ProgramFolder() {
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return {};
-    return std::filesystem::path(std::string(path, std::size_t(length))).parent_path().string();
+    return length > 0 ? FolderOf(std::string(path, std::size_t(length))) : std::string();
 }
 
 // Starts `path` with `arguments` and `input` as its standard input, standard output on /dev/null
@@ -68,9 +71,8 @@ KeepAwake::~KeepAwake() {
 }
 
 std::vector<std::string> KeepAwake::HelperPaths(const std::string& programFolder) {
-    const std::filesystem::path folder(programFolder);
-    return {(folder / kKeepAwakeHelper).string(),
-            (folder.parent_path() / "lib" / "vexanor" / kKeepAwakeHelper).string()};
+    return {programFolder + "/" + kKeepAwakeHelper,
+            FolderOf(programFolder) + "/lib/vexanor/" + kKeepAwakeHelper};
 }
 
 pid_t KeepAwake::helper() const {
