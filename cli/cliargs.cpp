@@ -33,6 +33,7 @@ enum OptionCode {
     kSafeNames,
     kVerify,
     kNoLog,
+    kNoInhibit,
     kQuiet,
     kHelp,
     kVersion,
@@ -58,6 +59,7 @@ constexpr option kLongOptions[] = {
     {"verify", no_argument, nullptr, kVerify},
     {"safe-names", no_argument, nullptr, kSafeNames},
     {"no-log", no_argument, nullptr, kNoLog},
+    {"no-inhibit", no_argument, nullptr, kNoInhibit},
     {"quiet", no_argument, nullptr, kQuiet},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
@@ -161,13 +163,16 @@ std::string UsageText() {
            "  --safe-names            give names a FAT, exFAT or NTFS drive refuses (? : * and the\n"
            "                          like) visible substitutes (？ ：) instead of failing them\n"
            "  --no-log                keep no report log (default: the user's report log)\n"
+           "  --no-inhibit            let the computer sleep while copying (default: a batch that\n"
+           "                          runs longer than 3 seconds keeps it awake, and a shutdown\n"
+           "                          first stops the batch as SIGTERM does)\n"
            "  --quiet                 print no report lines\n"
            "  --help                  show this text\n"
            "  --version               show the version\n"
            "\n"
            "Exit status: 0 all files copied, 1 some files skipped or failed, 2 bad arguments,\n"
            "3 batch stopped by an error (unreadable block, write error, full disk), 4 interrupted\n"
-           "(SIGINT, SIGTERM, SIGHUP), 5 the list of pending copies could not be saved.\n"
+           "(SIGINT, SIGTERM, SIGHUP, a shutdown), 5 the list of pending copies could not be saved.\n"
            "With --retry and --fill-from: 0 every copy named is whole now, 1 some stay damaged\n"
            "or were left alone, 4 interrupted.\n";
 }
@@ -307,6 +312,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             break;
         case kNoLog:
             o.noLog = true;
+            break;
+        case kNoInhibit:
+            o.noInhibit = true;
             break;
         case kQuiet:
             o.quiet = true;

@@ -40,6 +40,7 @@ struct CliOptions {
     int retryPasses = 1;     ///< passes over the sectors of a damaged source that stay unreadable
     int readTimeout = 5;     ///< seconds after which a read of a damaged source counts as failed
     bool noLog = false;      ///< keep no report log
+    bool noInhibit = false;  ///< let the computer sleep while a batch runs
     bool quiet = false;
     bool help = false;
     bool version = false;

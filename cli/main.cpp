@@ -2,6 +2,7 @@
 
 #include "cli/cliargs.h"
 #include "cli/clihost.h"
+#include "cli/keepawake.h"
 #include "cli/repaircommand.h"
 #include "engine/copy/batchsummary.h"
 #include "engine/copy/copybatch.h"
@@ -115,16 +116,18 @@ class StopOnSignals {
 };
 
 // The 500 ms tick: speed text, progress line with the batch's overall progress, a new speed-limit window,
-// journal write-behind.
+// journal write-behind, and the sleep lock once the batch has run a while.
 class Ticker {
   public:
-    Ticker(CopySession& session, CliHost& host, CopyQueue& queue) {
+    Ticker(CopySession& session, CliHost& host, CopyQueue& queue, KeepAwake* keepAwake) {
         const std::string separator = std::localeconv()->decimal_point;
-        m_thread = std::thread([this, &session, &host, &queue, separator] {
+        m_thread = std::thread([this, &session, &host, &queue, keepAwake, separator] {
             std::unique_lock lock(m_mutex);
             while (!m_cv.wait_for(lock, std::chrono::milliseconds(500), [this] { return m_done; })) {
                 const auto tick = session.progressTick(separator);
                 queue.saveJournalIfDue();
+                if (keepAwake)
+                    keepAwake->tick();
                 if (!tick.speed.empty())
                     host.showProgress(session.statusText(), session.progress().BytesDone.load(),
                                       session.sourceSize(), tick.speed, tick.damaged, tick.overall);
@@ -252,6 +255,11 @@ int main(int argc, char** argv) {
         mode = ::isatty(STDIN_FILENO) ? ConflictMode::Ask : ConflictMode::Skip;
     session.setDefaultAction(DefaultActionOf(mode));
     session.speedBudget().setBudget(options.limitKBps * 512);
+    std::unique_ptr<KeepAwake> keepAwake;
+    if (!options.noInhibit)
+        keepAwake = std::make_unique<KeepAwake>(
+            static_cast<int>(options.sources.size()), options.quiet,
+            [&session](const std::string& message) { session.addReportLine(message); });
     // A conflict question waiting for the terminal ends at once, as Skip: the engine then sees
     // the stop and leaves the file as it was.
     signals.start(StopOnSignals::Actions{
@@ -260,9 +268,18 @@ int main(int argc, char** argv) {
                 session.requestStop();
                 host.interruptQuestion();
             },
-        .pause = [&session, &host] { PauseBatch(session, host); },
+        // The machine may sleep while the batch waits; the helper that keeps it awake ends before
+        // the process stops, and starts again when it continues.
+        .pause =
+            [&session, &host, &keepAwake] {
+                PauseBatch(session, host);
+                if (keepAwake)
+                    keepAwake->pause();
+            },
         .resume =
-            [&session, &host] {
+            [&session, &host, &keepAwake] {
+                if (keepAwake)
+                    keepAwake->resume();
                 session.resume();
                 host.showPaused(false);
             },
@@ -285,7 +302,7 @@ int main(int argc, char** argv) {
     CreateTargetFolders(target);
     bool started = false;
     {
-        Ticker ticker(session, host, queue);
+        Ticker ticker(session, host, queue, keepAwake.get());
         CopyBatch batch(session, target);
         // The sources that failed are named last before the summary, where they are easy to find.
         batch.setBeforeSummary([&] { ReportFailedSources(queue, session, options.failedList); });
@@ -293,6 +310,10 @@ int main(int argc, char** argv) {
     }
     queue.saveJournal();
     const bool journalSaved = queue.journalSaved();
+    // Only now, the journal on the disk, may the machine sleep, or a shutdown that stopped the batch
+    // go on.
+    if (keepAwake)
+        keepAwake->release();
     if (journal)
         journal->setProblemHandler({}); // the session goes before the journal, which may still save
     signals.finish();

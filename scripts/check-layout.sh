@@ -4,6 +4,7 @@
 #   platform/  no widgets, nothing of gui/ or shell/
 #   gui/       nothing of shell/
 #   resizer/   nothing of the other programs
+#   keepawake/ the platform's sleep inhibitor and nothing else: vxn-copy talks to it through a pipe
 # Project includes are written from the repository root, so a wrong direction shows in the path.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -20,12 +21,13 @@ forbid() { # folder, extended regex, what it means
 }
 
 forbid engine   '^\s*#\s*include\s*[<"](Q[A-Za-z]+|Qt[A-Za-z]*/[^>"]*)[>"]' "Qt"
-forbid engine   '^\s*#\s*include\s*"(cli|gui|platform|shell|resizer)/' "the front ends"
-forbid cli      '^\s*#\s*include\s*"(gui|platform|shell|resizer)/' "the desktop program"
+forbid engine   '^\s*#\s*include\s*"(cli|gui|platform|shell|resizer|keepawake)/' "the front ends"
+forbid cli      '^\s*#\s*include\s*"(gui|platform|shell|resizer|keepawake)/' "the desktop program"
 forbid platform '^\s*#\s*include\s*[<"](QtWidgets/)?(QWidget|QApplication|QDialog|QMainWindow|QSystemTrayIcon|QMessageBox|QAction|QMenu)[>"]' "widgets"
 forbid platform '^\s*#\s*include\s*"(gui|shell)/' "gui/ or shell/"
 forbid gui      '^\s*#\s*include\s*"shell/' "shell/"
-forbid resizer  '^\s*#\s*include\s*"(engine|cli|gui|platform|shell)/' "code of vxn"
+forbid resizer  '^\s*#\s*include\s*"(engine|cli|gui|platform|shell|keepawake)/' "code of vxn"
+forbid keepawake '^\s*#\s*include\s*"(engine|cli|gui|shell|resizer)/' "anything but platform/"
 
 # The engine knows nothing of how the window shows it: no pixels, menus or tray texts, and none of the
 # names that once carried them into it.

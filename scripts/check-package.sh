@@ -58,6 +58,7 @@ done
 for p in vxn vxn-copy resizer; do
     [ -x "$R/usr/bin/$p" ] || fail "no program /usr/bin/$p"
 done
+[ -x "$R/usr/lib/vexanor/vxn-keepawake" ] || fail "no helper /usr/lib/vexanor/vxn-keepawake"
 for f in usr/share/applications/vexanor.desktop usr/share/doc/vexanor/copyright \
     usr/share/doc/vexanor/changelog.gz; do
     [ -f "$R/$f" ] || fail "no /$f"
@@ -66,6 +67,11 @@ done
 # vxn-copy links only system libraries, so the installed copy runs as it is.
 out=$(env -u LD_LIBRARY_PATH "$R/usr/bin/vxn-copy" --version) || fail "vxn-copy --version failed"
 [ "$out" = "vxn-copy $version" ] || fail "vxn-copy --version printed '$out'"
+# Its helper starts and, its input at an end at once, lets go: 0 when it took a lock, 1 when there
+# is no logind to ask; anything else (2 bad arguments, 127 a library missing) is a broken package.
+helper_status=0
+env -u LD_LIBRARY_PATH "$R/usr/lib/vexanor/vxn-keepawake" --files 1 --quiet </dev/null || helper_status=$?
+[ "$helper_status" -le 1 ] || fail "vxn-keepawake ended with status $helper_status"
 
 "${dpkg_root[@]}" --remove vexanor
 if dpkg-query --admindir="$R/var/lib/dpkg" -W -f='${Status}\n' vexanor 2>/dev/null | grep -q ' installed$'; then

@@ -183,6 +183,7 @@ TEST(CliArgs, CopyCheckOptionsSetTheirFlagsOnly) {
         std::vector<std::string> args;
         bool noMap, verify, noLog;
         bool safeNames = false;
+        bool noInhibit = false;
     } cases[] = {
         {{"a", "/o"}, false, false, false},
         {{"--no-map", "a", "/o"}, true, false, false},
@@ -191,6 +192,7 @@ TEST(CliArgs, CopyCheckOptionsSetTheirFlagsOnly) {
         {{"--verify", "--no-log", "--no-map", "--quiet", "a", "/o"}, true, true, true},
         {{"--", "--verify", "/o"}, false, false, false},
         {{"--safe-names", "a", "/o"}, false, false, false, true},
+        {{"a", "--no-inhibit", "/o"}, false, false, false, false, true},
     };
     for (const auto& c : cases) {
         const auto r = ParseCommandLine(c.args);
@@ -199,6 +201,7 @@ TEST(CliArgs, CopyCheckOptionsSetTheirFlagsOnly) {
         EXPECT_EQ(r.options.verify, c.verify) << c.args[0];
         EXPECT_EQ(r.options.noLog, c.noLog) << c.args[0];
         EXPECT_EQ(r.options.safeNames, c.safeNames) << c.args[0];
+        EXPECT_EQ(r.options.noInhibit, c.noInhibit) << c.args[0];
         EXPECT_EQ(r.options.targetFolder, "/o");
         EXPECT_EQ(r.options.sources.size(), 1u);
     }
@@ -210,6 +213,8 @@ TEST(CliArgs, CopyCheckOptionsSetTheirFlagsOnly) {
         {{"--no-log=", "a", "/o"}, "--no-log takes no value"},
         {{"--no-m", "a", "/o"}, "unknown option: --no-m"},
         {{"--ver", "a", "/o"}, "unknown option: --ver"},
+        {{"--no-inhibit=yes", "a", "/o"}, "--no-inhibit takes no value"},
+        {{"--no-inh", "a", "/o"}, "unknown option: --no-inh"},
     };
     for (const auto& c : refused)
         EXPECT_EQ(ParseCommandLine(c.args).error, c.error);

@@ -59,6 +59,8 @@ pid_t StartVxnCopy(const std::vector<std::string>& args, const std::string& outF
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (setup.ownProcessGroup && ::setpgid(0, 0) != 0)
+            ::_exit(126);
         const int in = setup.stdinFd >= 0 ? setup.stdinFd : ::open("/dev/null", O_RDONLY);
         const int out = ::open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = errPath ? ::open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0644) : out;

@@ -34,6 +34,9 @@ struct RunSetup {
     int userId = -1;
     /// The file mode creation mask; -1 keeps the test's own.
     int umask = -1;
+    /// A process group of its own, as a shell gives a job, so that a test can signal the whole job
+    /// as a terminal's Ctrl+C or Ctrl+Z does (kill(-pid, ...)).
+    bool ownProcessGroup = false;
 };
 
 /// Starts vxn-copy with `args`; its standard output and error go to `outFile`.

@@ -30,12 +30,35 @@ rm -f "$prefix.log"
 for program in vxn vxn-copy resizer; do
     [[ -f $prefix/bin/$program && -x $prefix/bin/$program ]] || fail "bin/$program missing or not executable"
 done
+# vxn-copy's sleep lock: a private helper, not a command on PATH.
+helper=lib/vexanor/vxn-keepawake
+[[ -f $prefix/$helper && -x $prefix/$helper ]] || fail "$helper missing or not executable"
+[[ -e $prefix/bin/vxn-keepawake ]] && fail "vxn-keepawake is installed as a command in bin/"
 for file in share/vexanor/vxn.html share/vexanor/vexanor.png share/applications/vexanor.desktop \
     share/mime/packages/vexanor.xml share/metainfo/org.example.vexanor.metainfo.xml \
     share/icons/hicolor/scalable/apps/vexanor.svg share/man/man1/vxn.1.gz share/man/man1/vxn-copy.1.gz \
     share/man/man1/resizer.1.gz share/bash-completion/completions/vxn-copy; do
     [[ -s $prefix/$file ]] || fail "$file missing or empty"
 done
+
+# --- the installed vxn-copy finds its helper ----------------------------------------------------
+# A batch of 4 s starts the helper; with no system bus to reach it says so on standard error, which
+# it can only do if vxn-copy found it in lib/vexanor/.
+if [[ -x $prefix/bin/vxn-copy ]]; then
+    work=$prefix/keepawake-check
+    mkdir -p "$work/out"
+    head -c 2097152 /dev/zero >"$work/source"
+    if ! env DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" XDG_STATE_HOME="$work/state" \
+        "$prefix/bin/vxn-copy" --no-journal --no-log --limit 500 "$work/source" "$work/out" \
+        >"$work/stdout" 2>"$work/stderr"; then
+        fail "vxn-copy with its helper: $(cat "$work/stdout" "$work/stderr")"
+    fi
+    grep -q "Can't keep the computer awake" "$work/stdout" &&
+        fail "the installed vxn-copy does not find its helper: $(cat "$work/stdout")"
+    grep -qx "Can't keep the computer from sleeping while copying: no system bus" "$work/stderr" ||
+        fail "the installed helper did not run: $(cat "$work/stderr")"
+    rm -rf "$work"
+fi
 
 # --- icons: each PNG is really the size its folder says (width and height from the PNG header) --
 png_size() {

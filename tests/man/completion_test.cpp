@@ -75,7 +75,7 @@ TEST_F(CompletionTest, OptionsValuesAndPaths) {
                                    "adir"};
     const Case cases[] = {
         {{"vxn-copy", "--de"}, {"--default-action"}},
-        {{"vxn-copy", "--no"}, {"--no-journal", "--no-log", "--no-map"}},
+        {{"vxn-copy", "--no"}, {"--no-inhibit", "--no-journal", "--no-log", "--no-map"}},
         {{"vxn-copy", "--default-action", ""}, actions},
         {{"vxn-copy", "--default-action", "r"}, {"rewrite", "resume"}},
         {{"vxn-copy", "--quiet", "--default-action", "sk"}, {"skip"}},
