@@ -1,5 +1,7 @@
 #include "cli/keepawake.h"
 
+#include "engine/io/paths.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -18,14 +20,8 @@ const char kKeepAwakeHelper[] = "vxn-keepawake";
 // (its end gives the locks back as well).
 constexpr std::chrono::seconds kKeepAwakeStopWait{2};
 
-// The folder `path` lies in: "/usr/bin" for "/usr/bin/vxn-copy", "" for "/vxn-copy".
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 // The folder of the running program, from the kernel: never looked up through PATH.
-std::string ProgramFolder() {
+std::string RunningProgramFolder() {
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
     return length > 0 ? FolderOf(std::string(path, std::size_t(length))) : std::string();
@@ -122,7 +118,7 @@ void KeepAwake::release() {
 }
 
 void KeepAwake::start() {
-    const std::string folder = m_programFolder.empty() ? ProgramFolder() : m_programFolder;
+    const std::string folder = m_programFolder.empty() ? RunningProgramFolder() : m_programFolder;
     if (folder.empty())
         return giveUp("the program's own folder is unknown");
     int ends[2];
