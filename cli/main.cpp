@@ -165,9 +165,7 @@ void PauseBatch(CopySession& session, CliHost& host) {
 void ReportFailedSources(const CopyQueue& queue, CopySession& session,
                          const std::optional<std::string>& listPath) {
     std::string list;
-    for (const QueueEntry& e : queue.entries()) {
-        if (!e.lastOutcome || e.lastOutcome->end != CopyEnd::Failed)
-            continue;
+    for (const QueueEntry& e : queue.failedEntries()) {
         session.addReportLine("Failed: " + e.source);
         list += e.source;
         list += '\0';

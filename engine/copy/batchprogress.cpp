@@ -12,11 +12,10 @@ void BatchProgress::begin(std::int64_t files, std::int64_t bytes, Clock::time_po
     m_bytesDone = 0;
     m_currentSize = -1;
     m_moved = 0;
-    m_begin = now.time_since_epoch().count();
     {
         std::lock_guard guard(m_clockMutex);
-        m_pausedSince = 0;
-        m_pausedFor = 0;
+        m_begin = now;
+        m_pausedFor = {};
         m_waits = 0;
         m_lastFileEnd = {};
         m_timed = {};
@@ -27,14 +26,14 @@ void BatchProgress::begin(std::int64_t files, std::int64_t bytes, Clock::time_po
 void BatchProgress::pauseClock(Clock::time_point now) {
     std::lock_guard guard(m_clockMutex);
     if (m_waits++ == 0)
-        m_pausedSince = now.time_since_epoch().count();
+        m_pausedSince = now;
 }
 
 void BatchProgress::resumeClock(Clock::time_point now) {
     std::lock_guard guard(m_clockMutex);
     if (m_waits == 0 || --m_waits > 0)
         return;
-    m_pausedFor += now.time_since_epoch().count() - m_pausedSince.exchange(0);
+    m_pausedFor += now - m_pausedSince;
 }
 
 void BatchProgress::end() {
@@ -73,9 +72,7 @@ void BatchProgress::fileFinished(std::int64_t bytes, bool copied, Clock::time_po
 }
 
 Clock::duration BatchProgress::runningTime(Clock::time_point now) const {
-    const Clock::rep since = m_pausedSince.load();
-    const Clock::time_point until = since != 0 ? Clock::time_point(Clock::duration(since)) : now;
-    return until - Clock::time_point(Clock::duration(m_begin.load())) - Clock::duration(m_pausedFor.load());
+    return (m_waits > 0 ? m_pausedSince : now) - m_begin - m_pausedFor;
 }
 
 double BatchProgress::secondsLeftByFiles(std::int64_t filesLeft, std::int64_t bytesLeft) const {

@@ -75,12 +75,12 @@ class BatchProgress {
     std::atomic<std::int64_t> m_bytesDone{0};
     std::atomic<std::int64_t> m_currentSize{-1}; ///< -1 between files
     std::atomic<std::int64_t> m_moved{0};
-    std::atomic<Clock::rep> m_begin{0};
-    std::atomic<Clock::rep> m_pausedSince{0}; ///< 0: the clock runs
-    std::atomic<Clock::rep> m_pausedFor{0};
-    mutable std::mutex m_clockMutex; ///< for the waits' count, the times above it and the sums below
-    int m_waits = 0;
-    Clock::duration m_lastFileEnd{}; ///< the running time when the last file was done with
+    mutable std::mutex m_clockMutex; ///< for the clock and the files' times below
+    Clock::time_point m_begin{};
+    int m_waits = 0;                   ///< waits under way; the clock stands still while any is
+    Clock::time_point m_pausedSince{}; ///< when the first of them began
+    Clock::duration m_pausedFor{};     ///< the waits that are over
+    Clock::duration m_lastFileEnd{};   ///< the running time when the last file was done with
     // The copied files' sizes x (bytes) and times y (seconds): the sums of a least-squares line.
     struct FileTimes {
         double n = 0, x = 0, y = 0, xx = 0, xy = 0;

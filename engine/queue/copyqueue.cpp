@@ -371,6 +371,15 @@ std::vector<QueueEntry> CopyQueue::entries() const {
     return {m_entries.begin(), m_entries.end()};
 }
 
+std::vector<QueueEntry> CopyQueue::failedEntries() const {
+    std::lock_guard guard(m_mutex);
+    std::vector<QueueEntry> failed;
+    for (const QueueEntry& e : m_entries)
+        if (e.lastOutcome && e.lastOutcome->end == CopyEnd::Failed)
+            failed.push_back(e);
+    return failed;
+}
+
 int CopyQueue::size() const {
     std::lock_guard guard(m_mutex);
     return m_entries.size();

@@ -92,6 +92,8 @@ class CopyQueue {
     std::vector<QueueEntry> checkedEntries() const;
     /// Every entry, from the top.
     std::vector<QueueEntry> entries() const;
+    /// Every entry whose last copy in this run failed, from the top.
+    std::vector<QueueEntry> failedEntries() const;
     int size() const;
     int checkedCount() const;
 

@@ -229,14 +229,6 @@ void BatchController::showPausedStatus() {
     m_window.showStatus(tr("Paused"));
 }
 
-std::vector<vxn::EntryId> BatchController::failedEntries() const {
-    std::vector<vxn::EntryId> failed;
-    for (const vxn::QueueEntry& e : m_list.queue().entries())
-        if (e.lastOutcome && e.lastOutcome->end == vxn::CopyEnd::Failed)
-            failed.push_back(e.id);
-    return failed;
-}
-
 void BatchController::offerRetry(int failed) {
     m_window.offerRetryFailed(failed);
     if (m_report)
@@ -246,13 +238,15 @@ void BatchController::offerRetry(int failed) {
 void BatchController::retryFailedCommand() {
     if (running())
         return;
-    const std::vector<vxn::EntryId> failed = failedEntries();
+    const std::vector<vxn::QueueEntry> failed = m_list.queue().failedEntries();
     if (failed.empty()) {
         offerRetry(0);
         return;
     }
-    for (const vxn::QueueEntry& e : m_list.queue().entries())
-        m_list.setChecked(e.id, std::find(failed.begin(), failed.end(), e.id) != failed.end());
+    for (const vxn::QueueEntry& e : m_list.queue().checkedEntries())
+        m_list.setChecked(e.id, false);
+    for (const vxn::QueueEntry& e : failed)
+        m_list.setChecked(e.id, true);
     copyCommand();
 }
 
@@ -337,7 +331,7 @@ void BatchController::finish() {
     if (m_report)
         m_report->refreshLogButton();
     emit progressTip(QStringLiteral("Vexanor"));
-    offerRetry(int(failedEntries().size()));
+    offerRetry(int(m_list.queue().failedEntries().size()));
     // A long batch that ends while nobody looks says so, with its summary.
     if (m_batchClock.isValid() && m_batchClock.elapsed() >= m_noticeAfterBatchMs)
         m_summaryNotice =
@@ -436,7 +430,7 @@ void BatchController::viewReport() {
     const QString text = QString::fromStdString(m_session->report().text());
     QWidget* window = m_window.widget();
     m_report = new ReportWindow(text, window->windowIcon(), reportLogPath(), window);
-    m_report->offerRetry(running() ? 0 : int(failedEntries().size()));
+    m_report->offerRetry(running() ? 0 : int(m_list.queue().failedEntries().size()));
     connect(m_report, &ReportWindow::retryFailedRequested, this, &BatchController::retryFailedCommand);
     connect(m_report, &ReportWindow::openLogRequested, this, [this](const QString& path) {
         if (m_services)

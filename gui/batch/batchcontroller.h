@@ -69,8 +69,6 @@ class BatchController : public QObject {
     // "Retry failed (N)": checks exactly the list's entries whose last copy failed, and copies them.
     // Nothing while a batch runs or when none failed.
     void retryFailedCommand();
-    // The entries of the list whose last copy failed.
-    std::vector<vxn::EntryId> failedEntries() const;
     // Takes the window's options that steer a copy ("Don't ignore errors", the default action,
     // damage maps, verify after copy).
     void applyOptions();
