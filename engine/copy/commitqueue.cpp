@@ -93,10 +93,10 @@ bool CommitQueue::due() const {
 }
 
 std::vector<CommitQueue::Outcome> CommitQueue::commitDue() {
-    // A group's syncs and read-backs run on a thread of their own while the next group is copied,
-    // followed there by the folder syncs of the group named before; the closes and renames are
-    // done here, on the thread that also creates the next partial files, so that the two never
-    // queue for the folder. The copy waits for a sync only when the next group is full.
+    // A group's syncs, read-backs, closes and renames run on a thread of their own while the next
+    // group is copied, after the folder syncs of the group named before. The renames meet the
+    // copy's creates only at the folder's lock, for a moment each; done on the copy's thread they
+    // took a tenth of a batch of small files. The copy waits only when the next group is full.
     std::vector<Outcome> done;
     if (m_syncing.valid() &&
         (m_syncing.wait_for(std::chrono::seconds(0)) == std::future_status::ready || full()))
@@ -165,6 +165,7 @@ CommitQueue::Step CommitQueue::syncStep(std::vector<Outcome> named, std::vector<
             item.sourceFd.reset();
         }
         outcome.item = std::move(item);
+        nameOne(outcome);
         step.synced.push_back(std::move(outcome));
     }
     return step;
@@ -195,8 +196,6 @@ void CommitQueue::syncFolders(std::vector<Outcome>& named) {
 }
 
 std::vector<CommitQueue::Outcome> CommitQueue::nameSynced(Step step) {
-    for (auto& outcome : step.synced)
-        nameOne(outcome);
     m_named = std::move(step.synced);
     return std::move(step.named);
 }
@@ -215,6 +214,7 @@ void CommitQueue::nameOne(Outcome& outcome) {
     if (outcome.error != 0 || !outcome.verify.same())
         return;
     if (const IoResult renamed = MoveReplacing(item.partial, item.target); renamed) {
+        item.lock.release(); // named: the claim has done its work
         std::lock_guard guard(m_mutex);
         m_toUnmark.push_back(item.target);
     } else {

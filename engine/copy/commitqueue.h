@@ -24,8 +24,8 @@ namespace vxn {
 /// the disk, one fsync per file elsewhere), then renamed, and the folders synced. Until then they are
 /// ordinary partial files: after a crash, the journal still names them and a resume completes them. Each
 /// keeps its target claimed until it has its name. A group may be synced on a thread of its own while
-/// the copy goes on (commitDue); groups are committed one at a time, in the order they were queued.
-/// The owner calls everything from one thread.
+/// the copy goes on (commitDue), and named there; groups are committed one at a time, in the order
+/// they were queued. The owner calls everything from one thread.
 class CommitQueue {
   public:
     struct Item {
@@ -90,13 +90,14 @@ class CommitQueue {
     /// True when the queued group holds as many open files or bytes as it may.
     bool full() const;
     std::vector<Item> takeQueued();
-    /// Syncs the folders of the files named last, then syncs (and reads back) the next group's
-    /// files: any thread.
+    /// Syncs the folders of the files named last, then syncs (and reads back), closes and renames
+    /// the next group's files: any thread.
     Step syncStep(std::vector<Outcome> named, std::vector<Item> items);
     static void syncFolders(std::vector<Outcome>& named);
-    /// Closes and renames the synced files, which wait for their folders' sync; returns the files
-    /// whose folders were synced. The owner's thread.
+    /// Keeps the files just named until their folders' sync; returns the files whose folders were
+    /// synced. The owner's thread.
     std::vector<Outcome> nameSynced(Step step);
+    /// Closes and renames one synced file; a file that has its name gives up its claim.
     void nameOne(Outcome& outcome);
     /// Syncs what syncfs can sync; returns the file systems whose files need a sync of their own.
     static std::vector<std::uint64_t> syncByFileSystem(const std::vector<Item>& items);

@@ -2,12 +2,14 @@
 // names that meet in one batch are refused before anything is copied, claims cover every name a
 // copy uses, unfinished copies stay private, and a resume continues only what it started.
 
+#include "engine/copy/commitqueue.h"
 #include "engine/copy/copybatch.h"
 #include "engine/copy/copysession.h"
 #include "engine/copy/namecollisions.h"
 #include "engine/io/copymark.h"
 #include "engine/io/namefold.h"
 #include "engine/io/targetlock.h"
+#include "engine/io/uniquefd.h"
 #include "engine/journal/journal.h"
 #include "tests/engine/copyfixture.h"
 
@@ -225,6 +227,42 @@ TEST_F(OwnershipTest, AnUnusedClaimFileGoesAndAUsedOneStays) {
     WriteFile(claims, "not a claim file");
     RemoveUnusedClaimFile(dst);
     EXPECT_EQ(ReadFile(claims), "not a claim file");
+}
+
+// A finished small file waits for its group's sync with its target claimed; the claim ends when
+// the file has its name, not when the batch hears of it, and a file that could not be named keeps
+// its claim until then.
+TEST_F(OwnershipTest, AWaitingFileKeepsItsClaimUntilItHasItsName) {
+    const auto queued = [&](const std::string& name) {
+        CommitQueue::Item item;
+        item.source = src + "/" + name;
+        item.partial = dst + "/" + name + ".vx";
+        item.target = dst + "/" + name;
+        WriteFile(item.partial, "data of " + name);
+        item.size = std::int64_t(ReadFile(item.partial).size());
+        EXPECT_EQ(item.lock.tryLock(item.target), TargetLock::Result::Held);
+        item.fd = UniqueFd(::open(item.partial.c_str(), O_RDWR | O_CLOEXEC));
+        struct stat st {};
+        ::fstat(item.fd.get(), &st);
+        item.device = std::uint64_t(st.st_dev);
+        return item;
+    };
+    // "b" cannot be named: a folder with something in it holds its name.
+    ASSERT_EQ(::mkdir((dst + "/b").c_str(), 0755), 0);
+    WriteFile(dst + "/b/inside", "x");
+    CommitQueue queue;
+    queue.add(queued("a"));
+    queue.add(queued("b"));
+    TargetLock other;
+    EXPECT_EQ(other.tryLock(dst + "/a"), TargetLock::Result::InUse) << "claimed while it waits";
+
+    const std::vector<CommitQueue::Outcome> done = queue.commit();
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[0].error, 0);
+    EXPECT_EQ(ReadFile(dst + "/a"), "data of a");
+    EXPECT_EQ(other.tryLock(dst + "/a"), TargetLock::Result::Held) << "free once named";
+    EXPECT_TRUE(done[1].renameFailed);
+    EXPECT_EQ(other.tryLock(dst + "/b"), TargetLock::Result::InUse) << "still claimed: not named";
 }
 
 TEST_F(OwnershipTest, AClaimThatCannotBeTakenStopsTheFile) {
