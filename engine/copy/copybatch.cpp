@@ -39,7 +39,7 @@ std::optional<CopyBatch::FileJob> CopyBatch::next() {
             m_session.batchProgress().fileFinished(size, false, Clock::now());
             continue;
         }
-        FileJob job{entry->id, entry->source, targetOf(*entry)};
+        FileJob job{entry->id, entry->source, targetOf(*entry), m_notPlain.count(entry->id) == 0};
         bindJob(job, *entry);
         // What a file left behind that ended early is not the next one's progress.
         m_session.progress().BytesDone = 0;
@@ -124,10 +124,9 @@ void CopyBatch::countBatch() {
     std::int64_t files = 0;
     std::int64_t bytes = 0;
     for (const QueueEntry& entry : refuseCollisions(m_session.queue().checkedEntries())) {
-        const std::int64_t size = SizeOfFile(entry.source);
-        if (m_sizes.emplace(entry.id, size).second) {
+        if (count(entry.id, entry.source)) {
             ++files;
-            bytes += size;
+            bytes += m_sizes[entry.id];
         }
     }
     m_session.restartTick();
@@ -138,10 +137,21 @@ std::int64_t CopyBatch::sizeOf(EntryId entry, const std::string& source) {
     if (const auto known = m_sizes.find(entry); known != m_sizes.end())
         return known->second;
     // Added to the queue while the batch runs.
-    const std::int64_t size = SizeOfFile(source);
-    m_sizes.emplace(entry, size);
+    count(entry, source);
+    const std::int64_t size = m_sizes[entry];
     m_session.batchProgress().addFile(size);
     return size;
+}
+
+bool CopyBatch::count(EntryId entry, const std::string& source) {
+    if (m_sizes.count(entry) != 0)
+        return false;
+    const PathInfo info = Examine(source);
+    const bool plain = info.state == PathState::PlainFile;
+    m_sizes.emplace(entry, plain ? info.size : 0);
+    if (!plain)
+        m_notPlain.insert(entry);
+    return true;
 }
 
 bool CopyBatch::afterFile(const FileOutcome& outcome) {
@@ -174,9 +184,17 @@ void CopyBatch::finish() {
     m_session.queue().endBatch();
 }
 
+FileOutcome CopyJob(CopySession& session, const CopyBatch::FileJob& job) {
+    if (!job.plainFile)
+        return session.copyOneFile(job.source, job.target, job.entry);
+    PathInfo file;
+    file.state = PathState::PlainFile;
+    return session.copyOneFile(job.source, job.target, job.entry, file);
+}
+
 bool RunBatch(CopyBatch& batch, CopySession& session) {
     while (const auto job = batch.next()) {
-        if (!batch.afterFile(session.copyOneFile(job->source, job->target, job->entry)))
+        if (!batch.afterFile(CopyJob(session, *job)))
             break;
     }
     batch.finish();

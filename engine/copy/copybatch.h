@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vxn {
@@ -24,6 +25,9 @@ class CopyBatch {
         EntryId entry = kNoEntry;
         std::string source;
         std::string target;
+        /// The source was a plain file when the batch counted it: its copy need not look at it
+        /// again before opening it (the file opened is what the copy checks).
+        bool plainFile = false;
     };
 
     /// `onSetUp` runs once, at the first checked entry, after the report has been cleared.
@@ -54,6 +58,8 @@ class CopyBatch {
     /// Refuses the entries whose names would meet an earlier entry's target; returns the others.
     std::vector<QueueEntry> refuseCollisions(std::vector<QueueEntry> entries);
     std::int64_t sizeOf(EntryId entry, const std::string& source);
+    /// Counts one source (one look at it) under its entry; false when it was counted already.
+    bool count(EntryId entry, const std::string& source);
 
     CopySession& m_session;
     std::string m_targetFolder;
@@ -63,8 +69,13 @@ class CopyBatch {
     bool m_finished = false;
     /// The sizes found when the batch was counted, by entry.
     std::unordered_map<EntryId, std::int64_t> m_sizes;
+    /// The counted sources that were no plain file (folders, missing ones): few, so kept apart.
+    std::unordered_set<EntryId> m_notPlain;
     std::int64_t m_currentSize = -1; ///< of the file handed out by next(), -1 for none
 };
+
+/// Copies the file (or folder) of one job of a batch.
+FileOutcome CopyJob(CopySession& session, const CopyBatch::FileJob& job);
 
 /// Runs a whole batch on the calling thread. Returns whether any checked entry was met.
 bool RunBatch(CopyBatch& batch, CopySession& session);

@@ -149,7 +149,7 @@ struct CopySession::FileCopy {
     std::int32_t checkpointInterval = 256;
     std::int64_t sourceSize = 0;
     std::string mapPath;
-    PathInfo sourceInfo;             // the source as it was found before the claim
+    PathInfo sourceInfo;             // the source file opened (its device and inode)
     std::uint64_t number = 0;        // this copy, as report lines know it
     bool resuming = false;           // the copy continues an existing partial file
     std::int64_t retriedAt = -1;     // the block whose read failed when the source's share went away
@@ -357,15 +357,14 @@ FileOutcome CopySession::copyOneFile(const std::string& source, const std::strin
         return copyFolder(source, target, entry);
     m_outcome = {};
     m_queue.setCopying(entry, true);
-    copyFile(source, target, entry, sourceInfo);
+    copyFile(source, target, entry);
     m_outcome.bytesDone = m_progress.BytesDone.load();
     if (m_outcome.end != CopyEnd::Copied)
         m_queue.settle(entry, m_outcome);
     return m_outcome;
 }
 
-void CopySession::copyFile(const std::string& source, const std::string& target, EntryId entry,
-                           const PathInfo& sourceInfo) {
+void CopySession::copyFile(const std::string& source, const std::string& target, EntryId entry) {
     FileCopy copy;
     copy.source = source;
     copy.target = target;
@@ -392,16 +391,12 @@ void CopySession::copyFile(const std::string& source, const std::string& target,
     if (!claimTarget(copy))
         return;
 
-    // Measured only now, under the claim. The same file under another name (a link, "dir/./file")
-    // would be renamed away and deleted by a rewrite: never copy a file onto itself or its partial.
-    // Where neither the target nor a map of that name is there, the partial name is looked at by
-    // the create that makes the partial file (and again, as here, when that finds something).
-    copy.sourceInfo = sourceInfo;
+    // Measured only now, under the claim. Where neither the target nor a map of that name is there,
+    // the partial name is looked at by the create that makes the partial file (and again, as here,
+    // when that finds something).
     const PathInfo targetInfo = ExamineName(target);
     const bool partialLooked = !targetInfo.absent() || m_listedMaps.mayExist(copy.mapPath);
     const PathInfo partialInfo = partialLooked ? ExamineName(copy.partial) : PathInfo{};
-    if (ontoItself(copy, targetInfo, partialInfo))
-        return;
     copyClaimed(copy, targetInfo, partialInfo, partialLooked);
 }
 
@@ -423,6 +418,16 @@ void CopySession::copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const 
         return;
     }
     if (!openSource(copy))
+        return;
+    // The file opened is the one compared, before anything is written. The same file under another
+    // name (a link, "dir/./file") would be renamed away and deleted by a rewrite: never copy a file
+    // onto itself or its partial.
+    const SourceStamp opened = copy.files.sourceStamp();
+    copy.sourceInfo.state = PathState::PlainFile;
+    copy.sourceInfo.size = opened.size;
+    copy.sourceInfo.device = opened.device;
+    copy.sourceInfo.inode = opened.inode;
+    if (ontoItself(copy, targetInfo, partialInfo))
         return;
     decideAndCopy(copy, targetInfo, partialInfo, partialLooked);
 }

@@ -51,7 +51,8 @@ class CopySession {
     /// conflict decision; reports every step, keeps the queue's entry `entry` and the journal in step,
     /// and returns how the copy ended.
     FileOutcome copyOneFile(const std::string& source, const std::string& target, EntryId entry);
-    /// The same, for a source already looked at (`sourceInfo`, as Examine gives it).
+    /// The same, for a source already looked at (`sourceInfo`, as Examine gives it): whether it is a
+    /// folder. A file's identity is taken from the file it opens.
     FileOutcome copyOneFile(const std::string& source, const std::string& target, EntryId entry,
                             const PathInfo& sourceInfo);
     /// A folder source: its tree into the folder `target` (see TreeCopy), with the entry `entry`.
@@ -308,9 +309,7 @@ class CopySession {
     /// How the file in progress ends, for its outcome.
     void endAs(CopyEnd end, CopyFailure why, int error);
     /// The copy itself: copyOneFile wraps it with its outcome.
-    /// `sourceInfo` is what copyOneFile found at the source's path: a file or nothing usable.
-    void copyFile(const std::string& source, const std::string& target, EntryId entry,
-                  const PathInfo& sourceInfo);
+    void copyFile(const std::string& source, const std::string& target, EntryId entry);
     // Written data that did not reach the disk: reported, and the batch stops.
     void writeFailed(int error);
 

@@ -292,7 +292,7 @@ void BatchController::copyNext() {
     QMetaObject::invokeMethod(
         m_worker,
         [this, job = *job] {
-            const vxn::FileOutcome outcome = m_session->copyOneFile(job.source, job.target, job.entry);
+            const vxn::FileOutcome outcome = vxn::CopyJob(*m_session, job);
             QMetaObject::invokeMethod(
                 this, [this, outcome] { fileDone(outcome); }, Qt::QueuedConnection);
         },

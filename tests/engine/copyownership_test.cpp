@@ -406,6 +406,29 @@ TEST_F(OwnershipTest, FileCopiedNamesItsFileWheneverAnotherFilesLineCameBetween)
     EXPECT_TRUE(std::find(ends.begin(), ends.end(), "small.bin: File copied!") != ends.end());
 }
 
+// The batch looks at each source once, when it counts them; the file its copy opens is the one
+// compared with the target, so a name that came to lead to the target since is still refused.
+TEST_F(OwnershipTest, ASourceThatCameToBeTheTargetAfterTheCountIsNotCopiedOntoIt) {
+    WriteFile(src + "/a", "the source when counted");
+    WriteFile(dst + "/a", "the user's only copy");
+    journal.journalAddSources({src + "/a"});
+    const EntryId id = host.addEntry(src + "/a");
+    session.setDefaultAction(DefaultAction::Rewrite);
+    CopyBatch batch(session, dst);
+    const std::optional<CopyBatch::FileJob> job = batch.next();
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(job->plainFile);
+    // Between the count and the copy the source's name comes to lead to the target itself.
+    ASSERT_EQ(::unlink((src + "/a").c_str()), 0);
+    ASSERT_EQ(::link((dst + "/a").c_str(), (src + "/a").c_str()), 0);
+    batch.afterFile(CopyJob(session, *job));
+    batch.finish();
+    EXPECT_TRUE(reported("Can't copy file to itself!"));
+    EXPECT_EQ(ReadFile(dst + "/a"), "the user's only copy");
+    EXPECT_FALSE(Exists(dst + "/a.vx"));
+    EXPECT_FALSE(host.entry(id).checked);
+}
+
 // --- an entry is bound to a target only once its copy has started -------------------------------
 
 TEST_F(OwnershipTest, AFileThatCouldNotStartGoesWhereTheNextCopySendsIt) {
