@@ -18,9 +18,13 @@
 namespace vxn {
 namespace {
 // A group is committed at the latest after this time, count or size: small enough that the files
-// appear under their names promptly, large enough that syncs are shared by many files.
+// appear under their names promptly, large enough that syncs are shared by many files. While one
+// group is synced and named and the one before waits for its folder's sync, the copy fills the
+// next: three groups of files with their paths and claims are held at once, and 256 files a group
+// keep that within what a batch of thousands of small files may take (512 took a third of a MiB
+// more, and no less time).
 constexpr auto kMaxAge = std::chrono::milliseconds(500);
-constexpr std::size_t kMaxFiles = 512;
+constexpr std::size_t kMaxFiles = 256;
 constexpr std::int64_t kMaxBytes = 64LL << 20;
 
 // Each queued file holds one descriptor, its partial file (the claims of a folder share one); leave
@@ -196,6 +200,13 @@ void CommitQueue::syncFolders(std::vector<Outcome>& named) {
 }
 
 std::vector<CommitQueue::Outcome> CommitQueue::nameSynced(Step step) {
+    // The named copies lose their marks with the next step (or at the end of the batch).
+    {
+        std::lock_guard guard(m_mutex);
+        for (const Outcome& outcome : step.synced)
+            if (outcome.error == 0 && outcome.verify.same())
+                m_toUnmark.push_back(outcome.item.target);
+    }
     m_named = std::move(step.synced);
     return std::move(step.named);
 }
@@ -215,8 +226,6 @@ void CommitQueue::nameOne(Outcome& outcome) {
         return;
     if (const IoResult renamed = MoveReplacing(item.partial, item.target); renamed) {
         item.lock.release(); // named: the claim has done its work
-        std::lock_guard guard(m_mutex);
-        m_toUnmark.push_back(item.target);
     } else {
         outcome.error = renamed.error();
         outcome.renameFailed = true;

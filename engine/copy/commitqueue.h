@@ -78,7 +78,7 @@ class CommitQueue {
     /// commit, or here at the end of a batch).
     void unmarkFinished();
 
-    /// Most files kept open at once: a share of the process's open-file limit, at most 512.
+    /// Most files kept open at once: a share of the process's open-file limit, at most 256.
     std::size_t maxFiles() const { return m_maxFiles; }
 
   private:
@@ -108,7 +108,7 @@ class CommitQueue {
     std::int64_t m_bytes = 0;
     std::size_t m_openFiles = 0;
     Clock::time_point m_oldest;
-    std::size_t m_maxFiles = 512;
+    std::size_t m_maxFiles = 256;
     std::future<Step> m_syncing;  ///< a step running on its own thread
     std::vector<Outcome> m_named; ///< renamed files whose folders are not synced yet
 };
