@@ -124,9 +124,9 @@ void CopyBatch::countBatch() {
     std::int64_t files = 0;
     std::int64_t bytes = 0;
     for (const QueueEntry& entry : refuseCollisions(m_session.queue().checkedEntries())) {
-        if (count(entry.id, entry.source)) {
+        if (m_sizes.count(entry.id) == 0) {
             ++files;
-            bytes += m_sizes[entry.id];
+            bytes += count(entry.id, entry.source);
         }
     }
     m_session.restartTick();
@@ -137,21 +137,19 @@ std::int64_t CopyBatch::sizeOf(EntryId entry, const std::string& source) {
     if (const auto known = m_sizes.find(entry); known != m_sizes.end())
         return known->second;
     // Added to the queue while the batch runs.
-    count(entry, source);
-    const std::int64_t size = m_sizes[entry];
+    const std::int64_t size = count(entry, source);
     m_session.batchProgress().addFile(size);
     return size;
 }
 
-bool CopyBatch::count(EntryId entry, const std::string& source) {
-    if (m_sizes.count(entry) != 0)
-        return false;
+std::int64_t CopyBatch::count(EntryId entry, const std::string& source) {
     const PathInfo info = Examine(source);
     const bool plain = info.state == PathState::PlainFile;
-    m_sizes.emplace(entry, plain ? info.size : 0);
+    const std::int64_t size = plain ? info.size : 0;
+    m_sizes.emplace(entry, size);
     if (!plain)
         m_notPlain.insert(entry);
-    return true;
+    return size;
 }
 
 bool CopyBatch::afterFile(const FileOutcome& outcome) {

@@ -58,8 +58,8 @@ class CopyBatch {
     /// Refuses the entries whose names would meet an earlier entry's target; returns the others.
     std::vector<QueueEntry> refuseCollisions(std::vector<QueueEntry> entries);
     std::int64_t sizeOf(EntryId entry, const std::string& source);
-    /// Counts one source (one look at it) under its entry; false when it was counted already.
-    bool count(EntryId entry, const std::string& source);
+    /// Counts one source not counted yet (one look at it) under its entry; returns its size.
+    std::int64_t count(EntryId entry, const std::string& source);
 
     CopySession& m_session;
     std::string m_targetFolder;

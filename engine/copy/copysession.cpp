@@ -131,6 +131,16 @@ std::int64_t FirstGapOf(const MapFile& map) {
     return map.areas.empty() ? 0 : map.areas.back().end();
 }
 
+// The open source file as a look at its name would describe it.
+PathInfo OpenedFileInfo(const SourceStamp& opened) {
+    PathInfo info;
+    info.state = PathState::PlainFile;
+    info.size = opened.size;
+    info.device = opened.device;
+    info.inode = opened.inode;
+    return info;
+}
+
 // Whether the name `path`, as `info` saw it, is the file `source`: a link is looked through.
 bool LeadsTo(const PathInfo& info, const std::string& path, const PathInfo& source) {
     return source.sameFileAs(info.link ? Examine(path) : info);
@@ -149,7 +159,6 @@ struct CopySession::FileCopy {
     std::int32_t checkpointInterval = 256;
     std::int64_t sourceSize = 0;
     std::string mapPath;
-    PathInfo sourceInfo;             // the source file opened (its device and inode)
     std::uint64_t number = 0;        // this copy, as report lines know it
     bool resuming = false;           // the copy continues an existing partial file
     std::int64_t retriedAt = -1;     // the block whose read failed when the source's share went away
@@ -401,7 +410,8 @@ void CopySession::copyFile(const std::string& source, const std::string& target,
 }
 
 bool CopySession::ontoItself(FileCopy& copy, const PathInfo& target, const PathInfo& partial) {
-    if (!LeadsTo(target, copy.target, copy.sourceInfo) && !LeadsTo(partial, copy.partial, copy.sourceInfo))
+    const PathInfo source = OpenedFileInfo(copy.files.sourceStamp());
+    if (!LeadsTo(target, copy.target, source) && !LeadsTo(partial, copy.partial, source))
         return false;
     addReportLine("Can't copy file to itself!");
     journalRemove(copy.source);
@@ -422,11 +432,6 @@ void CopySession::copyClaimed(FileCopy& copy, const PathInfo& targetInfo, const 
     // The file opened is the one compared, before anything is written. The same file under another
     // name (a link, "dir/./file") would be renamed away and deleted by a rewrite: never copy a file
     // onto itself or its partial.
-    const SourceStamp opened = copy.files.sourceStamp();
-    copy.sourceInfo.state = PathState::PlainFile;
-    copy.sourceInfo.size = opened.size;
-    copy.sourceInfo.device = opened.device;
-    copy.sourceInfo.inode = opened.inode;
     if (ontoItself(copy, targetInfo, partialInfo))
         return;
     decideAndCopy(copy, targetInfo, partialInfo, partialLooked);

@@ -202,7 +202,7 @@ class CopySession {
     /// The partial name that was taken for absent, looked at after all: true when something is there,
     /// and the copy has been decided (and made) as for any name met.
     bool lookAgainAtPartial(FileCopy& copy, const PathInfo& targetInfo);
-    /// Whether `target` or `partial` is the source itself: reported, and the entry failed.
+    /// Whether `target` or `partial` is the open source file itself: reported, and the entry failed.
     bool ontoItself(FileCopy& copy, const PathInfo& target, const PathInfo& partial);
     /// Opens the source (waiting for its share when that went away) and reports why it cannot be.
     bool openSource(FileCopy& copy);

@@ -243,10 +243,16 @@ void BatchController::retryFailedCommand() {
         offerRetry(0);
         return;
     }
-    for (const vxn::QueueEntry& e : m_list.queue().checkedEntries())
-        m_list.setChecked(e.id, false);
-    for (const vxn::QueueEntry& e : failed)
-        m_list.setChecked(e.id, true);
+    const auto idsOf = [](const std::vector<vxn::QueueEntry>& entries) {
+        std::vector<vxn::EntryId> ids;
+        ids.reserve(entries.size());
+        for (const vxn::QueueEntry& e : entries)
+            ids.push_back(e.id);
+        return ids;
+    };
+    // One change each for the whole list, not one per entry.
+    m_list.queue().setChecked(idsOf(m_list.queue().checkedEntries()), false);
+    m_list.queue().setChecked(idsOf(failed), true);
     copyCommand();
 }
 
